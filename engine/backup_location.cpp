@@ -1,0 +1,50 @@
+#include "backup_location.h"
+
+#include "engine_log.h"
+#include "path_text.h"
+
+namespace tesvane {
+
+namespace {
+constexpr const char* kBackupFolderName = "Tesvane_Backup";
+}
+
+std::string user_temp_folder(const platform::Environment& environment) {
+    for (const char* variable : {"TMPDIR", "TEMP", "TMP"}) {
+        const auto folder = environment.get(variable);
+        if (folder && !folder->empty() && platform::is_directory(*folder) &&
+            platform::can_create_file_in(*folder)) {
+            return *folder;
+        }
+    }
+    return platform::platform_temp_folder();
+}
+
+std::optional<char> first_backup_drive(std::uint32_t drive_mask,
+                                       const std::function<bool(char)>& drive_ready) {
+    for (int bit = 0; bit < 26; ++bit) {
+        const char letter = static_cast<char>('A' + bit);
+        if ((drive_mask & (1u << bit)) != 0 && letter != 'C' && drive_ready(letter)) {
+            return letter;
+        }
+    }
+    return std::nullopt;
+}
+
+std::string default_backup_dir(const platform::Environment& environment) {
+    std::string backup_dir = join_path(user_temp_folder(environment), kBackupFolderName);
+    try {
+        // A mask of 0 is the call's failure value and just means no other drive.
+        if (const auto drive = first_backup_drive(platform::logical_drive_mask(),
+                                                  [](char letter) {
+                                                      return platform::drive_ready(letter);
+                                                  })) {
+            backup_dir = std::string{*drive, ':', '\\'} + kBackupFolderName;
+        }
+    } catch (const std::exception& failure) {
+        engine_log::warning(std::string("无法获取非C盘作为备份位置: ") + failure.what());
+    }
+    return backup_dir;
+}
+
+}  // namespace tesvane

@@ -1,0 +1,25 @@
+// Where the backup store goes by default: "Tesvane_Backup" at the root of the first ready
+// drive other than C:, or else in the user's temporary folder.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "platform/platform.h"
+
+namespace tesvane {
+
+// The first of TMPDIR, TEMP and TMP that names a folder in which a file can be created;
+// otherwise the platform's temporary folder.
+std::string user_temp_folder(const platform::Environment& environment);
+
+// The first drive letter of the mask, A to Z, other than C, whose root is ready.
+std::optional<char> first_backup_drive(std::uint32_t drive_mask,
+                                       const std::function<bool(char)>& drive_ready);
+
+// The default backup folder; logs a warning when the drives cannot be queried.
+std::string default_backup_dir(const platform::Environment& environment);
+
+}  // namespace tesvane

@@ -1,0 +1,82 @@
+#include "engine_log.h"
+
+#include <spdlog/logger.h>
+#include <spdlog/pattern_formatter.h>
+#include <spdlog/sinks/basic_file_sink.h>
+#include <spdlog/sinks/ostream_sink.h>
+#include <spdlog/sinks/stdout_sinks.h>
+
+#include <memory>
+#include <mutex>
+
+#include "platform/platform.h"
+
+namespace tesvane::engine_log {
+
+namespace {
+
+constexpr const char* kLoggerName = "Tesvane";
+// Milliseconds (%e) are cut off, not rounded; %* is the level name below.
+constexpr const char* kPattern = "%Y-%m-%d %H:%M:%S,%e - %n - %* - %v";
+
+class LevelName : public spdlog::custom_flag_formatter {
+public:
+    void format(const spdlog::details::log_msg& message, const std::tm&,
+                spdlog::memory_buf_t& destination) override {
+        std::string_view name = "INFO";
+        if (message.level == spdlog::level::warn) {
+            name = "WARNING";
+        } else if (message.level >= spdlog::level::err) {
+            name = "ERROR";
+        }
+        destination.append(name.data(), name.data() + name.size());
+    }
+    std::unique_ptr<custom_flag_formatter> clone() const override {
+        return std::make_unique<LevelName>();
+    }
+};
+
+std::shared_ptr<spdlog::logger> make_logger(spdlog::sink_ptr sink) {
+    auto formatter =
+        std::make_unique<spdlog::pattern_formatter>(spdlog::pattern_time_type::local, "\r\n");
+    formatter->add_flag<LevelName>('*').set_pattern(kPattern);
+    sink->set_formatter(std::move(formatter));
+    auto logger = std::make_shared<spdlog::logger>(kLoggerName, std::move(sink));
+    logger->set_level(spdlog::level::info);
+    logger->flush_on(spdlog::level::info);
+    return logger;
+}
+
+// Replaced only at start-up or in a test's set-up; records are written under the sink's lock.
+std::shared_ptr<spdlog::logger>& current_logger() {
+    static std::shared_ptr<spdlog::logger> logger =
+        make_logger(std::make_shared<spdlog::sinks::stderr_sink_mt>());
+    return logger;
+}
+
+void write(spdlog::level::level_enum level, std::string_view message) {
+    const std::string encoded = platform::to_log_encoding(message);
+    current_logger()->log(level, spdlog::string_view_t(encoded.data(), encoded.size()));
+}
+
+}  // namespace
+
+void open_file(const std::string& path) {
+    try {
+        current_logger() =
+            make_logger(std::make_shared<spdlog::sinks::basic_file_sink_mt>(path, false));
+    } catch (const spdlog::spdlog_ex& failure) {
+        current_logger() = make_logger(std::make_shared<spdlog::sinks::stderr_sink_mt>());
+        warning("无法打开日志文件 " + path + ": " + failure.what());
+    }
+}
+
+void open_stream(std::ostream& stream) {
+    current_logger() = make_logger(std::make_shared<spdlog::sinks::ostream_sink_mt>(stream, true));
+}
+
+void info(std::string_view message) { write(spdlog::level::info, message); }
+void warning(std::string_view message) { write(spdlog::level::warn, message); }
+void error(std::string_view message) { write(spdlog::level::err, message); }
+
+}  // namespace tesvane::engine_log

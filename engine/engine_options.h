@@ -1,0 +1,27 @@
+// The clean options of the engine, and a partial update of them for set_options.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace tesvane {
+
+struct EngineOptions {
+    bool simulate = true;  // a clean deletes and copies nothing, it only adds up sizes
+    bool backup = true;    // a clean copies each file into a backup set before deleting it
+    // The folder last chosen in the window, kept as given; the engine works with the
+    // backup_dir attribute instead.
+    std::optional<std::string> backup_dir;
+};
+
+// Any subset of the options and retention limits; members left empty keep their values.
+struct OptionsUpdate {
+    std::optional<bool> simulate;
+    std::optional<bool> backup;
+    std::optional<std::string> backup_dir;
+    std::optional<std::int64_t> max_backups;
+    std::optional<std::int64_t> max_backup_size;
+};
+
+}  // namespace tesvane

@@ -1,0 +1,70 @@
+#include "path_text.h"
+
+#include <vector>
+
+namespace tesvane {
+
+std::string join_path(std::string_view base, std::string_view component) {
+    std::string joined(base);
+    if (component.empty()) {
+        return joined;
+    }
+    if (!joined.empty() && joined.back() != '\\' && joined.back() != '/') {
+        joined += '\\';
+    }
+    joined += component;
+    return joined;
+}
+
+std::string normalize_path(std::string_view path) {
+    std::string folded(path);
+    for (char& c : folded) {
+        if (c == '/') {
+            c = '\\';
+        } else if (c >= 'A' && c <= 'Z') {
+            c = static_cast<char>(c - 'A' + 'a');
+        }
+    }
+
+    // The root stays as written ("c:\", "\\server\", "\" or nothing for a relative text).
+    std::size_t root_length = 0;
+    if (folded.size() >= 2 && folded[1] == ':') {
+        root_length = (folded.size() > 2 && folded[2] == '\\') ? 3 : 2;
+    } else {
+        while (root_length < folded.size() && folded[root_length] == '\\') {
+            ++root_length;
+        }
+    }
+    const std::string root = folded.substr(0, root_length);
+
+    std::vector<std::string_view> components;
+    const std::string_view rest = std::string_view(folded).substr(root_length);
+    for (std::size_t start = 0; start <= rest.size();) {
+        std::size_t end = rest.find('\\', start);
+        if (end == std::string_view::npos) {
+            end = rest.size();
+        }
+        const std::string_view component = rest.substr(start, end - start);
+        if (component == "..") {
+            if (!components.empty() && components.back() != "..") {
+                components.pop_back();
+            } else if (root.empty()) {
+                components.push_back(component);  // a relative text may climb above itself
+            }
+        } else if (!component.empty() && component != ".") {
+            components.push_back(component);
+        }
+        start = end + 1;
+    }
+
+    std::string normalized = root;
+    for (std::size_t i = 0; i < components.size(); ++i) {
+        if (i > 0) {
+            normalized += '\\';
+        }
+        normalized += components[i];
+    }
+    return normalized;
+}
+
+}  // namespace tesvane

@@ -1,0 +1,17 @@
+// Windows path texts as the engine builds and compares them: backslash-joined components.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace tesvane {
+
+// Joins two components with one backslash. None is added after a text that already ends in
+// "\" or "/", and an empty component adds nothing: join_path("", "a") is "a".
+std::string join_path(std::string_view base, std::string_view component);
+
+// Folds a path for comparison: "/" becomes "\", ASCII letters lower case, "." components
+// dropped, ".." removes the component before it (never the drive), trailing separators gone.
+std::string normalize_path(std::string_view path);
+
+}  // namespace tesvane

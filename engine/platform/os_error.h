@@ -1,0 +1,64 @@
+// Operating-system failures as values: what went wrong (the three kinds the engine tells
+// apart) and the platform's own description of it.
+#pragma once
+
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <utility>
+#include <variant>
+
+namespace tesvane::platform {
+
+enum class ErrorKind { access_denied, not_found, other };
+
+struct OsError {
+    ErrorKind kind = ErrorKind::other;
+    std::string description;
+};
+
+// A value or the failure that prevented it. Expected failures (a folder that cannot be read,
+// a file that vanished) travel this way; callers decide which ones end an operation.
+template <typename T>
+class Result {
+public:
+    Result(T value) : state_(std::move(value)) {}
+    Result(OsError error) : state_(std::move(error)) {}
+
+    bool ok() const { return state_.index() == 0; }
+    explicit operator bool() const { return ok(); }
+
+    T& value() { return std::get<0>(state_); }
+    const T& value() const { return std::get<0>(state_); }
+    const OsError& error() const { return std::get<1>(state_); }
+
+private:
+    std::variant<T, OsError> state_;
+};
+
+template <>
+class Result<void> {
+public:
+    Result() = default;
+    Result(OsError error) : error_(std::move(error)) {}
+
+    bool ok() const { return !error_.has_value(); }
+    explicit operator bool() const { return ok(); }
+    const OsError& error() const { return *error_; }
+
+private:
+    std::optional<OsError> error_;
+};
+
+// Thrown where a failure ends an operation, carrying the failure unchanged.
+class OsFailure : public std::runtime_error {
+public:
+    explicit OsFailure(OsError error)
+        : std::runtime_error(error.description), error_(std::move(error)) {}
+    const OsError& error() const { return error_; }
+
+private:
+    OsError error_;
+};
+
+}  // namespace tesvane::platform

@@ -1,0 +1,136 @@
+// Everything the engine asks of the operating system. windows.cpp answers with Win32 calls;
+// posix.cpp treats a Wine prefix as the Windows machine. Paths are UTF-8 Windows path texts
+// ("C:\Users\x"); only the implementations turn them into native paths.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <ctime>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "os_error.h"
+
+namespace tesvane::platform {
+
+using FileTime = std::chrono::system_clock::time_point;
+
+// ---- Environment -------------------------------------------------------------------------
+
+// Where the engine reads environment variables. Tests supply their own source instead of
+// changing the process environment, which is not safe while other threads run.
+class Environment {
+public:
+    virtual ~Environment() = default;
+    virtual std::optional<std::string> get(std::string_view name) const = 0;
+};
+
+// The process environment. On POSIX, variables that are unset there take the values Wine
+// gives a Windows program (USERNAME, USERPROFILE, APPDATA, LOCALAPPDATA, TEMP, TMP).
+const Environment& process_environment();
+
+// ---- Drives ------------------------------------------------------------------------------
+
+// GetLogicalDrives: bit 0 is drive A, bit 25 drive Z; 0 when the call fails.
+// Throws OsFailure only when the drives cannot be queried at all.
+std::uint32_t logical_drive_mask();
+
+// Whether the drive's root folder exists: present and ready. On POSIX the host's own root
+// folder (Wine's z:) never counts, so nothing is ever stored straight into "/".
+bool drive_ready(char letter);
+
+struct DiskSpace {
+    std::uint64_t total_bytes = 0;
+    std::uint64_t free_bytes = 0;
+};
+
+// GetDiskFreeSpaceExW("C:"): both values stay 0 when the call fails.
+DiskSpace system_drive_space();
+
+// ---- File system: reading ----------------------------------------------------------------
+
+enum class FileType { none, file, directory, other };
+
+// Status of a path, following symbolic links.
+struct FileStatus {
+    FileType type = FileType::none;
+    std::uint64_t size = 0;
+    FileTime last_write{};
+};
+
+Result<FileStatus> status(const std::string& path);
+
+// Never fail: a path whose attributes cannot be read neither exists nor is a file or folder.
+bool exists(const std::string& path);
+bool is_regular_file(const std::string& path);
+bool is_directory(const std::string& path);
+
+// One entry of a folder listing, with its metadata taken from the listing where the platform
+// provides it. For a link, `type`, `size` and `last_write` describe its target; `is_link`
+// marks symbolic links, junctions and mount points, which walks never enter.
+struct DirEntry {
+    std::string name;
+    FileType type = FileType::none;
+    bool is_link = false;
+    std::uint64_t size = 0;
+    FileTime last_write{};
+    std::optional<OsError> status_error;  // set when the entry's metadata could not be read
+};
+
+// The folder's entries in the order the file system returns them, "." and ".." left out.
+Result<std::vector<DirEntry>> list_directory(const std::string& path);
+
+// ---- File system: changing ---------------------------------------------------------------
+
+Result<void> create_directories(const std::string& path);
+Result<void> remove_file(const std::string& path);
+Result<void> remove_empty_directory(const std::string& path);
+// Removes a folder and everything beneath it; links inside are removed, never followed.
+Result<void> remove_tree(const std::string& path);
+// Copies a file, keeping its last-write and last-access times and its read-only attribute.
+Result<void> copy_file_keeping_times(const std::string& from, const std::string& to);
+
+// ---- Recycle bin -------------------------------------------------------------------------
+
+// SHFileOperationW with FO_DELETE and FOF_ALLOWUNDO | FOF_NOCONFIRMATION for one file.
+// The shell's result code (0 is success); an error when the shell cannot be reached.
+Result<int> shell_recycle_file(const std::string& path);
+
+// SHEmptyRecycleBinW(no window, all drives, no confirmation, progress or sound).
+// The HRESULT (0 is success); an error when the shell cannot be reached.
+Result<std::int32_t> shell_empty_recycle_bin();
+
+// ---- Processes ---------------------------------------------------------------------------
+
+struct ProcessOutput {
+    int exit_code = 0;
+    std::string standard_output;  // UTF-8, converted from the default code page
+    std::string standard_error;
+};
+
+// Runs a program found by the usual program search, waits for it without a time limit and
+// captures both output streams. ErrorKind::not_found when the program does not exist.
+Result<ProcessOutput> run_process(const std::string& program,
+                                  const std::vector<std::string>& arguments);
+
+// ---- Locale, text, time ------------------------------------------------------------------
+
+// The user's default locale name ("zh-CN" on Windows, "zh_CN.UTF-8" from LANG on POSIX).
+std::string user_locale_name();
+
+// The bytes a log line is written in: the ANSI code page on Windows (characters it lacks
+// become "?"), UTF-8 elsewhere.
+std::string to_log_encoding(std::string_view utf8);
+
+// Whether a new file can be created in the folder (tried for real, then removed).
+bool can_create_file_in(const std::string& folder);
+
+// The platform's temporary folder, used when no environment variable names a usable one.
+std::string platform_temp_folder();
+
+// Broken-down local time; thread-safe.
+std::tm to_local_tm(FileTime time);
+
+}  // namespace tesvane::platform

@@ -1,0 +1,467 @@
+// POSIX implementation of the platform layer's paths, environment, drives and file system.
+// A Wine prefix is the Windows machine: drive letters are the prefix's dosdevices entries.
+#include <dirent.h>
+#include <fcntl.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <sys/time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string_view>
+
+#include "platform.h"
+#include "posix_support.h"
+#include "wine_prefix.h"
+
+namespace tesvane::platform {
+
+namespace posix {
+FileDescriptor::~FileDescriptor() {
+    if (descriptor_ >= 0) {
+        ::close(descriptor_);
+    }
+}
+}  // namespace posix
+
+using posix::error_from_code;
+using posix::error_from_errno;
+using posix::FileDescriptor;
+using posix::last_error;
+
+namespace {
+
+std::string default_wine_prefix() {
+    if (const char* prefix = std::getenv("WINEPREFIX"); prefix != nullptr && *prefix != '\0') {
+        return prefix;
+    }
+    const char* home = std::getenv("HOME");
+    return std::string(home != nullptr ? home : "") + "/.wine";
+}
+
+std::string& prefix_storage() {
+    static std::string prefix = default_wine_prefix();
+    return prefix;
+}
+
+char ascii_lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
+bool equal_ignoring_ascii_case(std::string_view a, std::string_view b) {
+    return a.size() == b.size() &&
+           std::equal(a.begin(), a.end(), b.begin(),
+                      [](char x, char y) { return ascii_lower(x) == ascii_lower(y); });
+}
+
+std::string join_native(const std::string& folder, std::string_view name) {
+    if (folder.empty()) {
+        return std::string(name);
+    }
+    std::string joined = folder;
+    if (joined.back() != '/') {
+        joined += '/';
+    }
+    joined += name;
+    return joined;
+}
+
+bool entry_exists(const std::string& path) {
+    struct stat info;
+    return ::lstat(path.empty() ? "." : path.c_str(), &info) == 0;
+}
+
+std::optional<std::string> find_ignoring_case(const std::string& folder, std::string_view name) {
+    DIR* directory = ::opendir(folder.empty() ? "." : folder.c_str());
+    if (directory == nullptr) {
+        return std::nullopt;
+    }
+    std::optional<std::string> match;
+    while (const dirent* entry = ::readdir(directory)) {
+        if (equal_ignoring_ascii_case(entry->d_name, name)) {
+            match = entry->d_name;
+            break;
+        }
+    }
+    ::closedir(directory);
+    return match;
+}
+
+FileTime to_file_time(const struct timespec& time) {
+    return FileTime(std::chrono::duration_cast<FileTime::duration>(
+        std::chrono::seconds(time.tv_sec) + std::chrono::nanoseconds(time.tv_nsec)));
+}
+
+FileType type_of_mode(mode_t mode) {
+    if (S_ISREG(mode)) {
+        return FileType::file;
+    }
+    if (S_ISDIR(mode)) {
+        return FileType::directory;
+    }
+    return FileType::other;
+}
+
+FileStatus status_of(const struct stat& info) {
+    return FileStatus{type_of_mode(info.st_mode), static_cast<std::uint64_t>(info.st_size),
+                      to_file_time(info.st_mtim)};
+}
+
+std::string login_name() {
+    if (const char* user = std::getenv("USER"); user != nullptr && *user != '\0') {
+        return user;
+    }
+    struct passwd entry;
+    struct passwd* found = nullptr;
+    std::array<char, 4096> buffer{};
+    if (::getpwuid_r(::getuid(), &entry, buffer.data(), buffer.size(), &found) == 0 &&
+        found != nullptr) {
+        return found->pw_name;
+    }
+    return "user";
+}
+
+// The process environment, completed with what Wine gives a Windows program.
+class WineEnvironment : public Environment {
+public:
+    std::optional<std::string> get(std::string_view name) const override {
+        const std::string key(name);
+        if (const char* value = std::getenv(key.c_str())) {
+            return std::string(value);
+        }
+        if (name == "USERNAME") {
+            return login_name();
+        }
+        if (name == "USERPROFILE") {
+            return "C:\\users\\" + *get("USERNAME");
+        }
+        if (name == "APPDATA") {
+            return *get("USERPROFILE") + "\\AppData\\Roaming";
+        }
+        if (name == "LOCALAPPDATA") {
+            return *get("USERPROFILE") + "\\AppData\\Local";
+        }
+        if (name == "TEMP" || name == "TMP") {
+            return *get("LOCALAPPDATA") + "\\Temp";
+        }
+        return std::nullopt;
+    }
+};
+
+}  // namespace
+
+// ---- Prefix and paths --------------------------------------------------------------------
+
+const std::string& wine_prefix() { return prefix_storage(); }
+
+void set_wine_prefix(std::string prefix) { prefix_storage() = std::move(prefix); }
+
+std::string native_path(std::string_view windows_path) {
+    std::string text(windows_path);
+    std::replace(text.begin(), text.end(), '\\', '/');
+    if (!text.empty() && text.front() == '/') {
+        return text;
+    }
+
+    std::string base;
+    std::string_view rest = text;
+    if (text.size() >= 2 && text[1] == ':' && std::isalpha(static_cast<unsigned char>(text[0]))) {
+        base = wine_prefix() + "/dosdevices/" + ascii_lower(text[0]) + ":";
+        rest.remove_prefix(2);
+    }
+
+    std::vector<std::string_view> components;
+    for (std::size_t start = 0; start <= rest.size();) {
+        std::size_t end = rest.find('/', start);
+        if (end == std::string_view::npos) {
+            end = rest.size();
+        }
+        if (end > start) {
+            components.push_back(rest.substr(start, end - start));
+        }
+        start = end + 1;
+    }
+
+    std::string exact = base;
+    for (std::string_view component : components) {
+        exact = join_native(exact, component);
+    }
+    if (exact.empty() || entry_exists(exact)) {
+        return exact.empty() ? std::string(".") : exact;
+    }
+
+    std::string resolved = base;
+    for (std::size_t i = 0; i < components.size(); ++i) {
+        std::string_view component = components[i];
+        std::string candidate = join_native(resolved, component);
+        if (component == "." || component == ".." || entry_exists(candidate)) {
+            resolved = std::move(candidate);
+        } else if (auto match = find_ignoring_case(resolved, component)) {
+            resolved = join_native(resolved, *match);
+        } else {
+            for (std::size_t j = i; j < components.size(); ++j) {
+                resolved = join_native(resolved, components[j]);
+            }
+            break;
+        }
+    }
+    return resolved;
+}
+
+// ---- Environment -------------------------------------------------------------------------
+
+const Environment& process_environment() {
+    static const WineEnvironment environment;
+    return environment;
+}
+
+// ---- Drives ------------------------------------------------------------------------------
+
+std::uint32_t logical_drive_mask() {
+    const std::string devices = wine_prefix() + "/dosdevices";
+    DIR* directory = ::opendir(devices.c_str());
+    if (directory == nullptr) {
+        if (errno == ENOENT || errno == ENOTDIR) {
+            return 0;  // no prefix: a machine without drives
+        }
+        throw OsFailure(last_error());
+    }
+    std::uint32_t mask = 0;
+    while (const dirent* entry = ::readdir(directory)) {
+        const std::string_view name = entry->d_name;
+        const char letter = name.size() == 2 ? ascii_lower(name[0]) : '\0';
+        if (letter >= 'a' && letter <= 'z' && name[1] == ':') {
+            mask |= 1u << (letter - 'a');
+        }
+    }
+    ::closedir(directory);
+    return mask;
+}
+
+bool drive_ready(char letter) {
+    const std::string drive = wine_prefix() + "/dosdevices/" + ascii_lower(letter) + ":";
+    std::error_code error;
+    const std::filesystem::path target = std::filesystem::canonical(drive, error);
+    return !error && target != target.root_path() && std::filesystem::is_directory(target, error);
+}
+
+DiskSpace system_drive_space() {
+    struct statvfs info;
+    if (::statvfs(native_path("C:\\").c_str(), &info) != 0) {
+        return {};
+    }
+    return DiskSpace{static_cast<std::uint64_t>(info.f_blocks) * info.f_frsize,
+                     static_cast<std::uint64_t>(info.f_bfree) * info.f_frsize};
+}
+
+// ---- File system: reading ----------------------------------------------------------------
+
+Result<FileStatus> status(const std::string& path) {
+    struct stat info;
+    if (::stat(native_path(path).c_str(), &info) != 0) {
+        return last_error();
+    }
+    return status_of(info);
+}
+
+bool exists(const std::string& path) { return status(path).ok(); }
+
+bool is_regular_file(const std::string& path) {
+    const auto result = status(path);
+    return result && result.value().type == FileType::file;
+}
+
+bool is_directory(const std::string& path) {
+    const auto result = status(path);
+    return result && result.value().type == FileType::directory;
+}
+
+Result<std::vector<DirEntry>> list_directory(const std::string& path) {
+    FileDescriptor folder(
+        ::open(native_path(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!folder.valid()) {
+        return last_error();
+    }
+    const int folder_descriptor = folder.get();
+    DIR* directory = ::fdopendir(folder_descriptor);
+    if (directory == nullptr) {
+        return last_error();
+    }
+    folder.release();  // closedir closes it from now on
+
+    std::vector<DirEntry> entries;
+    int listing_error = 0;
+    for (;;) {
+        errno = 0;
+        const dirent* raw = ::readdir(directory);
+        if (raw == nullptr) {
+            listing_error = errno;
+            break;
+        }
+        const std::string_view name = raw->d_name;
+        if (name == "." || name == "..") {
+            continue;
+        }
+        DirEntry entry;
+        entry.name = name;
+        if (raw->d_type == DT_DIR) {  // folders need no metadata: the walk only enters them
+            entry.type = FileType::directory;
+            entries.push_back(std::move(entry));
+            continue;
+        }
+        struct stat info;
+        if (::fstatat(folder_descriptor, raw->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0) {
+            entry.status_error = last_error();
+        } else if (S_ISLNK(info.st_mode)) {
+            entry.is_link = true;
+            if (::fstatat(folder_descriptor, raw->d_name, &info, 0) == 0) {
+                const FileStatus target = status_of(info);
+                entry.type = target.type;
+                entry.size = target.size;
+                entry.last_write = target.last_write;
+            } else if (errno == ENOENT) {
+                entry.type = FileType::other;  // dangling: neither file nor folder
+            } else {
+                entry.status_error = last_error();
+            }
+        } else {
+            const FileStatus own = status_of(info);
+            entry.type = own.type;
+            entry.size = own.size;
+            entry.last_write = own.last_write;
+        }
+        entries.push_back(std::move(entry));
+    }
+    ::closedir(directory);
+    if (listing_error != 0) {
+        return error_from_errno(listing_error);
+    }
+    return entries;
+}
+
+// ---- File system: changing ---------------------------------------------------------------
+
+Result<void> create_directories(const std::string& path) {
+    std::error_code error;
+    const std::string native = native_path(path);
+    std::filesystem::create_directories(native, error);
+    if (error) {
+        return error_from_code(error);
+    }
+    return {};
+}
+
+Result<void> remove_file(const std::string& path) {
+    if (::unlink(native_path(path).c_str()) != 0) {
+        return last_error();
+    }
+    return {};
+}
+
+Result<void> remove_empty_directory(const std::string& path) {
+    if (::rmdir(native_path(path).c_str()) != 0) {
+        return last_error();
+    }
+    return {};
+}
+
+Result<void> remove_tree(const std::string& path) {
+    std::error_code error;
+    std::filesystem::remove_all(native_path(path), error);
+    if (error) {
+        return error_from_code(error);
+    }
+    return {};
+}
+
+Result<void> copy_file_keeping_times(const std::string& from, const std::string& to) {
+    FileDescriptor source(::open(native_path(from).c_str(), O_RDONLY | O_CLOEXEC));
+    if (!source.valid()) {
+        return last_error();
+    }
+    struct stat info;
+    if (::fstat(source.get(), &info) != 0) {
+        return last_error();
+    }
+    FileDescriptor target(
+        ::open(native_path(to).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
+    if (!target.valid()) {
+        return last_error();
+    }
+    std::array<char, 1 << 16> buffer;
+    for (;;) {
+        const ssize_t count = ::read(source.get(), buffer.data(), buffer.size());
+        if (count < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            return last_error();
+        }
+        if (count == 0) {
+            break;
+        }
+        for (ssize_t written = 0; written < count;) {
+            const ssize_t step = ::write(target.get(), buffer.data() + written, count - written);
+            if (step < 0) {
+                if (errno == EINTR) {
+                    continue;
+                }
+                return last_error();
+            }
+            written += step;
+        }
+    }
+    // Wine shows a file without write permission as read-only: keep the permission bits.
+    const struct timespec times[2] = {info.st_atim, info.st_mtim};
+    if (::fchmod(target.get(), info.st_mode & 07777) != 0 ||
+        ::futimens(target.get(), times) != 0) {
+        return last_error();
+    }
+    if (::close(target.release()) != 0) {
+        return last_error();
+    }
+    return {};
+}
+
+// ---- Locale, text, time ------------------------------------------------------------------
+
+std::string user_locale_name() {
+    for (const char* variable : {"LC_ALL", "LANG"}) {
+        if (const char* value = std::getenv(variable); value != nullptr && *value != '\0') {
+            return value;
+        }
+    }
+    return {};
+}
+
+std::string to_log_encoding(std::string_view utf8) { return std::string(utf8); }
+
+bool can_create_file_in(const std::string& folder) {
+    static std::atomic<unsigned> counter{0};
+    const std::string probe = join_native(native_path(folder), ".tesvane-probe-" +
+                                                                   std::to_string(::getpid()) +
+                                                                   "-" + std::to_string(counter++));
+    const int descriptor = ::open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (descriptor < 0) {
+        return false;
+    }
+    ::close(descriptor);
+    ::unlink(probe.c_str());
+    return true;
+}
+
+std::string platform_temp_folder() { return "/tmp"; }
+
+std::tm to_local_tm(FileTime time) {
+    const std::time_t seconds = std::chrono::system_clock::to_time_t(
+        std::chrono::floor<std::chrono::seconds>(time));
+    std::tm local{};
+    ::localtime_r(&seconds, &local);
+    return local;
+}
+
+}  // namespace tesvane::platform

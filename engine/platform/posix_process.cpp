@@ -1,0 +1,118 @@
+// POSIX child processes: posix_spawnp with both output streams captured through pipes.
+#include <fcntl.h>
+#include <poll.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <array>
+
+#include "platform.h"
+#include "posix_support.h"
+
+extern char** environ;
+
+namespace tesvane::platform {
+
+using posix::error_from_errno;
+using posix::FileDescriptor;
+using posix::last_error;
+
+namespace {
+
+struct Pipe {
+    FileDescriptor read_end;
+    FileDescriptor write_end;
+};
+
+Result<Pipe> make_pipe() {
+    int ends[2];
+    if (::pipe2(ends, O_CLOEXEC) != 0) {
+        return last_error();
+    }
+    return Pipe{FileDescriptor(ends[0]), FileDescriptor(ends[1])};
+}
+
+// Reads both pipes until each reaches its end; poll keeps a full pipe from blocking the child.
+Result<void> drain(FileDescriptor& output, FileDescriptor& error, ProcessOutput& captured) {
+    std::array<char, 8192> buffer;
+    std::array<pollfd, 2> streams{pollfd{output.get(), POLLIN, 0}, pollfd{error.get(), POLLIN, 0}};
+    std::array<std::string*, 2> targets{&captured.standard_output, &captured.standard_error};
+    int open_streams = 2;
+    while (open_streams > 0) {
+        if (::poll(streams.data(), streams.size(), -1) < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            return last_error();
+        }
+        for (std::size_t i = 0; i < streams.size(); ++i) {
+            if (streams[i].fd < 0 || streams[i].revents == 0) {
+                continue;
+            }
+            const ssize_t count = ::read(streams[i].fd, buffer.data(), buffer.size());
+            if (count > 0) {
+                targets[i]->append(buffer.data(), static_cast<std::size_t>(count));
+            } else if (count == 0 || errno != EINTR) {
+                streams[i].fd = -1;  // poll ignores negative descriptors
+                --open_streams;
+            }
+        }
+    }
+    return {};
+}
+
+}  // namespace
+
+Result<ProcessOutput> run_process(const std::string& program,
+                                  const std::vector<std::string>& arguments) {
+    auto output_pipe = make_pipe();
+    if (!output_pipe) {
+        return output_pipe.error();
+    }
+    auto error_pipe = make_pipe();
+    if (!error_pipe) {
+        return error_pipe.error();
+    }
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, output_pipe.value().write_end.get(), STDOUT_FILENO);
+    posix_spawn_file_actions_adddup2(&actions, error_pipe.value().write_end.get(), STDERR_FILENO);
+
+    std::vector<char*> argv;
+    argv.push_back(const_cast<char*>(program.c_str()));
+    for (const std::string& argument : arguments) {
+        argv.push_back(const_cast<char*>(argument.c_str()));
+    }
+    argv.push_back(nullptr);
+
+    pid_t child = 0;
+    const int spawn_error =
+        ::posix_spawnp(&child, program.c_str(), &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawn_error != 0) {
+        return error_from_errno(spawn_error);
+    }
+    // Only the child keeps the write ends: the reads below end when it exits.
+    output_pipe.value().write_end = FileDescriptor();
+    error_pipe.value().write_end = FileDescriptor();
+
+    ProcessOutput captured;
+    const auto drained = drain(output_pipe.value().read_end, error_pipe.value().read_end, captured);
+
+    int wait_status = 0;
+    while (::waitpid(child, &wait_status, 0) < 0) {
+        if (errno != EINTR) {
+            return last_error();
+        }
+    }
+    if (!drained) {
+        return drained.error();
+    }
+    captured.exit_code = WIFEXITED(wait_status) ? WEXITSTATUS(wait_status)
+                                                : 128 + WTERMSIG(wait_status);
+    return captured;
+}
+
+}  // namespace tesvane::platform

@@ -1,0 +1,126 @@
+// POSIX recycle bin: the user's freedesktop.org Trash, where Wine's shell puts recycled files.
+// A recycled file moves to Trash/files with a .trashinfo record in Trash/info.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+
+#include "platform.h"
+#include "posix_support.h"
+#include "wine_prefix.h"
+
+namespace tesvane::platform {
+
+using posix::error_from_code;
+using posix::FileDescriptor;
+using posix::last_error;
+
+namespace {
+
+constexpr std::int32_t kShellFailure = static_cast<std::int32_t>(0x80004005);  // E_FAIL
+
+std::filesystem::path trash_folder() {
+    if (const char* data = std::getenv("XDG_DATA_HOME"); data != nullptr && *data == '/') {
+        return std::filesystem::path(data) / "Trash";
+    }
+    const char* home = std::getenv("HOME");
+    return std::filesystem::path(home != nullptr ? home : "") / ".local/share/Trash";
+}
+
+// Percent-encodes a path as the Trash specification's Path= key wants it.
+std::string encode_trash_path(const std::string& path) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string encoded;
+    for (unsigned char c : path) {
+        if (std::isalnum(c) || c == '/' || c == '-' || c == '_' || c == '.' || c == '~') {
+            encoded += static_cast<char>(c);
+        } else {
+            encoded += '%';
+            encoded += kHex[c >> 4];
+            encoded += kHex[c & 15];
+        }
+    }
+    return encoded;
+}
+
+std::string deletion_date() {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    ::localtime_r(&now, &local);
+    char text[32];
+    std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%S", &local);
+    return text;
+}
+
+// Reserves a name in Trash/info by creating its record exclusively, as the specification
+// requires, so two recycled files with one name never overwrite each other.
+Result<std::string> reserve_trash_name(const std::filesystem::path& info_folder,
+                                       const std::string& file_name, FileDescriptor& record) {
+    for (int attempt = 0; attempt < 10000; ++attempt) {
+        const std::string candidate =
+            attempt == 0 ? file_name : file_name + "." + std::to_string(attempt);
+        const std::filesystem::path info_path = info_folder / (candidate + ".trashinfo");
+        record = FileDescriptor(
+            ::open(info_path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
+        if (record.valid()) {
+            return candidate;
+        }
+        if (errno != EEXIST) {
+            return last_error();
+        }
+    }
+    return OsError{ErrorKind::other, "no free name in the trash"};
+}
+
+}  // namespace
+
+Result<int> shell_recycle_file(const std::string& path) {
+    const std::filesystem::path source = std::filesystem::absolute(native_path(path));
+    const std::filesystem::path trash = trash_folder();
+    std::error_code error;
+    std::filesystem::create_directories(trash / "files", error);
+    std::filesystem::create_directories(trash / "info", error);
+    if (error) {
+        return error_from_code(error);
+    }
+
+    FileDescriptor record;
+    auto name = reserve_trash_name(trash / "info", source.filename().string(), record);
+    if (!name) {
+        return name.error();
+    }
+    const std::string info = "[Trash Info]\nPath=" + encode_trash_path(source.string()) +
+                             "\nDeletionDate=" + deletion_date() + "\n";
+    const std::filesystem::path info_path = trash / "info" / (name.value() + ".trashinfo");
+    const bool written =
+        ::write(record.get(), info.data(), info.size()) == static_cast<ssize_t>(info.size());
+    record = FileDescriptor();
+    // A file on another file system cannot be moved here; the caller then deletes it directly.
+    if (!written || ::rename(source.c_str(), (trash / "files" / name.value()).c_str()) != 0) {
+        const OsError failure = last_error();
+        ::unlink(info_path.c_str());
+        return failure;
+    }
+    return 0;
+}
+
+Result<std::int32_t> shell_empty_recycle_bin() {
+    const std::filesystem::path trash = trash_folder();
+    bool all_removed = true;
+    for (const char* part : {"files", "info"}) {
+        std::error_code error;
+        // A missing folder only means an empty trash.
+        for (std::filesystem::directory_iterator entry(trash / part, error), end;
+             !error && entry != end; entry.increment(error)) {
+            std::error_code removal;
+            std::filesystem::remove_all(entry->path(), removal);
+            all_removed = all_removed && !removal;
+        }
+    }
+    return all_removed ? 0 : kShellFailure;
+}
+
+}  // namespace tesvane::platform

@@ -1,0 +1,453 @@
+// Windows implementation of the platform layer's paths, environment, drives and file system,
+// on the Win32 calls themselves. Paths longer than MAX_PATH go through the extended form.
+#include <algorithm>
+#include <cwchar>
+#include <vector>
+
+#include "platform.h"
+#include "windows_support.h"
+
+namespace tesvane::platform {
+
+namespace windows {
+
+std::wstring to_wide(std::string_view utf8) {
+    if (utf8.empty()) {
+        return {};
+    }
+    const int length = ::MultiByteToWideChar(CP_UTF8, 0, utf8.data(),
+                                             static_cast<int>(utf8.size()), nullptr, 0);
+    std::wstring wide(static_cast<std::size_t>(length), L'\0');
+    ::MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), wide.data(),
+                          length);
+    return wide;
+}
+
+std::string to_utf8(std::wstring_view wide) {
+    if (wide.empty()) {
+        return {};
+    }
+    const int length = ::WideCharToMultiByte(CP_UTF8, 0, wide.data(),
+                                             static_cast<int>(wide.size()), nullptr, 0, nullptr,
+                                             nullptr);
+    std::string utf8(static_cast<std::size_t>(length), '\0');
+    ::WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), utf8.data(),
+                          length, nullptr, nullptr);
+    return utf8;
+}
+
+std::wstring native_path(const std::string& path) {
+    // Leave room for "\*" and an 8.3 name: CreateDirectoryW's limit is MAX_PATH - 12.
+    constexpr std::size_t kClassicLimit = MAX_PATH - 12;
+    std::wstring wide = to_wide(path);
+    if (wide.size() < kClassicLimit || wide.rfind(L"\\\\?\\", 0) == 0) {
+        return wide;
+    }
+    const DWORD needed = ::GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr);
+    if (needed == 0) {
+        return wide;
+    }
+    std::wstring full(needed, L'\0');
+    const DWORD length = ::GetFullPathNameW(wide.c_str(), needed, full.data(), nullptr);
+    full.resize(length);
+    if (full.rfind(L"\\\\", 0) == 0) {
+        return L"\\\\?\\UNC\\" + full.substr(2);
+    }
+    return L"\\\\?\\" + full;
+}
+
+OsError error_from_code(DWORD code) {
+    ErrorKind kind = ErrorKind::other;
+    switch (code) {
+        case ERROR_ACCESS_DENIED:
+        case ERROR_SHARING_VIOLATION:
+        case ERROR_LOCK_VIOLATION:
+            kind = ErrorKind::access_denied;
+            break;
+        case ERROR_FILE_NOT_FOUND:
+        case ERROR_PATH_NOT_FOUND:
+        case ERROR_INVALID_DRIVE:
+        case ERROR_BAD_NETPATH:
+        case ERROR_BAD_NET_NAME:
+        case ERROR_BAD_PATHNAME:
+        case ERROR_INVALID_NAME:
+        case ERROR_DIRECTORY:
+            kind = ErrorKind::not_found;
+            break;
+        default:
+            break;
+    }
+    wchar_t* buffer = nullptr;
+    const DWORD length = ::FormatMessageW(
+        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+        nullptr, code, 0, reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
+    std::string description;
+    if (length > 0 && buffer != nullptr) {
+        std::wstring_view text(buffer, length);
+        while (!text.empty() && std::wcschr(L"\r\n .", text.back()) != nullptr) {
+            text.remove_suffix(1);
+        }
+        description = to_utf8(text);
+    }
+    if (buffer != nullptr) {
+        ::LocalFree(buffer);
+    }
+    if (description.empty()) {
+        description = "Windows error " + std::to_string(code);
+    }
+    return OsError{kind, description};
+}
+
+// FILETIME counts 100 ns steps from 1601-01-01; the system clock counts from 1970-01-01.
+constexpr std::int64_t kEpochDifference = 116444736000000000LL;
+
+FileTime to_file_time(const FILETIME& time) {
+    const std::int64_t ticks =
+        (static_cast<std::int64_t>(time.dwHighDateTime) << 32 | time.dwLowDateTime) -
+        kEpochDifference;
+    return FileTime(std::chrono::duration_cast<FileTime::duration>(
+        std::chrono::duration<std::int64_t, std::ratio<1, 10000000>>(ticks)));
+}
+
+FILETIME to_filetime(FileTime time) {
+    const std::int64_t ticks =
+        std::chrono::duration_cast<std::chrono::duration<std::int64_t, std::ratio<1, 10000000>>>(
+            time.time_since_epoch())
+            .count() +
+        kEpochDifference;
+    return FILETIME{static_cast<DWORD>(ticks & 0xFFFFFFFF), static_cast<DWORD>(ticks >> 32)};
+}
+
+}  // namespace windows
+
+using windows::last_error;
+using windows::native_path;
+using windows::to_file_time;
+using windows::to_utf8;
+using windows::to_wide;
+
+namespace {
+
+class ProcessEnvironment : public Environment {
+public:
+    std::optional<std::string> get(std::string_view name) const override {
+        const std::wstring key = to_wide(name);
+        const DWORD needed = ::GetEnvironmentVariableW(key.c_str(), nullptr, 0);
+        if (needed == 0) {
+            // A variable set to the empty text also reports 0, but leaves no error behind.
+            if (::GetLastError() == ERROR_ENVVAR_NOT_FOUND) {
+                return std::nullopt;
+            }
+            return std::string();
+        }
+        std::wstring value(needed, L'\0');
+        const DWORD length = ::GetEnvironmentVariableW(key.c_str(), value.data(), needed);
+        value.resize(length);
+        return to_utf8(value);
+    }
+};
+
+std::uint64_t combine(DWORD high, DWORD low) { return static_cast<std::uint64_t>(high) << 32 | low; }
+
+// A reparse point that names another place (junction, symbolic link, mount point) is never
+// entered. Wine reports its links with tag 0: treated the same, never entered.
+bool is_name_surrogate(DWORD attributes, DWORD reparse_tag) {
+    return (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0 &&
+           (reparse_tag == 0 || IsReparseTagNameSurrogate(reparse_tag));
+}
+
+FileType type_of_attributes(DWORD attributes) {
+    if (attributes & FILE_ATTRIBUTE_DIRECTORY) {
+        return FileType::directory;
+    }
+    if (attributes & FILE_ATTRIBUTE_DEVICE) {
+        return FileType::other;
+    }
+    return FileType::file;
+}
+
+// Status through an open handle, which follows links to their target.
+Result<FileStatus> status_through_handle(const std::wstring& path) {
+    windows::Handle handle(::CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES,
+                                         FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                         nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS,
+                                         nullptr));
+    if (!handle.valid()) {
+        return last_error();
+    }
+    BY_HANDLE_FILE_INFORMATION info;
+    if (!::GetFileInformationByHandle(handle.get(), &info)) {
+        return last_error();
+    }
+    return FileStatus{type_of_attributes(info.dwFileAttributes),
+                      combine(info.nFileSizeHigh, info.nFileSizeLow),
+                      to_file_time(info.ftLastWriteTime)};
+}
+
+DirEntry entry_from_listing(const WIN32_FIND_DATAW& found, const std::wstring& folder) {
+    DirEntry entry;
+    entry.name = to_utf8(found.cFileName);
+    entry.type = type_of_attributes(found.dwFileAttributes);
+    entry.size = combine(found.nFileSizeHigh, found.nFileSizeLow);
+    entry.last_write = to_file_time(found.ftLastWriteTime);
+    if (found.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) {
+        entry.is_link = is_name_surrogate(found.dwFileAttributes, found.dwReserved0);
+        if (entry.is_link && entry.type == FileType::file) {
+            // A link to a file counts with its target's size and time.
+            auto target = status_through_handle(folder + found.cFileName);
+            if (target) {
+                entry.type = target.value().type;
+                entry.size = target.value().size;
+                entry.last_write = target.value().last_write;
+            } else if (target.error().kind == ErrorKind::not_found) {
+                entry.type = FileType::other;  // dangling
+            } else {
+                entry.status_error = target.error();
+            }
+        }
+    }
+    return entry;
+}
+
+}  // namespace
+
+// ---- Environment -------------------------------------------------------------------------
+
+const Environment& process_environment() {
+    static const ProcessEnvironment environment;
+    return environment;
+}
+
+// ---- Drives ------------------------------------------------------------------------------
+
+std::uint32_t logical_drive_mask() { return ::GetLogicalDrives(); }
+
+bool drive_ready(char letter) {
+    const std::wstring root = {static_cast<wchar_t>(letter), L':', L'\\'};
+    const DWORD attributes = ::GetFileAttributesW(root.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+DiskSpace system_drive_space() {
+    ULARGE_INTEGER total{};
+    ULARGE_INTEGER free{};
+    // A failed call leaves both at 0, which is what the caller reports.
+    ::GetDiskFreeSpaceExW(L"C:", nullptr, &total, &free);
+    return DiskSpace{total.QuadPart, free.QuadPart};
+}
+
+// ---- File system: reading ----------------------------------------------------------------
+
+Result<FileStatus> status(const std::string& path) {
+    const std::wstring native = native_path(path);
+    WIN32_FILE_ATTRIBUTE_DATA data;
+    if (!::GetFileAttributesExW(native.c_str(), GetFileExInfoStandard, &data)) {
+        return last_error();
+    }
+    if (data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) {
+        return status_through_handle(native);
+    }
+    return FileStatus{type_of_attributes(data.dwFileAttributes),
+                      combine(data.nFileSizeHigh, data.nFileSizeLow),
+                      to_file_time(data.ftLastWriteTime)};
+}
+
+bool exists(const std::string& path) { return status(path).ok(); }
+
+bool is_regular_file(const std::string& path) {
+    const auto result = status(path);
+    return result && result.value().type == FileType::file;
+}
+
+bool is_directory(const std::string& path) {
+    const auto result = status(path);
+    return result && result.value().type == FileType::directory;
+}
+
+Result<std::vector<DirEntry>> list_directory(const std::string& path) {
+    std::wstring folder = native_path(path);
+    if (!folder.empty() && folder.back() != L'\\' && folder.back() != L'/') {
+        folder += L'\\';
+    }
+    WIN32_FIND_DATAW found;
+    HANDLE search = ::FindFirstFileExW((folder + L"*").c_str(), FindExInfoBasic, &found,
+                                       FindExSearchNameMatch, nullptr, FIND_FIRST_EX_LARGE_FETCH);
+    if (search == INVALID_HANDLE_VALUE) {
+        const DWORD code = ::GetLastError();
+        if (code == ERROR_FILE_NOT_FOUND && is_directory(path)) {
+            return std::vector<DirEntry>{};  // an empty drive root has no "." entry
+        }
+        return windows::error_from_code(code);
+    }
+
+    std::vector<DirEntry> entries;
+    DWORD code = ERROR_SUCCESS;
+    for (;;) {
+        const std::wstring_view name = found.cFileName;
+        if (name != L"." && name != L"..") {
+            entries.push_back(entry_from_listing(found, folder));
+        }
+        if (!::FindNextFileW(search, &found)) {
+            code = ::GetLastError();
+            break;
+        }
+    }
+    ::FindClose(search);
+    if (code != ERROR_NO_MORE_FILES) {
+        return windows::error_from_code(code);  // the listing failed part-way
+    }
+    return entries;
+}
+
+// ---- File system: changing ---------------------------------------------------------------
+
+Result<void> create_directories(const std::string& path) {
+    const std::wstring native = native_path(path);
+    if (::CreateDirectoryW(native.c_str(), nullptr)) {
+        return {};
+    }
+    DWORD code = ::GetLastError();
+    if (code == ERROR_ALREADY_EXISTS) {
+        if (is_directory(path)) {
+            return {};
+        }
+        return windows::error_from_code(code);
+    }
+    if (code != ERROR_PATH_NOT_FOUND) {
+        return windows::error_from_code(code);
+    }
+    const std::size_t separator = path.find_last_of("\\/");
+    if (separator == std::string::npos || separator == 0) {
+        return windows::error_from_code(code);
+    }
+    std::string parent = path.substr(0, separator);
+    if (auto made = create_directories(parent); !made) {
+        return made;
+    }
+    if (::CreateDirectoryW(native.c_str(), nullptr) || ::GetLastError() == ERROR_ALREADY_EXISTS) {
+        return {};
+    }
+    return last_error();
+}
+
+Result<void> remove_file(const std::string& path) {
+    if (!::DeleteFileW(native_path(path).c_str())) {
+        return last_error();
+    }
+    return {};
+}
+
+Result<void> remove_empty_directory(const std::string& path) {
+    if (!::RemoveDirectoryW(native_path(path).c_str())) {
+        return last_error();
+    }
+    return {};
+}
+
+Result<void> remove_tree(const std::string& path) {
+    auto entries = list_directory(path);
+    if (!entries) {
+        return entries.error();
+    }
+    const std::string prefix =
+        (path.empty() || path.back() == '\\' || path.back() == '/') ? path : path + "\\";
+    for (const DirEntry& entry : entries.value()) {
+        const std::string child = prefix + entry.name;
+        // A link to a folder is removed as the link itself, never followed.
+        Result<void> removed = entry.type != FileType::directory ? remove_file(child)
+                               : entry.is_link                   ? remove_empty_directory(child)
+                                                                 : remove_tree(child);
+        if (!removed) {
+            return removed;
+        }
+    }
+    return remove_empty_directory(path);
+}
+
+Result<void> copy_file_keeping_times(const std::string& from, const std::string& to) {
+    const std::wstring source = native_path(from);
+    const std::wstring target = native_path(to);
+    // CopyFileW keeps the attributes (read-only among them) and the last-write time.
+    if (!::CopyFileW(source.c_str(), target.c_str(), FALSE)) {
+        return last_error();
+    }
+    WIN32_FILE_ATTRIBUTE_DATA data;
+    if (!::GetFileAttributesExW(source.c_str(), GetFileExInfoStandard, &data)) {
+        return last_error();
+    }
+    // The copy of a read-only file cannot be opened for writing: lift the flag meanwhile.
+    const DWORD attributes = ::GetFileAttributesW(target.c_str());
+    const bool read_only =
+        attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY);
+    if (read_only) {
+        ::SetFileAttributesW(target.c_str(), attributes & ~FILE_ATTRIBUTE_READONLY);
+    }
+    Result<void> outcome;
+    {
+        windows::Handle handle(::CreateFileW(target.c_str(), FILE_WRITE_ATTRIBUTES,
+                                             FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
+        if (!handle.valid() ||
+            !::SetFileTime(handle.get(), nullptr, &data.ftLastAccessTime, &data.ftLastWriteTime)) {
+            outcome = last_error();
+        }
+    }
+    if (read_only) {
+        ::SetFileAttributesW(target.c_str(), attributes);
+    }
+    return outcome;
+}
+
+// ---- Locale, text, time ------------------------------------------------------------------
+
+std::string user_locale_name() {
+    wchar_t name[LOCALE_NAME_MAX_LENGTH] = {};
+    if (::GetUserDefaultLocaleName(name, LOCALE_NAME_MAX_LENGTH) == 0) {
+        return {};
+    }
+    return to_utf8(name);
+}
+
+std::string to_log_encoding(std::string_view utf8) {
+    const std::wstring wide = to_wide(utf8);
+    if (wide.empty()) {
+        return {};
+    }
+    const int length = ::WideCharToMultiByte(CP_ACP, 0, wide.data(), static_cast<int>(wide.size()),
+                                             nullptr, 0, nullptr, nullptr);
+    std::string encoded(static_cast<std::size_t>(length), '\0');
+    ::WideCharToMultiByte(CP_ACP, 0, wide.data(), static_cast<int>(wide.size()), encoded.data(),
+                          length, nullptr, nullptr);
+    return encoded;
+}
+
+bool can_create_file_in(const std::string& folder) {
+    std::wstring directory = native_path(folder);
+    wchar_t probe[MAX_PATH + 1] = {};
+    // GetTempFileNameW creates the file, so success proves a file can be made there.
+    if (directory.size() > MAX_PATH - 14 ||
+        ::GetTempFileNameW(directory.c_str(), L"tsv", 0, probe) == 0) {
+        return false;
+    }
+    ::DeleteFileW(probe);
+    return true;
+}
+
+std::string platform_temp_folder() {
+    wchar_t buffer[MAX_PATH + 2] = {};
+    const DWORD length = ::GetTempPathW(MAX_PATH + 1, buffer);
+    std::wstring folder(buffer, length);
+    if (folder.size() > 3 && folder.back() == L'\\') {
+        folder.pop_back();
+    }
+    return to_utf8(folder);
+}
+
+std::tm to_local_tm(FileTime time) {
+    const std::time_t seconds =
+        std::chrono::system_clock::to_time_t(std::chrono::floor<std::chrono::seconds>(time));
+    std::tm local{};
+    ::localtime_s(&local, &seconds);
+    return local;
+}
+
+}  // namespace tesvane::platform

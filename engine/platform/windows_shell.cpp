@@ -1,0 +1,33 @@
+// Windows recycle bin through the shell: SHFileOperationW to recycle one file and
+// SHEmptyRecycleBinW to empty every drive's bin.
+#include "platform.h"
+#include "windows_support.h"
+
+#include <shellapi.h>  // after windows.h, which it needs
+
+namespace tesvane::platform {
+
+Result<int> shell_recycle_file(const std::string& path) {
+    // pFrom is a list of paths ended by an empty one: the path and two NULs. The shell does
+    // not take the extended-length form, so the path goes as it stands.
+    std::wstring from = windows::to_wide(path);
+    from.append(2, L'\0');
+    SHFILEOPSTRUCTW request{};
+    request.hwnd = nullptr;
+    request.wFunc = FO_DELETE;
+    request.pFrom = from.c_str();
+    request.pTo = nullptr;
+    request.fFlags = FOF_ALLOWUNDO | FOF_NOCONFIRMATION;
+    request.fAnyOperationsAborted = FALSE;
+    request.hNameMappings = nullptr;
+    request.lpszProgressTitle = nullptr;
+    return ::SHFileOperationW(&request);
+}
+
+Result<std::int32_t> shell_empty_recycle_bin() {
+    return static_cast<std::int32_t>(
+        ::SHEmptyRecycleBinW(nullptr, nullptr, SHERB_NOCONFIRMATION | SHERB_NOPROGRESSUI |
+                                                   SHERB_NOSOUND));
+}
+
+}  // namespace tesvane::platform

@@ -1,0 +1,61 @@
+// Helpers shared by the Windows implementation files of the platform layer: text
+// conversion, the extended-length path form, error values and handle ownership.
+#pragma once
+
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+
+#include <string>
+#include <string_view>
+
+#include "os_error.h"
+#include "platform.h"
+
+namespace tesvane::platform::windows {
+
+std::wstring to_wide(std::string_view utf8);
+std::string to_utf8(std::wstring_view wide);
+
+// The path in the form Win32 file calls take: full, and with the extended-length prefix
+// ("\\?\" or "\\?\UNC\") when it is longer than the classic limit.
+std::wstring native_path(const std::string& path);
+
+OsError error_from_code(DWORD code);
+inline OsError last_error() { return error_from_code(::GetLastError()); }
+
+FileTime to_file_time(const FILETIME& time);
+FILETIME to_filetime(FileTime time);
+
+// Closes a kernel handle when it goes out of scope.
+class Handle {
+public:
+    explicit Handle(HANDLE handle = INVALID_HANDLE_VALUE) : handle_(handle) {}
+    ~Handle() { reset(); }
+    Handle(const Handle&) = delete;
+    Handle& operator=(const Handle&) = delete;
+    Handle(Handle&& other) noexcept : handle_(other.handle_) { other.handle_ = INVALID_HANDLE_VALUE; }
+    Handle& operator=(Handle&& other) noexcept {
+        if (this != &other) {
+            reset();
+            handle_ = other.handle_;
+            other.handle_ = INVALID_HANDLE_VALUE;
+        }
+        return *this;
+    }
+
+    HANDLE get() const { return handle_; }
+    bool valid() const { return handle_ != INVALID_HANDLE_VALUE && handle_ != nullptr; }
+    void reset() {
+        if (valid()) {
+            ::CloseHandle(handle_);
+        }
+        handle_ = INVALID_HANDLE_VALUE;
+    }
+
+private:
+    HANDLE handle_;
+};
+
+}  // namespace tesvane::platform::windows
