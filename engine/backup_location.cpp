@@ -35,10 +35,9 @@ std::string default_backup_dir(const platform::Environment& environment) {
     std::string backup_dir = join_path(user_temp_folder(environment), kBackupFolderName);
     try {
         // A mask of 0 is the call's failure value and just means no other drive.
-        if (const auto drive = first_backup_drive(platform::logical_drive_mask(),
-                                                  [](char letter) {
-                                                      return platform::drive_ready(letter);
-                                                  })) {
+        if (const auto drive = first_backup_drive(platform::logical_drive_mask(), [](char letter) {
+                return platform::drive_ready(letter);
+            })) {
             backup_dir = std::string{*drive, ':', '\\'} + kBackupFolderName;
         }
     } catch (const std::exception& failure) {

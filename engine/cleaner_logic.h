@@ -15,7 +15,7 @@
 namespace tesvane {
 
 class CleanerLogic {
-public:
+  public:
     // Reads the process environment.
     CleanerLogic();
     // Reads `environment`, which is not owned and must outlive the engine.
@@ -38,7 +38,7 @@ public:
 
     const platform::Environment& environment() const { return environment_; }
 
-private:
+  private:
     void create_backup_dir_if_missing() const;
 
     const platform::Environment& environment_;  // not owned

@@ -15,7 +15,8 @@ double round_to_tenth_half_even(double value) {
     }
     // to_chars with a precision rounds the exact value correctly, ties to even.
     char text[400];
-    const auto written = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, 1);
+    const auto written =
+        std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, 1);
     double rounded = value;
     std::from_chars(text, written.ptr, rounded);
     return rounded;

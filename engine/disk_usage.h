@@ -6,8 +6,8 @@
 namespace tesvane {
 
 struct DiskUsage {
-    double total = 0;    // GiB, not rounded
-    double used = 0;     // total less free
+    double total = 0;  // GiB, not rounded
+    double used = 0;   // total less free
     double free = 0;
     double percent = 0;  // used / total * 100 to one decimal; 0 when total is 0
 

@@ -20,7 +20,7 @@ constexpr const char* kLoggerName = "Tesvane";
 constexpr const char* kPattern = "%Y-%m-%d %H:%M:%S,%e - %n - %* - %v";
 
 class LevelName : public spdlog::custom_flag_formatter {
-public:
+  public:
     void format(const spdlog::details::log_msg& message, const std::tm&,
                 spdlog::memory_buf_t& destination) override {
         std::string_view name = "INFO";
@@ -75,8 +75,14 @@ void open_stream(std::ostream& stream) {
     current_logger() = make_logger(std::make_shared<spdlog::sinks::ostream_sink_mt>(stream, true));
 }
 
-void info(std::string_view message) { write(spdlog::level::info, message); }
-void warning(std::string_view message) { write(spdlog::level::warn, message); }
-void error(std::string_view message) { write(spdlog::level::err, message); }
+void info(std::string_view message) {
+    write(spdlog::level::info, message);
+}
+void warning(std::string_view message) {
+    write(spdlog::level::warn, message);
+}
+void error(std::string_view message) {
+    write(spdlog::level::err, message);
+}
 
 }  // namespace tesvane::engine_log

@@ -17,11 +17,11 @@ struct EngineOptions {
 
 // Any subset of the options and retention limits; members left empty keep their values.
 struct OptionsUpdate {
-    std::optional<bool> simulate;
-    std::optional<bool> backup;
-    std::optional<std::string> backup_dir;
-    std::optional<std::int64_t> max_backups;
-    std::optional<std::int64_t> max_backup_size;
+    std::optional<bool> simulate{};
+    std::optional<bool> backup{};
+    std::optional<std::string> backup_dir{};
+    std::optional<std::int64_t> max_backups{};
+    std::optional<std::int64_t> max_backup_size{};
 };
 
 }  // namespace tesvane

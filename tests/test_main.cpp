@@ -1,7 +1,11 @@
-// Runs the engine tests with the log going to a stream, so tests can read what was logged.
 #include <gtest/gtest.h>
+
+#include "test_support.h"
 
 int main(int argc, char** argv) {
     testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
+    tesvane::testing::prepare_test_machine();
+    const int result = RUN_ALL_TESTS();
+    tesvane::testing::release_test_machine();
+    return result;
 }

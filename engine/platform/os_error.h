@@ -21,7 +21,7 @@ struct OsError {
 // a file that vanished) travel this way; callers decide which ones end an operation.
 template <typename T>
 class Result {
-public:
+  public:
     Result(T value) : state_(std::move(value)) {}
     Result(OsError error) : state_(std::move(error)) {}
 
@@ -32,13 +32,13 @@ public:
     const T& value() const { return std::get<0>(state_); }
     const OsError& error() const { return std::get<1>(state_); }
 
-private:
+  private:
     std::variant<T, OsError> state_;
 };
 
 template <>
 class Result<void> {
-public:
+  public:
     Result() = default;
     Result(OsError error) : error_(std::move(error)) {}
 
@@ -46,18 +46,18 @@ public:
     explicit operator bool() const { return ok(); }
     const OsError& error() const { return *error_; }
 
-private:
+  private:
     std::optional<OsError> error_;
 };
 
 // Thrown where a failure ends an operation, carrying the failure unchanged.
 class OsFailure : public std::runtime_error {
-public:
+  public:
     explicit OsFailure(OsError error)
         : std::runtime_error(error.description), error_(std::move(error)) {}
     const OsError& error() const { return error_; }
 
-private:
+  private:
     OsError error_;
 };
 

@@ -22,7 +22,7 @@ using FileTime = std::chrono::system_clock::time_point;
 // Where the engine reads environment variables. Tests supply their own source instead of
 // changing the process environment, which is not safe while other threads run.
 class Environment {
-public:
+  public:
     virtual ~Environment() = default;
     virtual std::optional<std::string> get(std::string_view name) const = 0;
 };

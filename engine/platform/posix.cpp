@@ -50,12 +50,14 @@ std::string& prefix_storage() {
     return prefix;
 }
 
-char ascii_lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+char ascii_lower(char c) {
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
 
 bool equal_ignoring_ascii_case(std::string_view a, std::string_view b) {
-    return a.size() == b.size() &&
-           std::equal(a.begin(), a.end(), b.begin(),
-                      [](char x, char y) { return ascii_lower(x) == ascii_lower(y); });
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return ascii_lower(x) == ascii_lower(y);
+           });
 }
 
 std::string join_native(const std::string& folder, std::string_view name) {
@@ -127,7 +129,7 @@ std::string login_name() {
 
 // The process environment, completed with what Wine gives a Windows program.
 class WineEnvironment : public Environment {
-public:
+  public:
     std::optional<std::string> get(std::string_view name) const override {
         const std::string key(name);
         if (const char* value = std::getenv(key.c_str())) {
@@ -156,9 +158,13 @@ public:
 
 // ---- Prefix and paths --------------------------------------------------------------------
 
-const std::string& wine_prefix() { return prefix_storage(); }
+const std::string& wine_prefix() {
+    return prefix_storage();
+}
 
-void set_wine_prefix(std::string prefix) { prefix_storage() = std::move(prefix); }
+void set_wine_prefix(std::string prefix) {
+    prefix_storage() = std::move(prefix);
+}
 
 std::string native_path(std::string_view windows_path) {
     std::string text(windows_path);
@@ -268,7 +274,9 @@ Result<FileStatus> status(const std::string& path) {
     return status_of(info);
 }
 
-bool exists(const std::string& path) { return status(path).ok(); }
+bool exists(const std::string& path) {
+    return status(path).ok();
+}
 
 bool is_regular_file(const std::string& path) {
     const auto result = status(path);
@@ -281,8 +289,7 @@ bool is_directory(const std::string& path) {
 }
 
 Result<std::vector<DirEntry>> list_directory(const std::string& path) {
-    FileDescriptor folder(
-        ::open(native_path(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    FileDescriptor folder(::open(native_path(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!folder.valid()) {
         return last_error();
     }
@@ -417,8 +424,7 @@ Result<void> copy_file_keeping_times(const std::string& from, const std::string&
     }
     // Wine shows a file without write permission as read-only: keep the permission bits.
     const struct timespec times[2] = {info.st_atim, info.st_mtim};
-    if (::fchmod(target.get(), info.st_mode & 07777) != 0 ||
-        ::futimens(target.get(), times) != 0) {
+    if (::fchmod(target.get(), info.st_mode & 07777) != 0 || ::futimens(target.get(), times) != 0) {
         return last_error();
     }
     if (::close(target.release()) != 0) {
@@ -438,13 +444,15 @@ std::string user_locale_name() {
     return {};
 }
 
-std::string to_log_encoding(std::string_view utf8) { return std::string(utf8); }
+std::string to_log_encoding(std::string_view utf8) {
+    return std::string(utf8);
+}
 
 bool can_create_file_in(const std::string& folder) {
     static std::atomic<unsigned> counter{0};
-    const std::string probe = join_native(native_path(folder), ".tesvane-probe-" +
-                                                                   std::to_string(::getpid()) +
-                                                                   "-" + std::to_string(counter++));
+    const std::string probe =
+        join_native(native_path(folder), ".tesvane-probe-" + std::to_string(::getpid()) + "-" +
+                                             std::to_string(counter++));
     const int descriptor = ::open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (descriptor < 0) {
         return false;
@@ -454,11 +462,13 @@ bool can_create_file_in(const std::string& folder) {
     return true;
 }
 
-std::string platform_temp_folder() { return "/tmp"; }
+std::string platform_temp_folder() {
+    return "/tmp";
+}
 
 std::tm to_local_tm(FileTime time) {
-    const std::time_t seconds = std::chrono::system_clock::to_time_t(
-        std::chrono::floor<std::chrono::seconds>(time));
+    const std::time_t seconds =
+        std::chrono::system_clock::to_time_t(std::chrono::floor<std::chrono::seconds>(time));
     std::tm local{};
     ::localtime_r(&seconds, &local);
     return local;

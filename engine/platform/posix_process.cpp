@@ -110,8 +110,8 @@ Result<ProcessOutput> run_process(const std::string& program,
     if (!drained) {
         return drained.error();
     }
-    captured.exit_code = WIFEXITED(wait_status) ? WEXITSTATUS(wait_status)
-                                                : 128 + WTERMSIG(wait_status);
+    captured.exit_code =
+        WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : 128 + WTERMSIG(wait_status);
     return captured;
 }
 

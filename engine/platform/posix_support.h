@@ -26,7 +26,9 @@ inline OsError error_from_errno(int error_number) {
     return OsError{kind_of_errno(error_number), std::system_category().message(error_number)};
 }
 
-inline OsError last_error() { return error_from_errno(errno); }
+inline OsError last_error() {
+    return error_from_errno(errno);
+}
 
 inline OsError error_from_code(const std::error_code& code) {
     return OsError{kind_of_errno(code.value()), code.message()};
@@ -34,7 +36,7 @@ inline OsError error_from_code(const std::error_code& code) {
 
 // Closes a file descriptor when it goes out of scope.
 class FileDescriptor {
-public:
+  public:
     explicit FileDescriptor(int descriptor = -1) : descriptor_(descriptor) {}
     ~FileDescriptor();
     FileDescriptor(const FileDescriptor&) = delete;
@@ -56,7 +58,7 @@ public:
         return descriptor;
     }
 
-private:
+  private:
     int descriptor_;
 };
 

@@ -78,9 +78,16 @@ Result<std::string> reserve_trash_name(const std::filesystem::path& info_folder,
 }  // namespace
 
 Result<int> shell_recycle_file(const std::string& path) {
-    const std::filesystem::path source = std::filesystem::absolute(native_path(path));
-    const std::filesystem::path trash = trash_folder();
+    // The folder is resolved, so that the record names the real place and not the
+    // dosdevices link; the file itself is taken as it is, even when it is a link.
+    const std::filesystem::path given = std::filesystem::absolute(native_path(path));
     std::error_code error;
+    const std::filesystem::path source =
+        std::filesystem::canonical(given.parent_path(), error) / given.filename();
+    if (error) {
+        return error_from_code(error);
+    }
+    const std::filesystem::path trash = trash_folder();
     std::filesystem::create_directories(trash / "files", error);
     std::filesystem::create_directories(trash / "info", error);
     if (error) {

@@ -15,8 +15,8 @@ std::wstring to_wide(std::string_view utf8) {
     if (utf8.empty()) {
         return {};
     }
-    const int length = ::MultiByteToWideChar(CP_UTF8, 0, utf8.data(),
-                                             static_cast<int>(utf8.size()), nullptr, 0);
+    const int length =
+        ::MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
     std::wstring wide(static_cast<std::size_t>(length), L'\0');
     ::MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), wide.data(),
                           length);
@@ -27,9 +27,8 @@ std::string to_utf8(std::wstring_view wide) {
     if (wide.empty()) {
         return {};
     }
-    const int length = ::WideCharToMultiByte(CP_UTF8, 0, wide.data(),
-                                             static_cast<int>(wide.size()), nullptr, 0, nullptr,
-                                             nullptr);
+    const int length = ::WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()),
+                                             nullptr, 0, nullptr, nullptr);
     std::string utf8(static_cast<std::size_t>(length), '\0');
     ::WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), utf8.data(),
                           length, nullptr, nullptr);
@@ -129,7 +128,7 @@ using windows::to_wide;
 namespace {
 
 class ProcessEnvironment : public Environment {
-public:
+  public:
     std::optional<std::string> get(std::string_view name) const override {
         const std::wstring key = to_wide(name);
         const DWORD needed = ::GetEnvironmentVariableW(key.c_str(), nullptr, 0);
@@ -147,7 +146,9 @@ public:
     }
 };
 
-std::uint64_t combine(DWORD high, DWORD low) { return static_cast<std::uint64_t>(high) << 32 | low; }
+std::uint64_t combine(DWORD high, DWORD low) {
+    return static_cast<std::uint64_t>(high) << 32 | low;
+}
 
 // A reparse point that names another place (junction, symbolic link, mount point) is never
 // entered. Wine reports its links with tag 0: treated the same, never entered.
@@ -168,10 +169,9 @@ FileType type_of_attributes(DWORD attributes) {
 
 // Status through an open handle, which follows links to their target.
 Result<FileStatus> status_through_handle(const std::wstring& path) {
-    windows::Handle handle(::CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES,
-                                         FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                         nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS,
-                                         nullptr));
+    windows::Handle handle(::CreateFileW(
+        path.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+        nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
     if (!handle.valid()) {
         return last_error();
     }
@@ -220,7 +220,9 @@ const Environment& process_environment() {
 
 // ---- Drives ------------------------------------------------------------------------------
 
-std::uint32_t logical_drive_mask() { return ::GetLogicalDrives(); }
+std::uint32_t logical_drive_mask() {
+    return ::GetLogicalDrives();
+}
 
 bool drive_ready(char letter) {
     const std::wstring root = {static_cast<wchar_t>(letter), L':', L'\\'};
@@ -252,7 +254,9 @@ Result<FileStatus> status(const std::string& path) {
                       to_file_time(data.ftLastWriteTime)};
 }
 
-bool exists(const std::string& path) { return status(path).ok(); }
+bool exists(const std::string& path) {
+    return status(path).ok();
+}
 
 bool is_regular_file(const std::string& path) {
     const auto result = status(path);
@@ -384,8 +388,8 @@ Result<void> copy_file_keeping_times(const std::string& from, const std::string&
     }
     Result<void> outcome;
     {
-        windows::Handle handle(::CreateFileW(target.c_str(), FILE_WRITE_ATTRIBUTES,
-                                             FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
+        windows::Handle handle(::CreateFileW(target.c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ,
+                                             nullptr, OPEN_EXISTING, 0, nullptr));
         if (!handle.valid() ||
             !::SetFileTime(handle.get(), nullptr, &data.ftLastAccessTime, &data.ftLastWriteTime)) {
             outcome = last_error();

@@ -25,9 +25,8 @@ Result<int> shell_recycle_file(const std::string& path) {
 }
 
 Result<std::int32_t> shell_empty_recycle_bin() {
-    return static_cast<std::int32_t>(
-        ::SHEmptyRecycleBinW(nullptr, nullptr, SHERB_NOCONFIRMATION | SHERB_NOPROGRESSUI |
-                                                   SHERB_NOSOUND));
+    return static_cast<std::int32_t>(::SHEmptyRecycleBinW(
+        nullptr, nullptr, SHERB_NOCONFIRMATION | SHERB_NOPROGRESSUI | SHERB_NOSOUND));
 }
 
 }  // namespace tesvane::platform

@@ -23,19 +23,23 @@ std::string to_utf8(std::wstring_view wide);
 std::wstring native_path(const std::string& path);
 
 OsError error_from_code(DWORD code);
-inline OsError last_error() { return error_from_code(::GetLastError()); }
+inline OsError last_error() {
+    return error_from_code(::GetLastError());
+}
 
 FileTime to_file_time(const FILETIME& time);
 FILETIME to_filetime(FileTime time);
 
 // Closes a kernel handle when it goes out of scope.
 class Handle {
-public:
+  public:
     explicit Handle(HANDLE handle = INVALID_HANDLE_VALUE) : handle_(handle) {}
     ~Handle() { reset(); }
     Handle(const Handle&) = delete;
     Handle& operator=(const Handle&) = delete;
-    Handle(Handle&& other) noexcept : handle_(other.handle_) { other.handle_ = INVALID_HANDLE_VALUE; }
+    Handle(Handle&& other) noexcept : handle_(other.handle_) {
+        other.handle_ = INVALID_HANDLE_VALUE;
+    }
     Handle& operator=(Handle&& other) noexcept {
         if (this != &other) {
             reset();
@@ -54,7 +58,7 @@ public:
         handle_ = INVALID_HANDLE_VALUE;
     }
 
-private:
+  private:
     HANDLE handle_;
 };
 

@@ -1,0 +1,17 @@
+// The engine's records as JSON for tesvane-cli: keys in the records' own order, sizes as
+// whole numbers.
+#pragma once
+
+#include <nlohmann/json.hpp>
+
+#include "cleaner_logic.h"
+
+namespace tesvane::cli {
+
+using Json = nlohmann::ordered_json;
+
+Json to_json(const DiskUsage& usage);
+// The engine state: options, safe_paths, backup_dir, max_backups, max_backup_size.
+Json engine_state_to_json(const CleanerLogic& engine);
+
+}  // namespace tesvane::cli

@@ -1,0 +1,66 @@
+// The choice of the default backup folder.
+#include "backup_location.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <set>
+
+#include "path_text.h"
+#include "test_support.h"
+
+namespace tesvane {
+namespace {
+
+using testing::FakeEnvironment;
+using testing::ScratchFolder;
+
+std::uint32_t mask_of(std::string_view letters) {
+    std::uint32_t mask = 0;
+    for (char letter : letters) {
+        mask |= 1u << (letter - 'A');
+    }
+    return mask;
+}
+
+TEST(BackupLocation, PicksFirstReadyDriveOtherThanC) {
+    const struct {
+        const char* present;
+        const char* ready;
+        std::optional<char> expected;
+    } cases[] = {
+        {"ACDE", "ACE", 'A'},  // D: is an optical drive without a disc
+        {"CDE", "CE", 'E'},   {"C", "C", std::nullopt}, {"", "", std::nullopt},
+        {"BCZ", "CZ", 'Z'},   {"CD", "CD", 'D'},
+    };
+    for (const auto& c : cases) {
+        const std::set<char> ready(c.ready, c.ready + std::strlen(c.ready));
+        EXPECT_EQ(first_backup_drive(mask_of(c.present),
+                                     [&](char letter) { return ready.contains(letter); }),
+                  c.expected)
+            << "present " << c.present << ", ready " << c.ready;
+    }
+}
+
+TEST(BackupLocation, TempFolderIsFirstUsableOfTmpdirTempTmp) {
+    ScratchFolder scratch;
+    const std::string file = scratch.write_file("not-a-folder", "x");
+    const std::string usable = scratch.make_folder("usable");
+    const std::string other = scratch.make_folder("other");
+
+    const FakeEnvironment environment(
+        {{"TMPDIR", join_path(scratch.path(), "missing")}, {"TEMP", file}, {"TMP", usable}});
+    EXPECT_EQ(user_temp_folder(environment), usable);
+    EXPECT_EQ(user_temp_folder(FakeEnvironment({{"TEMP", other}, {"TMP", usable}})), other);
+    EXPECT_EQ(user_temp_folder(FakeEnvironment()), platform::platform_temp_folder());
+}
+
+TEST(BackupLocation, WithoutAnotherDriveTheDefaultIsInTheTempFolder) {
+    // The test machine has drive C: only.
+    ScratchFolder scratch;
+    const FakeEnvironment environment({{"TEMP", scratch.path()}});
+    EXPECT_EQ(default_backup_dir(environment), join_path(scratch.path(), "Tesvane_Backup"));
+}
+
+}  // namespace
+}  // namespace tesvane

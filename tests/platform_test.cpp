@@ -1,0 +1,189 @@
+// The platform layer on the machine the tests run on: natively a Wine prefix, and the
+// Windows build under Wine, where these are the real Win32 calls.
+#include "platform/platform.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "path_text.h"
+#include "test_support.h"
+
+namespace tesvane {
+namespace {
+
+using platform::DirEntry;
+using platform::ErrorKind;
+using platform::FileType;
+using testing::ScratchFolder;
+
+const DirEntry* find_entry(const std::vector<DirEntry>& entries, std::string_view name) {
+    const auto found = std::find_if(entries.begin(), entries.end(),
+                                    [&](const DirEntry& entry) { return entry.name == name; });
+    return found == entries.end() ? nullptr : &*found;
+}
+
+platform::FileTime at_seconds(std::int64_t seconds) {
+    return platform::FileTime(std::chrono::seconds(seconds));
+}
+
+TEST(Platform, ListingGivesKindSizeAndTimeOfEachEntry) {
+    ScratchFolder scratch;
+    const std::string text = scratch.write_file("a.txt", "hello");
+    scratch.write_file("empty.bin");
+    scratch.make_folder("sub");
+    testing::set_last_write(text, at_seconds(1700000000));
+
+    const auto listing = platform::list_directory(scratch.path());
+    ASSERT_TRUE(listing) << listing.error().description;
+    ASSERT_EQ(listing.value().size(), 3u);
+
+    const DirEntry* file = find_entry(listing.value(), "a.txt");
+    ASSERT_NE(file, nullptr);
+    EXPECT_EQ(file->type, FileType::file);
+    EXPECT_FALSE(file->is_link);
+    EXPECT_EQ(file->size, 5u);
+    EXPECT_EQ(file->last_write, at_seconds(1700000000));
+
+    const DirEntry* empty = find_entry(listing.value(), "empty.bin");
+    ASSERT_NE(empty, nullptr);
+    EXPECT_EQ(empty->type, FileType::file);
+    EXPECT_EQ(empty->size, 0u);
+
+    const DirEntry* folder = find_entry(listing.value(), "sub");
+    ASSERT_NE(folder, nullptr);
+    EXPECT_EQ(folder->type, FileType::directory);
+    EXPECT_FALSE(folder->is_link);
+}
+
+TEST(Platform, FailuresCarryTheirKind) {
+    ScratchFolder scratch;
+    const std::string missing = join_path(scratch.path(), "missing");
+    const std::string file = scratch.write_file("file.txt", "x");
+
+    const auto missing_listing = platform::list_directory(missing);
+    ASSERT_FALSE(missing_listing);
+    EXPECT_EQ(missing_listing.error().kind, ErrorKind::not_found);
+    EXPECT_FALSE(missing_listing.error().description.empty());
+
+    const auto missing_status = platform::status(join_path(missing, "deeper.txt"));
+    ASSERT_FALSE(missing_status);
+    EXPECT_EQ(missing_status.error().kind, ErrorKind::not_found);
+
+    EXPECT_FALSE(platform::list_directory(file));
+    EXPECT_FALSE(platform::exists(missing));
+    EXPECT_TRUE(platform::exists(file));
+    EXPECT_TRUE(platform::is_regular_file(file));
+    EXPECT_FALSE(platform::is_directory(file));
+    EXPECT_TRUE(platform::is_directory(scratch.path()));
+}
+
+TEST(Platform, LongPathsAndNonAsciiNamesWork) {
+    ScratchFolder scratch;
+    std::string deep = join_path(scratch.path(), "Con 자백");
+    while (deep.size() < 400) {
+        deep = join_path(deep, "a-rather-long-folder-name");
+    }
+    ASSERT_TRUE(platform::create_directories(deep));
+    const std::string source = scratch.write_file("清理.txt", "12345678");
+    const std::string copy = join_path(deep, "清理.txt");
+    ASSERT_TRUE(platform::copy_file_keeping_times(source, copy));
+
+    const auto status = platform::status(copy);
+    ASSERT_TRUE(status) << status.error().description;
+    EXPECT_EQ(status.value().size, 8u);
+    const auto listing = platform::list_directory(deep);
+    ASSERT_TRUE(listing);
+    ASSERT_EQ(listing.value().size(), 1u);
+    EXPECT_EQ(listing.value()[0].name, "清理.txt");
+
+    const std::string top = join_path(scratch.path(), "Con 자백");
+    ASSERT_TRUE(platform::remove_tree(top));
+    EXPECT_FALSE(platform::exists(top));
+}
+
+TEST(Platform, CopyKeepsLastWriteTime) {
+    ScratchFolder scratch;
+    const std::string source = scratch.write_file("source.log", "content");
+    testing::set_last_write(source, at_seconds(1600000000));
+    const std::string target = join_path(scratch.make_folder("backup"), "source.log");
+
+    ASSERT_TRUE(platform::copy_file_keeping_times(source, target));
+    const auto copied = platform::status(target);
+    ASSERT_TRUE(copied);
+    EXPECT_EQ(copied.value().size, 7u);
+    EXPECT_EQ(copied.value().last_write, at_seconds(1600000000));
+
+    const auto failed =
+        platform::copy_file_keeping_times(join_path(scratch.path(), "none"), target);
+    ASSERT_FALSE(failed);
+    EXPECT_EQ(failed.error().kind, ErrorKind::not_found);
+}
+
+TEST(Platform, RemovesFilesAndEmptyFoldersOnly) {
+    ScratchFolder scratch;
+    const std::string file = scratch.write_file("full\\file.txt", "x");
+    const std::string full = join_path(scratch.path(), "full");
+    const std::string empty = scratch.make_folder("empty");
+
+    EXPECT_FALSE(platform::remove_empty_directory(full));
+    EXPECT_TRUE(platform::exists(file));
+    EXPECT_TRUE(platform::remove_file(file));
+    EXPECT_FALSE(platform::exists(file));
+    EXPECT_TRUE(platform::remove_empty_directory(full));
+    EXPECT_TRUE(platform::remove_empty_directory(empty));
+    EXPECT_FALSE(platform::exists(empty));
+
+    const auto again = platform::remove_file(file);
+    ASSERT_FALSE(again);
+    EXPECT_EQ(again.error().kind, ErrorKind::not_found);
+}
+
+TEST(Platform, LinkToFolderIsMarkedAndRemovedWithoutItsTarget) {
+    ScratchFolder scratch;
+    const std::string target = scratch.make_folder("target");
+    const std::string kept = scratch.write_file("target\\kept.txt", "keep me");
+    const std::string tree = scratch.make_folder("tree");
+    const std::string link = join_path(tree, "link");
+    if (!testing::make_directory_link(target, link)) {
+        GTEST_SKIP() << "this platform cannot create links here";
+    }
+
+    const auto listing = platform::list_directory(tree);
+    ASSERT_TRUE(listing);
+    const DirEntry* entry = find_entry(listing.value(), "link");
+    ASSERT_NE(entry, nullptr);
+    EXPECT_TRUE(entry->is_link);
+    EXPECT_EQ(entry->type, FileType::directory);
+    EXPECT_TRUE(platform::is_directory(link));  // status follows the link
+
+    ASSERT_TRUE(platform::remove_tree(tree));
+    EXPECT_FALSE(platform::exists(tree));
+    EXPECT_TRUE(platform::is_regular_file(kept));
+}
+
+TEST(Platform, RecyclingAFileTakesItAway) {
+    ScratchFolder scratch;
+    const std::string file = scratch.write_file("recycle me.txt", "bytes");
+    const auto recycled = platform::shell_recycle_file(file);
+    ASSERT_TRUE(recycled) << recycled.error().description;
+    EXPECT_EQ(recycled.value(), 0);
+    EXPECT_FALSE(platform::exists(file));
+}
+
+TEST(Platform, MissingProgramIsNotFound) {
+    const auto run = platform::run_process("tesvane-no-such-program", {"-x"});
+    ASSERT_FALSE(run);
+    EXPECT_EQ(run.error().kind, ErrorKind::not_found);
+}
+
+TEST(Platform, LocalTimeOfKnownInstantIsAValidDate) {
+    const std::tm local = platform::to_local_tm(at_seconds(1700000000));  // 2023-11-14 UTC
+    EXPECT_EQ(local.tm_year, 123);
+    EXPECT_EQ(local.tm_mon, 10);
+    EXPECT_GE(local.tm_mday, 14);
+    EXPECT_LE(local.tm_mday, 15);
+}
+
+}  // namespace
+}  // namespace tesvane

@@ -1,0 +1,17 @@
+#!/bin/sh
+# Creates a fresh Wine prefix for the Windows tests at $1, without the z: drive (the host's
+# root, which no test may write to), and with a folder link that Wine shows as a junction.
+set -eu
+prefix=$1
+export WINEPREFIX="$prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+
+rm -rf "$prefix"
+wineboot --init >/dev/null 2>&1
+wineserver --wait
+rm -f "$prefix/dosdevices/z:"
+
+fixture="$prefix/drive_c/tesvane-link-fixture"
+mkdir -p "$fixture/target"
+echo inner > "$fixture/target/inner.txt"
+ln -s target "$fixture/link"
+echo "Wine prefix ready: $prefix"

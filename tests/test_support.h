@@ -1,0 +1,87 @@
+// Shared test helpers: a scratch folder on drive C: addressed by Windows path texts, an
+// environment of the test's own, and a capture of the engine log.
+#pragma once
+
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/platform.h"
+
+namespace tesvane::testing {
+
+// Prepares the machine the tests run on: on POSIX a Wine prefix of their own with drive c:.
+void prepare_test_machine();
+void release_test_machine();
+
+// A fresh folder under C:\ that is removed with everything in it at the end of the test.
+class ScratchFolder {
+  public:
+    ScratchFolder();
+    ~ScratchFolder();
+    ScratchFolder(const ScratchFolder&) = delete;
+    ScratchFolder& operator=(const ScratchFolder&) = delete;
+
+    const std::string& path() const { return path_; }
+    // `relative` uses backslashes; parent folders are created as needed.
+    std::string make_folder(const std::string& relative) const;
+    std::string write_file(const std::string& relative, const std::string& contents = "") const;
+
+  private:
+    std::string path_;
+};
+
+// Writes a file at a Windows path text, creating nothing else.
+void write_file_at(const std::string& path, const std::string& contents);
+// Sets a file's last-write time.
+void set_last_write(const std::string& path, platform::FileTime time);
+
+// Creates a symbolic link to a folder; false where the platform cannot (Wine's API).
+bool make_directory_link(const std::string& target, const std::string& link);
+
+class FakeEnvironment : public platform::Environment {
+  public:
+    FakeEnvironment() = default;
+    FakeEnvironment(std::initializer_list<std::pair<const std::string, std::string>> values)
+        : values_(values) {}
+
+    std::optional<std::string> get(std::string_view name) const override {
+        const auto found = values_.find(std::string(name));
+        if (found == values_.end()) {
+            return std::nullopt;
+        }
+        return found->second;
+    }
+    void set(const std::string& name, const std::string& value) { values_[name] = value; }
+
+  private:
+    std::map<std::string, std::string> values_;
+};
+
+struct LogRecord {
+    std::string level;
+    std::string message;
+};
+
+// A message as the log file holds it (in the ANSI code page on Windows).
+inline std::string logged(std::string_view message) {
+    return platform::to_log_encoding(message);
+}
+
+// Sends the engine log to memory for the life of the object.
+class LogCapture {
+  public:
+    LogCapture();
+    ~LogCapture();
+
+    // The raw text as written, CR LF line ends included.
+    std::string text() const { return stream_.str(); }
+    std::vector<LogRecord> records() const;
+    std::vector<std::string> messages() const;
+
+  private:
+    std::ostringstream stream_;
+};
+
+}  // namespace tesvane::testing

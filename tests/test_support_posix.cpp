@@ -1,0 +1,57 @@
+// POSIX side of the test helpers: a Wine prefix of the tests' own, so nothing touches ~/.wine.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include "platform/wine_prefix.h"
+#include "test_support.h"
+
+namespace tesvane::testing {
+
+namespace {
+std::filesystem::path test_prefix;
+}
+
+void prepare_test_machine() {
+    char pattern[] = "/tmp/tesvane-prefix-XXXXXX";
+    test_prefix = ::mkdtemp(pattern);
+    std::filesystem::create_directories(test_prefix / "drive_c");
+    std::filesystem::create_directories(test_prefix / "dosdevices");
+    std::filesystem::create_directory_symlink("../drive_c", test_prefix / "dosdevices" / "c:");
+    platform::set_wine_prefix(test_prefix.string());
+    // Recycled files go to a trash of the tests' own; no other thread runs yet.
+    ::setenv("XDG_DATA_HOME", (test_prefix / "xdg").c_str(), 1);
+}
+
+void release_test_machine() {
+    std::error_code ignored;
+    std::filesystem::remove_all(test_prefix, ignored);
+}
+
+void write_file_at(const std::string& path, const std::string& contents) {
+    std::ofstream file(platform::native_path(path), std::ios::binary);
+    file << contents;
+}
+
+void set_last_write(const std::string& path, platform::FileTime time) {
+    const auto since_epoch = time.time_since_epoch();
+    const auto seconds = std::chrono::floor<std::chrono::seconds>(since_epoch);
+    const struct timespec times[2] = {
+        {0, UTIME_OMIT},
+        {static_cast<time_t>(seconds.count()),
+         static_cast<long>(std::chrono::nanoseconds(since_epoch - seconds).count())}};
+    ::utimensat(AT_FDCWD, platform::native_path(path).c_str(), times, 0);
+}
+
+bool make_directory_link(const std::string& target, const std::string& link) {
+    std::error_code error;
+    std::filesystem::create_directory_symlink(platform::native_path(target),
+                                              platform::native_path(link), error);
+    return !error;
+}
+
+}  // namespace tesvane::testing

@@ -1,0 +1,45 @@
+// Windows side of the test helpers: drive C: is the machine's own (under Wine, the prefix's).
+#include <windows.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "test_support.h"
+
+namespace tesvane::testing {
+
+namespace {
+std::filesystem::path wide_path(const std::string& utf8) {
+    return std::filesystem::path(std::u8string(utf8.begin(), utf8.end()));
+}
+}  // namespace
+
+void prepare_test_machine() {}
+void release_test_machine() {}
+
+void write_file_at(const std::string& path, const std::string& contents) {
+    std::ofstream file(wide_path(path), std::ios::binary);
+    file << contents;
+}
+
+void set_last_write(const std::string& path, platform::FileTime time) {
+    const auto ticks =
+        std::chrono::duration_cast<std::chrono::duration<long long, std::ratio<1, 10000000>>>(
+            time.time_since_epoch())
+            .count() +
+        116444736000000000LL;
+    const FILETIME stamp{static_cast<DWORD>(ticks & 0xFFFFFFFF), static_cast<DWORD>(ticks >> 32)};
+    HANDLE file = ::CreateFileW(wide_path(path).c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ,
+                                nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    ::SetFileTime(file, nullptr, nullptr, &stamp);
+    ::CloseHandle(file);
+}
+
+bool make_directory_link(const std::string& target, const std::string& link) {
+    // Wine accepts the call without creating anything; real Windows needs a privilege.
+    const bool created = ::CreateSymbolicLinkW(wide_path(link).c_str(), wide_path(target).c_str(),
+                                               SYMBOLIC_LINK_FLAG_DIRECTORY | 2) != 0;
+    return created && std::filesystem::is_symlink(wide_path(link));
+}
+
+}  // namespace tesvane::testing

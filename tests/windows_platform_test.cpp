@@ -1,0 +1,60 @@
+// Windows only: the Win32 side of the platform layer, run for real under Wine.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "platform/platform.h"
+#include "test_support.h"
+
+namespace tesvane {
+namespace {
+
+TEST(WindowsPlatform, DriveCIsPresentReadyAndMeasured) {
+    const std::uint32_t mask = platform::logical_drive_mask();
+    EXPECT_NE(mask & (1u << 2), 0u);
+    EXPECT_TRUE(platform::drive_ready('C'));
+    const platform::DiskSpace space = platform::system_drive_space();
+    EXPECT_GT(space.total_bytes, 0u);
+    EXPECT_LE(space.free_bytes, space.total_bytes);
+}
+
+// The test script lays out C:\tesvane-link-fixture with a folder "target" and "link", a
+// link to it made on the host, which Wine shows as a reparse point.
+TEST(WindowsPlatform, LinkedFolderIsListedAsLinkNotToEnter) {
+    const char* fixture = std::getenv("TESVANE_LINK_FIXTURE");
+    if (fixture == nullptr) {
+        GTEST_SKIP() << "TESVANE_LINK_FIXTURE is not set";
+    }
+    const auto listing = platform::list_directory(fixture);
+    ASSERT_TRUE(listing) << listing.error().description;
+    bool saw_link = false;
+    bool saw_target = false;
+    for (const platform::DirEntry& entry : listing.value()) {
+        if (entry.name == "link") {
+            saw_link = true;
+            EXPECT_TRUE(entry.is_link);
+            EXPECT_EQ(entry.type, platform::FileType::directory);
+        } else if (entry.name == "target") {
+            saw_target = true;
+            EXPECT_FALSE(entry.is_link);
+        }
+    }
+    EXPECT_TRUE(saw_link);
+    EXPECT_TRUE(saw_target);
+}
+
+TEST(WindowsPlatform, ProcessOutputAndExitCodeAreCaptured) {
+    const auto run = platform::run_process("cmd.exe", {"/c", "echo out& echo err 1>&2& exit /b 3"});
+    ASSERT_TRUE(run) << run.error().description;
+    EXPECT_EQ(run.value().exit_code, 3);
+    EXPECT_EQ(run.value().standard_output, "out\r\n");
+    EXPECT_NE(run.value().standard_error.find("err"), std::string::npos);
+}
+
+TEST(WindowsPlatform, EnvironmentTellsEmptyFromUnset) {
+    EXPECT_TRUE(platform::process_environment().get("SystemRoot").has_value());
+    EXPECT_EQ(platform::process_environment().get("TESVANE_SURELY_UNSET"), std::nullopt);
+}
+
+}  // namespace
+}  // namespace tesvane
