@@ -274,20 +274,6 @@ Result<FileStatus> status(const std::string& path) {
     return status_of(info);
 }
 
-bool exists(const std::string& path) {
-    return status(path).ok();
-}
-
-bool is_regular_file(const std::string& path) {
-    const auto result = status(path);
-    return result && result.value().type == FileType::file;
-}
-
-bool is_directory(const std::string& path) {
-    const auto result = status(path);
-    return result && result.value().type == FileType::directory;
-}
-
 Result<std::vector<DirEntry>> list_directory(const std::string& path) {
     FileDescriptor folder(::open(native_path(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!folder.valid()) {
@@ -462,8 +448,9 @@ bool can_create_file_in(const std::string& folder) {
     return true;
 }
 
+// With its separator, so that a joined name reads "/tmp/Tesvane_Backup".
 std::string platform_temp_folder() {
-    return "/tmp";
+    return "/tmp/";
 }
 
 std::tm to_local_tm(FileTime time) {

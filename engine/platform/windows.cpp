@@ -11,28 +11,28 @@ namespace tesvane::platform {
 
 namespace windows {
 
-std::wstring to_wide(std::string_view utf8) {
-    if (utf8.empty()) {
+std::wstring to_wide(std::string_view text, UINT code_page) {
+    if (text.empty()) {
         return {};
     }
     const int length =
-        ::MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
+        ::MultiByteToWideChar(code_page, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
     std::wstring wide(static_cast<std::size_t>(length), L'\0');
-    ::MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), wide.data(),
+    ::MultiByteToWideChar(code_page, 0, text.data(), static_cast<int>(text.size()), wide.data(),
                           length);
     return wide;
 }
 
-std::string to_utf8(std::wstring_view wide) {
+std::string from_wide(std::wstring_view wide, UINT code_page) {
     if (wide.empty()) {
         return {};
     }
-    const int length = ::WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()),
-                                             nullptr, 0, nullptr, nullptr);
-    std::string utf8(static_cast<std::size_t>(length), '\0');
-    ::WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), utf8.data(),
+    const int length = ::WideCharToMultiByte(
+        code_page, 0, wide.data(), static_cast<int>(wide.size()), nullptr, 0, nullptr, nullptr);
+    std::string text(static_cast<std::size_t>(length), '\0');
+    ::WideCharToMultiByte(code_page, 0, wide.data(), static_cast<int>(wide.size()), text.data(),
                           length, nullptr, nullptr);
-    return utf8;
+    return text;
 }
 
 std::wstring native_path(const std::string& path) {
@@ -254,20 +254,6 @@ Result<FileStatus> status(const std::string& path) {
                       to_file_time(data.ftLastWriteTime)};
 }
 
-bool exists(const std::string& path) {
-    return status(path).ok();
-}
-
-bool is_regular_file(const std::string& path) {
-    const auto result = status(path);
-    return result && result.value().type == FileType::file;
-}
-
-bool is_directory(const std::string& path) {
-    const auto result = status(path);
-    return result && result.value().type == FileType::directory;
-}
-
 Result<std::vector<DirEntry>> list_directory(const std::string& path) {
     std::wstring folder = native_path(path);
     if (!folder.empty() && folder.back() != L'\\' && folder.back() != L'/') {
@@ -412,16 +398,7 @@ std::string user_locale_name() {
 }
 
 std::string to_log_encoding(std::string_view utf8) {
-    const std::wstring wide = to_wide(utf8);
-    if (wide.empty()) {
-        return {};
-    }
-    const int length = ::WideCharToMultiByte(CP_ACP, 0, wide.data(), static_cast<int>(wide.size()),
-                                             nullptr, 0, nullptr, nullptr);
-    std::string encoded(static_cast<std::size_t>(length), '\0');
-    ::WideCharToMultiByte(CP_ACP, 0, wide.data(), static_cast<int>(wide.size()), encoded.data(),
-                          length, nullptr, nullptr);
-    return encoded;
+    return windows::from_wide(to_wide(utf8), CP_ACP);
 }
 
 bool can_create_file_in(const std::string& folder) {

@@ -36,15 +36,7 @@ std::wstring quote_argument(const std::wstring& argument) {
 }
 
 std::string from_default_code_page(const std::string& bytes) {
-    if (bytes.empty()) {
-        return {};
-    }
-    const int length =
-        ::MultiByteToWideChar(CP_ACP, 0, bytes.data(), static_cast<int>(bytes.size()), nullptr, 0);
-    std::wstring wide(static_cast<std::size_t>(length), L'\0');
-    ::MultiByteToWideChar(CP_ACP, 0, bytes.data(), static_cast<int>(bytes.size()), wide.data(),
-                          length);
-    return to_utf8(wide);
+    return to_utf8(to_wide(bytes, CP_ACP));
 }
 
 std::string read_all(HANDLE pipe) {

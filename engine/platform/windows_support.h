@@ -15,8 +15,12 @@
 
 namespace tesvane::platform::windows {
 
-std::wstring to_wide(std::string_view utf8);
-std::string to_utf8(std::wstring_view wide);
+// Conversions between UTF-16 and a code page: UTF-8 unless said otherwise.
+std::wstring to_wide(std::string_view text, UINT code_page = CP_UTF8);
+std::string from_wide(std::wstring_view wide, UINT code_page = CP_UTF8);
+inline std::string to_utf8(std::wstring_view wide) {
+    return from_wide(wide);
+}
 
 // The path in the form Win32 file calls take: full, and with the extended-length prefix
 // ("\\?\" or "\\?\UNC\") when it is longer than the classic limit.
