@@ -23,6 +23,38 @@ Json to_json(const DiskUsage& usage) {
     return record;
 }
 
+Json to_json(const ScanItem& item) {
+    Json record;
+    record["path"] = item.path;
+    record["size"] = item.size;
+    record["type"] = item.type;
+    if (item.file_count) {
+        record["file_count"] = *item.file_count;
+    }
+    if (item.subtype) {
+        record["subtype"] = *item.subtype;
+    }
+    if (item.modified) {
+        record["modified"] = *item.modified;
+    }
+    if (item.extension) {
+        record["extension"] = *item.extension;
+    }
+    return record;
+}
+
+Json to_json(const ScanResults& results) {
+    Json categories = Json::object();
+    for (std::size_t index = 0; index < CATEGORY_KEYS.size(); ++index) {
+        Json items = Json::array();
+        for (const ScanItem& item : results.list(index)) {
+            items.push_back(to_json(item));
+        }
+        categories[std::string(CATEGORY_KEYS[index])] = std::move(items);
+    }
+    return categories;
+}
+
 Json engine_state_to_json(const CleanerLogic& engine) {
     Json options;
     options["simulate"] = engine.options().simulate;

@@ -5,12 +5,16 @@
 #include <nlohmann/json.hpp>
 
 #include "cleaner_logic.h"
+#include "scan_results.h"
 
 namespace tesvane::cli {
 
 using Json = nlohmann::ordered_json;
 
 Json to_json(const DiskUsage& usage);
+Json to_json(const ScanItem& item);
+// Every category key in the fixed order, each with its list of items.
+Json to_json(const ScanResults& results);
 // The engine state: options, safe_paths, backup_dir, max_backups, max_backup_size.
 Json engine_state_to_json(const CleanerLogic& engine);
 

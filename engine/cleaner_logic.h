@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "disk_usage.h"
 #include "engine_options.h"
 #include "platform/platform.h"
+#include "scan_results.h"
 
 namespace tesvane {
 
@@ -30,6 +32,46 @@ class CleanerLogic {
     // False for the protected system folders and everything beneath them.
     bool _is_safe_path(std::string_view path) const;
 
+    // Runs the 33 scanners on a pool of 10 threads and returns what they found. Blocks until
+    // every scanner has ended; a scanner's failure is logged, never thrown.
+    ScanResults scan_system() const;
+
+    // The scanners, in the order of the scan task list. Each appends to its own category's
+    // list and to no other.
+    void _scan_temp_files(ScanResults& results) const;
+    void _scan_recycle_bin(ScanResults& results) const;
+    void _scan_browser_cache(ScanResults& results) const;
+    void _scan_system_logs(ScanResults& results) const;
+    void _scan_windows_updates(ScanResults& results) const;
+    void _scan_thumbnails_cache(ScanResults& results) const;
+    void _scan_prefetch(ScanResults& results) const;
+    void _scan_old_windows(ScanResults& results) const;
+    void _scan_error_reports(ScanResults& results) const;
+    void _scan_service_packs(ScanResults& results) const;
+    void _scan_memory_dumps(ScanResults& results) const;
+    void _scan_font_cache(ScanResults& results) const;
+    void _scan_disk_cleanup_backup(ScanResults& results) const;
+    void _scan_app_cache(ScanResults& results) const;
+    void _scan_media_cache(ScanResults& results) const;
+    void _scan_search_index(ScanResults& results) const;
+    void _scan_backup_temp(ScanResults& results) const;
+    void _scan_update_temp(ScanResults& results) const;
+    void _scan_driver_backup(ScanResults& results) const;
+    void _scan_app_crash(ScanResults& results) const;
+    void _scan_app_logs(ScanResults& results) const;
+    void _scan_recent_items(ScanResults& results) const;
+    void _scan_notification_cache(ScanResults& results) const;
+    void _scan_dns_cache(ScanResults& results) const;
+    void _scan_printer_temp(ScanResults& results) const;
+    void _scan_device_temp(ScanResults& results) const;
+    void _scan_windows_defender(ScanResults& results) const;
+    void _scan_store_cache(ScanResults& results) const;
+    void _scan_onedrive_cache(ScanResults& results) const;
+    void _scan_downloads_immediate(ScanResults& results) const;
+    void _scan_installer_cache_safe(ScanResults& results) const;
+    void _scan_delivery_optimization(ScanResults& results) const;
+    void _scan_large_files(ScanResults& results) const;
+
     const EngineOptions& options() const { return options_; }
     const std::vector<std::string>& safe_paths() const { return safe_paths_; }
     const std::string& backup_dir() const { return backup_dir_; }
@@ -38,8 +80,14 @@ class CleanerLogic {
 
     const platform::Environment& environment() const { return environment_; }
 
+    // The current time, as the scanners read it. Tests fix it with set_clock.
+    platform::FileTime now() const { return clock_(); }
+    void set_clock(std::function<platform::FileTime()> clock) { clock_ = std::move(clock); }
+
   private:
     void create_backup_dir_if_missing() const;
+    // Runs the table-driven scanner of `key` into its list.
+    void scan_locations(std::string_view key, ScanResults& results) const;
 
     const platform::Environment& environment_;  // not owned
     EngineOptions options_;
@@ -47,6 +95,7 @@ class CleanerLogic {
     std::string backup_dir_;
     std::int64_t max_backups_ = 5;
     std::int64_t max_backup_size_ = 1073741824;
+    std::function<platform::FileTime()> clock_ = [] { return std::chrono::system_clock::now(); };
 };
 
 }  // namespace tesvane

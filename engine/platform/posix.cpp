@@ -127,6 +127,42 @@ std::string login_name() {
     return "user";
 }
 
+struct FolderIdentity {
+    dev_t device;
+    ino_t inode;
+};
+
+std::vector<FolderIdentity> identify_host_folders() {
+    std::vector<FolderIdentity> identities;
+    const std::array<const char*, 2> folders = {"/", std::getenv("HOME")};
+    for (const char* folder : folders) {
+        struct stat info;
+        if (folder != nullptr && *folder != '\0' && ::stat(folder, &info) == 0) {
+            identities.push_back({info.st_dev, info.st_ino});
+        }
+    }
+    return identities;
+}
+
+// Wine links a profile's Downloads, Documents and other shell folders to the user's home
+// when it finds no folder of their own, and drive z: to "/". Those two host folders are not
+// part of the Windows machine: reached through any path text, they do not exist, so no scan
+// lists and no clean empties a home folder or the whole file system.
+bool is_host_folder(const struct stat& info) {
+    static const std::vector<FolderIdentity> host_folders = identify_host_folders();
+    if (!S_ISDIR(info.st_mode)) {
+        return false;
+    }
+    return std::any_of(host_folders.begin(), host_folders.end(), [&](const FolderIdentity& host) {
+        return host.device == info.st_dev && host.inode == info.st_ino;
+    });
+}
+
+OsError host_folder_error() {
+    return OsError{ErrorKind::not_found,
+                   "a host folder (home or root), not part of the Wine drive"};
+}
+
 // The process environment, completed with what Wine gives a Windows program.
 class WineEnvironment : public Environment {
   public:
@@ -196,8 +232,9 @@ std::string native_path(std::string_view windows_path) {
     for (std::string_view component : components) {
         exact = join_native(exact, component);
     }
+    // The empty text names nothing, not the working directory.
     if (exact.empty() || entry_exists(exact)) {
-        return exact.empty() ? std::string(".") : exact;
+        return exact;
     }
 
     std::string resolved = base;
@@ -271,6 +308,9 @@ Result<FileStatus> status(const std::string& path) {
     if (::stat(native_path(path).c_str(), &info) != 0) {
         return last_error();
     }
+    if (is_host_folder(info)) {
+        return host_folder_error();
+    }
     return status_of(info);
 }
 
@@ -278,6 +318,13 @@ Result<std::vector<DirEntry>> list_directory(const std::string& path) {
     FileDescriptor folder(::open(native_path(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!folder.valid()) {
         return last_error();
+    }
+    struct stat folder_info;
+    if (::fstat(folder.get(), &folder_info) != 0) {
+        return last_error();
+    }
+    if (is_host_folder(folder_info)) {
+        return host_folder_error();
     }
     const int folder_descriptor = folder.get();
     DIR* directory = ::fdopendir(folder_descriptor);

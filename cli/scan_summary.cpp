@@ -1,0 +1,40 @@
+#include "scan_summary.h"
+
+#include <cstdio>
+
+#include "size_text.h"
+
+namespace tesvane::cli {
+
+namespace {
+
+std::string summary_line(std::string_view label, std::size_t count, std::uint64_t bytes) {
+    char line[128];
+    std::snprintf(line, sizeof line, "%-18.*s %8zu  %s\n", static_cast<int>(label.size()),
+                  label.data(), count, format_size(static_cast<double>(bytes)).c_str());
+    return line;
+}
+
+}  // namespace
+
+std::string scan_summary(const ScanResults& results) {
+    std::string summary;
+    std::size_t total_items = 0;
+    std::uint64_t total_bytes = 0;
+    for (std::size_t index = 0; index < CATEGORY_KEYS.size(); ++index) {
+        const auto& items = results.list(index);
+        if (items.empty()) {
+            continue;
+        }
+        std::uint64_t bytes = 0;
+        for (const ScanItem& item : items) {
+            bytes += item.size;
+        }
+        summary += summary_line(CATEGORY_KEYS[index], items.size(), bytes);
+        total_items += items.size();
+        total_bytes += bytes;
+    }
+    return summary + summary_line("total", total_items, total_bytes);
+}
+
+}  // namespace tesvane::cli

@@ -1,0 +1,39 @@
+#include "folder_walk.h"
+
+#include "path_text.h"
+
+namespace tesvane {
+
+void walk_folder(const std::string& root, const FolderVisitor& visit,
+                 const SubfolderFilter& enter) {
+    std::vector<std::string> pending{root};
+    std::vector<platform::DirEntry> files;
+    std::vector<std::string> subfolders;
+    while (!pending.empty()) {
+        const std::string folder = std::move(pending.back());
+        pending.pop_back();
+        auto listing = platform::list_directory(folder);
+        if (!listing) {
+            continue;
+        }
+        files.clear();
+        subfolders.clear();
+        for (platform::DirEntry& entry : listing.value()) {
+            if (entry.type != platform::FileType::directory) {
+                files.push_back(std::move(entry));
+            } else if (!entry.is_link) {
+                std::string subfolder = join_path(folder, entry.name);
+                if (!enter || enter(subfolder)) {
+                    subfolders.push_back(std::move(subfolder));
+                }
+            }
+        }
+        visit(folder, files);
+        // Reversed onto the stack, so the first listed subfolder is walked first.
+        for (auto subfolder = subfolders.rbegin(); subfolder != subfolders.rend(); ++subfolder) {
+            pending.push_back(std::move(*subfolder));
+        }
+    }
+}
+
+}  // namespace tesvane

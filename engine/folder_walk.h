@@ -1,0 +1,27 @@
+// The top-down walk of a folder tree that every scanner and cleaner shares: folders in
+// listing order, depth first, on an explicit stack so that no depth overflows the call stack.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/platform.h"
+
+namespace tesvane {
+
+// Called once per folder with its path and the entries that are not folders (files, links to
+// files, dangling links, entries whose metadata could not be read).
+using FolderVisitor =
+    std::function<void(const std::string& folder, std::vector<platform::DirEntry>& files)>;
+
+// Decides whether a subfolder, given by its path, is entered.
+using SubfolderFilter = std::function<bool(const std::string& subfolder)>;
+
+// Walks `root` (entered even when it is itself a link). Below it, links and junctions to
+// folders are never entered, and folders that cannot be listed are skipped silently with
+// everything beneath them.
+void walk_folder(const std::string& root, const FolderVisitor& visit,
+                 const SubfolderFilter& enter = nullptr);
+
+}  // namespace tesvane

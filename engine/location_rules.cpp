@@ -1,0 +1,314 @@
+#include "location_rules.h"
+
+#include "cleaner_logic.h"
+#include "engine_log.h"
+#include "folder_walk.h"
+#include "path_text.h"
+#include "wildcard.h"
+
+namespace tesvane {
+
+using platform::DirEntry;
+using platform::ErrorKind;
+using platform::FileType;
+using platform::OsError;
+using platform::OsFailure;
+
+namespace {
+
+constexpr auto kDay = std::chrono::hours(24);
+
+bool is_expected(const OsError& error) {
+    return error.kind == ErrorKind::access_denied || error.kind == ErrorKind::not_found;
+}
+
+std::string lower_ascii(std::string_view text) {
+    std::string lowered(text);
+    for (char& c : lowered) {
+        if (c >= 'A' && c <= 'Z') {
+            c = static_cast<char>(c - 'A' + 'a');
+        }
+    }
+    return lowered;
+}
+
+std::string placeholder_value(std::string_view name, const platform::Environment& environment) {
+    if (name == "HOME") {
+        if (auto profile = environment.get("USERPROFILE")) {
+            return *profile;
+        }
+        if (auto home_path = environment.get("HOMEPATH")) {
+            return join_path(environment.get("HOMEDRIVE").value_or(""), *home_path);
+        }
+        return "~";
+    }
+    if (auto value = environment.get(name)) {
+        return *value;
+    }
+    return name == "TEMP" ? "C:\\Windows\\Temp" : "";
+}
+
+}  // namespace
+
+Examination examine(const DirEntry& entry) {
+    if (entry.status_error) {
+        if (entry.type == FileType::file && is_expected(*entry.status_error)) {
+            return Examination::unreadable;  // seen as a file, then gone or refused
+        }
+        if (entry.type == FileType::file) {
+            throw OsFailure(*entry.status_error);
+        }
+        return Examination::not_counted;
+    }
+    return entry.type == FileType::file ? Examination::counted : Examination::not_counted;
+}
+
+bool SuffixFilter::matches(std::string_view name) const {
+    const std::string lowered = lower_cased ? lower_ascii(name) : std::string();
+    const std::string_view compared = lower_cased ? std::string_view(lowered) : name;
+    for (std::string_view suffix : suffixes) {
+        if (compared.ends_with(suffix)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+std::string expand_location(std::string_view text, const platform::Environment& environment) {
+    std::string expanded;
+    std::size_t start = 0;
+    while (start <= text.size()) {
+        std::size_t end = text.find('\\', start);
+        if (end == std::string_view::npos) {
+            end = text.size();
+        }
+        const std::string_view component = text.substr(start, end - start);
+        if (component.size() > 2 && component.front() == '{' && component.back() == '}') {
+            expanded = join_path(
+                expanded,
+                placeholder_value(component.substr(1, component.size() - 2), environment));
+        } else if (start == 0) {
+            expanded = std::string(component);  // "C:" stays as the drive
+        } else {
+            expanded = join_path(expanded, component);
+        }
+        start = end + 1;
+    }
+    return expanded;
+}
+
+LocationScan::LocationScan(const CleanerLogic& engine, const LocationScanner& scanner,
+                           std::vector<ScanItem>& items)
+    : engine_(engine),
+      scanner_(scanner),
+      items_(items),
+      cutoff_(local_wall_clock(engine.now()) - std::chrono::duration_cast<WallClock>(30 * kDay)) {}
+
+void LocationScan::run() {
+    for (const Location& location : scanner_.locations) {
+        read(expand(location.text), location.rule, nullptr, location.name_pattern);
+    }
+}
+
+std::string LocationScan::expand(std::string_view text) const {
+    return expand_location(text, engine_.environment());
+}
+
+bool LocationScan::passes_location_test(const std::string& path) const {
+    return platform::exists(path) && (!scanner_.safe_path_test || engine_._is_safe_path(path));
+}
+
+bool LocationScan::passes_filters(const FileFacts& file) const {
+    if (scanner_.suffix_filter && !scanner_.suffix_filter->matches(file.name)) {
+        return false;
+    }
+    switch (scanner_.age_test) {
+        case AgeTest::none:
+            return true;
+        case AgeTest::older_than_cutoff:
+            return older_than_cutoff(file.last_write);
+        case AgeTest::over_30_whole_days: {
+            const WallClock age =
+                local_wall_clock(engine_.now()) - local_wall_clock(file.last_write);
+            return std::chrono::floor<std::chrono::days>(age).count() > 30;
+        }
+    }
+    return false;
+}
+
+bool LocationScan::older_than_cutoff(platform::FileTime last_write) const {
+    return local_wall_clock(last_write) < cutoff_;
+}
+
+void LocationScan::warn_location(const std::string& path, const OsError& error) const {
+    if (scanner_.location_warning_has_path) {
+        engine_log::warning(std::string(scanner_.location_warning) + " " + path + ": " +
+                            error.description);
+    } else {
+        engine_log::warning(std::string(scanner_.location_warning) + error.description);
+    }
+}
+
+void LocationScan::read(const std::string& path, LocationRule rule, const FileAdmission& admit,
+                        std::string_view name_pattern) {
+    try {
+        if (rule == LocationRule::wildcard) {
+            wildcard(path);  // a pattern is never tested as a path
+            return;
+        }
+        if (!passes_location_test(path)) {
+            return;
+        }
+        switch (rule) {
+            case LocationRule::aggregate:
+                aggregate(path);
+                return;
+            case LocationRule::per_file:
+                per_file(path, admit);
+                return;
+            case LocationRule::folder_wildcard:
+                folder_wildcard(path, name_pattern);
+                return;
+            case LocationRule::file_or_aggregate:
+            case LocationRule::file_or_per_file:
+            case LocationRule::file_only:
+                file_or_folder(path, rule);
+                return;
+            case LocationRule::wildcard:
+                return;
+        }
+    } catch (const OsFailure& failure) {
+        if (!is_expected(failure.error())) {
+            throw;
+        }
+        warn_location(path, failure.error());
+    }
+}
+
+void LocationScan::append(const FileFacts& file) {
+    items_.push_back(
+        ScanItem{.path = file.path, .size = file.size, .type = std::string(scanner_.key)});
+}
+
+void LocationScan::aggregate(const std::string& path) {
+    std::uint64_t total = 0;
+    std::uint64_t file_count = 0;
+    walk_folder(path, [&](const std::string&, std::vector<DirEntry>& files) {
+        for (const DirEntry& file : files) {
+            if (examine(file) == Examination::counted) {
+                total += file.size;
+                ++file_count;
+            }
+        }
+    });
+    if (total > 0) {
+        ScanItem item{.path = path, .size = total, .type = std::string(scanner_.key)};
+        if (scanner_.count_files) {
+            item.file_count = file_count;
+        }
+        items_.push_back(std::move(item));
+    }
+}
+
+void LocationScan::per_file(const std::string& path, const FileAdmission& admit) {
+    walk_folder(path, [&](const std::string& folder, std::vector<DirEntry>& files) {
+        for (const DirEntry& file : files) {
+            FileFacts facts{join_path(folder, file.name), file.name, file.size, file.last_write};
+            // The suffix is read from the name alone, before anything else.
+            if (!admit && scanner_.suffix_filter && !scanner_.suffix_filter->matches(file.name)) {
+                continue;
+            }
+            const Examination examination = examine(file);
+            if (examination == Examination::unreadable) {
+                if (scanner_.warn_unreadable_files) {
+                    engine_log::warning("无法访问文件 " + facts.path + ": " +
+                                        file.status_error->description);
+                }
+                continue;
+            }
+            if (examination != Examination::counted) {
+                continue;
+            }
+            if (admit) {
+                ScanItem item{
+                    .path = facts.path, .size = file.size, .type = std::string(scanner_.key)};
+                if (admit(facts, item)) {
+                    items_.push_back(std::move(item));
+                }
+            } else if (passes_filters(facts)) {
+                append(facts);
+            }
+        }
+    });
+}
+
+void LocationScan::file_or_folder(const std::string& path, LocationRule rule) {
+    auto status = platform::status(path);
+    if (!status) {
+        throw OsFailure(status.error());
+    }
+    if (status.value().type == FileType::file) {
+        const std::size_t separator = path.find_last_of("\\/");
+        const FileFacts facts{path,
+                              separator == std::string::npos
+                                  ? std::string_view(path)
+                                  : std::string_view(path).substr(separator + 1),
+                              status.value().size, status.value().last_write};
+        if (facts.size > 0 && passes_filters(facts)) {
+            append(facts);
+        }
+    } else if (rule == LocationRule::file_or_aggregate) {
+        aggregate(path);
+    } else if (rule == LocationRule::file_or_per_file) {
+        per_file(path, nullptr);
+    }
+}
+
+void LocationScan::wildcard(const std::string& pattern) {
+    const std::size_t separator = pattern.find_last_of("\\/");
+    const std::string folder = separator == std::string::npos ? "" : pattern.substr(0, separator);
+    const std::string_view name_pattern =
+        std::string_view(pattern).substr(separator == std::string::npos ? 0 : separator + 1);
+    // A folder that does not exist or cannot be listed gives no matches.
+    auto listing = platform::list_directory(folder.empty() ? "." : folder);
+    if (!listing) {
+        return;
+    }
+    try {
+        for (const DirEntry& entry : listing.value()) {
+            if (!wildcard_match(name_pattern, entry.name)) {
+                continue;
+            }
+            const std::string match = folder + "\\" + entry.name;
+            const FileFacts facts{match, entry.name, entry.size, entry.last_write};
+            if (entry.status_error && entry.type == FileType::file) {
+                if (!is_expected(*entry.status_error)) {
+                    throw OsFailure(*entry.status_error);
+                }
+                engine_log::warning(std::string(scanner_.match_warning) + " " + match + ": " +
+                                    entry.status_error->description);
+                continue;
+            }
+            if (entry.type == FileType::file && !entry.status_error &&
+                engine_._is_safe_path(match) && entry.size > 0 && passes_filters(facts)) {
+                append(facts);
+            }
+        }
+    } catch (const OsFailure& failure) {
+        engine_log::warning("处理通配符模式时出错 " + pattern + ": " + failure.error().description);
+    }
+}
+
+void LocationScan::folder_wildcard(const std::string& folder, std::string_view name_pattern) {
+    auto listing = platform::list_directory(folder);
+    if (!listing) {
+        return;
+    }
+    for (const DirEntry& entry : listing.value()) {
+        if (wildcard_match(name_pattern, entry.name) && examine(entry) == Examination::counted) {
+            append(FileFacts{folder + "\\" + entry.name, entry.name, entry.size, entry.last_write});
+        }
+    }
+}
+
+}  // namespace tesvane

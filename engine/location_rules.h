@@ -1,0 +1,123 @@
+// How scanners turn locations into scan items. A scanner is a row of data (LocationScanner):
+// its category, its locations each with a rule, its filters and its warning texts. A
+// LocationScan runs one row; the scanners with logic of their own use its building blocks.
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "local_time.h"
+#include "platform/platform.h"
+#include "scan_results.h"
+
+namespace tesvane {
+
+class CleanerLogic;
+
+enum class LocationRule {
+    aggregate,          // one item for the location: the total size of the files beneath it
+    per_file,           // one item per file beneath the location
+    file_or_aggregate,  // a single file, or else a folder by the aggregate rule
+    file_or_per_file,   // a single file, or else a folder by the per-file rule
+    file_only,          // a single file; anything else yields nothing
+    wildcard,           // a pattern in its last component, expanded in one folder
+    folder_wildcard,    // a folder location, with `name_pattern` expanded inside it
+};
+
+struct Location {
+    std::string_view text;  // may hold {TEMP}, {LOCALAPPDATA}, {APPDATA}, {USERNAME}, {HOME}
+    LocationRule rule = LocationRule::aggregate;
+    std::string_view name_pattern = {};  // folder_wildcard only
+};
+
+struct SuffixFilter {
+    std::vector<std::string_view> suffixes;
+    bool lower_cased = false;  // compare the name in lower case; otherwise exactly as listed
+    bool matches(std::string_view name) const;
+};
+
+enum class AgeTest {
+    none,
+    older_than_cutoff,   // modified before the scanner's start time less 30 days
+    over_30_whole_days,  // more than 30 whole days between modification and now
+};
+
+struct LocationScanner {
+    std::string_view key = {};
+    std::vector<Location> locations = {};
+    std::optional<SuffixFilter> suffix_filter = std::nullopt;
+    AgeTest age_test = AgeTest::none;
+    // Logged when a location fails with access denied or not found outside the walk: the
+    // text, the location, ": " and the description; with location_warning_has_path false the
+    // description follows the text directly.
+    std::string_view location_warning = {};
+    bool location_warning_has_path = true;
+    std::string_view match_warning = {};  // per wildcard match, with the match's path
+    bool warn_unreadable_files = false;   // "无法访问文件" for each file that cannot be read
+    bool safe_path_test = true;           // false: the location test is existence only
+    bool count_files = false;             // aggregate items carry file_count
+};
+
+// Facts about one counted file, handed to an admission test.
+struct FileFacts {
+    std::string path;
+    std::string_view name;
+    std::uint64_t size = 0;
+    platform::FileTime last_write{};
+};
+
+// Decides whether a file is listed, and may fill the item's extra fields.
+using FileAdmission = std::function<bool(const FileFacts& file, ScanItem& item)>;
+
+// What the listing says of a file candidate: a regular file with its size and time, anything
+// else, or a file whose metadata could not be read (access denied or not found). Any other
+// failure to read it is thrown as OsFailure.
+enum class Examination { counted, not_counted, unreadable };
+Examination examine(const platform::DirEntry& entry);
+
+// Expands the placeholders of a location text and joins its components.
+std::string expand_location(std::string_view text, const platform::Environment& environment);
+
+// One run of one scanner: its start time, its output list and its messages.
+class LocationScan {
+  public:
+    LocationScan(const CleanerLogic& engine, const LocationScanner& scanner,
+                 std::vector<ScanItem>& items);
+
+    // Reads every location of the row in order by its rule.
+    void run();
+
+    std::string expand(std::string_view text) const;
+    // Exists, and (unless the row says existence only) _is_safe_path accepts it.
+    bool passes_location_test(const std::string& path) const;
+
+    // Reads one expanded location by `rule` after the location test, logging the location
+    // warning when it fails with access denied or not found. Files of the per-file rule are
+    // admitted by `admit` when given, else by the row's filters.
+    void read(const std::string& path, LocationRule rule, const FileAdmission& admit = nullptr,
+              std::string_view name_pattern = {});
+
+    // The row's filters: suffix, then age.
+    bool passes_filters(const FileFacts& file) const;
+    // Modified before the start time less 30 days, both as local wall-clock times.
+    bool older_than_cutoff(platform::FileTime last_write) const;
+    void warn_location(const std::string& path, const platform::OsError& error) const;
+
+  private:
+    void aggregate(const std::string& path);
+    void per_file(const std::string& path, const FileAdmission& admit);
+    void file_or_folder(const std::string& path, LocationRule rule);
+    void wildcard(const std::string& pattern);
+    void folder_wildcard(const std::string& folder, std::string_view name_pattern);
+    void append(const FileFacts& file);
+
+    const CleanerLogic& engine_;
+    const LocationScanner& scanner_;
+    std::vector<ScanItem>& items_;  // the scanner's own category list; not owned
+    WallClock cutoff_;              // the start time, read once, less 30 days
+};
+
+}  // namespace tesvane

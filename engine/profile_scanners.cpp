@@ -1,0 +1,193 @@
+// The three scanners with logic of their own: browser caches (with the Firefox profile
+// search), installer caches (two labelled passes) and the largest files under C:\Users.
+#include <algorithm>
+#include <array>
+#include <string_view>
+
+#include "cleaner_logic.h"
+#include "engine_log.h"
+#include "folder_walk.h"
+#include "local_time.h"
+#include "location_rules.h"
+#include "path_text.h"
+
+namespace tesvane {
+
+namespace {
+
+using platform::DirEntry;
+using platform::ErrorKind;
+using platform::OsFailure;
+
+std::string lower_ascii(std::string_view text) {
+    std::string lowered(text);
+    std::transform(lowered.begin(), lowered.end(), lowered.begin(), [](char c) {
+        return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+    });
+    return lowered;
+}
+
+bool ends_with_any(std::string_view text, std::initializer_list<std::string_view> suffixes) {
+    return std::any_of(suffixes.begin(), suffixes.end(),
+                       [&](std::string_view suffix) { return text.ends_with(suffix); });
+}
+
+// ---- Browser caches ----------------------------------------------------------------------
+
+const LocationScanner kBrowserCache{.key = "cache", .location_warning = "无法访问缓存目录"};
+
+// ---- Installer caches --------------------------------------------------------------------
+
+const LocationScanner kInstallerTemp{.key = "installer_cache",
+                                     .location_warning = "无法访问安装程序缓存目录"};
+const LocationScanner kWindowsInstaller{.key = "installer_cache",
+                                        .location_warning = "无法访问Windows Installer目录"};
+
+constexpr std::array<std::string_view, 5> kInstallerTempLocations = {
+    "C:\\Windows\\Installer\\Temp",
+    "C:\\ProgramData\\Package Cache\\Temp",
+    "C:\\Windows\\Downloaded Program Files\\Temp",
+    "{LOCALAPPDATA}\\Package Cache",
+    "{LOCALAPPDATA}\\Temp\\Downloaded Installations",
+};
+
+// ---- Large files -------------------------------------------------------------------------
+
+const LocationScanner kLargeFiles{.key = "large_files", .location_warning = "无法扫描目录"};
+
+constexpr std::uint64_t kLargeFileMinimum = 104857600;  // 100 MiB, itself included
+constexpr std::size_t kLargeFileLimit = 100;
+
+constexpr std::array<std::string_view, 4> kLargeFileRoots = {
+    "C:\\Users", "C:\\Program Files", "C:\\Program Files (x86)", "C:\\ProgramData"};
+
+constexpr std::array<std::string_view, 4> kExcludedFolders = {
+    "C:\\Windows", "C:\\Program Files\\WindowsApps", "C:\\Program Files (x86)\\WindowsApps",
+    "C:\\$Recycle.Bin"};
+
+// The extension of a name: from its last "." on, in lower case, when something other than
+// dots comes before that dot.
+std::string extension_of(std::string_view name) {
+    const std::size_t dot = name.rfind('.');
+    if (dot == std::string_view::npos ||
+        name.substr(0, dot).find_first_not_of('.') == std::string_view::npos) {
+        return {};
+    }
+    return lower_ascii(name.substr(dot));
+}
+
+}  // namespace
+
+void CleanerLogic::_scan_browser_cache(ScanResults& results) const {
+    LocationScan scan(*this, kBrowserCache, results["cache"]);
+    std::vector<std::string> locations = {
+        scan.expand("{LOCALAPPDATA}\\Google\\Chrome\\User Data\\Default\\Cache"),
+        scan.expand("{LOCALAPPDATA}\\Microsoft\\Edge\\User Data\\Default\\Cache"),
+    };
+    const std::string profiles = scan.expand("{APPDATA}\\Mozilla\\Firefox\\Profiles");
+    if (platform::exists(profiles)) {
+        const auto listing = platform::list_directory(profiles);
+        if (listing) {
+            for (const DirEntry& entry : listing.value()) {
+                std::string cache = join_path(join_path(profiles, entry.name), "cache2");
+                if (platform::exists(cache)) {
+                    locations.push_back(std::move(cache));
+                }
+            }
+        } else if (listing.error().kind == ErrorKind::other) {
+            throw OsFailure(listing.error());
+        } else {
+            engine_log::warning("无法访问Firefox配置文件: " + listing.error().description);
+        }
+    }
+    for (const std::string& location : locations) {
+        scan.read(location, LocationRule::aggregate);
+    }
+}
+
+void CleanerLogic::_scan_installer_cache_safe(ScanResults& results) const {
+    std::vector<ScanItem>& items = results["installer_cache"];
+
+    LocationScan installer_temp(*this, kInstallerTemp, items);  // reads the start time once
+    const FileAdmission temp_or_old = [&](const FileFacts& file, ScanItem& item) {
+        if (ends_with_any(lower_ascii(file.name),
+                          {".tmp", ".temp", ".msi.cache", ".exe.cache", ".log", ".old"})) {
+            item.subtype = "temp_installer";
+        } else if (installer_temp.older_than_cutoff(file.last_write)) {
+            item.subtype = "very_old_installer";
+        } else {
+            return false;
+        }
+        return true;
+    };
+    for (std::string_view location : kInstallerTempLocations) {
+        installer_temp.read(installer_temp.expand(location), LocationRule::per_file, temp_or_old);
+    }
+
+    LocationScan windows_installer(*this, kWindowsInstaller, items);
+    const FileAdmission cached_package = [](const FileFacts& file, ScanItem& item) {
+        if (!ends_with_any(lower_ascii(file.name), {".msp.cache", ".msi.cache", ".tmp", ".temp"})) {
+            return false;
+        }
+        item.subtype = "windows_installer_cache";
+        return true;
+    };
+    windows_installer.read("C:\\Windows\\Installer", LocationRule::per_file, cached_package);
+}
+
+void CleanerLogic::_scan_large_files(ScanResults& results) const {
+    LocationScan scan(*this, kLargeFiles, results["large_files"]);
+    // Gathered privately: a failure that ends the scanner leaves the category empty.
+    std::vector<ScanItem> candidates;
+    const SubfolderFilter not_excluded = [](const std::string& subfolder) {
+        return std::find(kExcludedFolders.begin(), kExcludedFolders.end(), subfolder) ==
+               kExcludedFolders.end();
+    };
+    const FolderVisitor collect = [&](const std::string& folder, std::vector<DirEntry>& files) {
+        for (const DirEntry& file : files) {
+            // The name decides first, before any attribute is looked at.
+            if (ends_with_any(lower_ascii(file.name),
+                              {".sys", ".dll", ".exe", ".msi", ".mui", ".idx", ".cat", ".db"}) ||
+                examine(file) != Examination::counted || file.size < kLargeFileMinimum) {
+                continue;
+            }
+            std::string path = join_path(folder, file.name);
+            if (!_is_safe_path(path)) {
+                continue;
+            }
+            candidates.push_back(ScanItem{
+                .path = std::move(path),
+                .size = file.size,
+                .type = "large_files",
+                .modified = format_local_time(file.last_write, "%Y-%m-%d %H:%M:%S"),
+                .extension = extension_of(file.name),
+            });
+        }
+    };
+    for (std::string_view root : kLargeFileRoots) {
+        const std::string root_path(root);
+        if (!scan.passes_location_test(root_path)) {
+            continue;
+        }
+        try {
+            walk_folder(root_path, collect, not_excluded);
+        } catch (const OsFailure& failure) {
+            if (failure.error().kind == ErrorKind::other) {
+                throw;
+            }
+            scan.warn_location(root_path, failure.error());
+        }
+    }
+
+    std::stable_sort(candidates.begin(), candidates.end(),
+                     [](const ScanItem& a, const ScanItem& b) { return a.size > b.size; });
+    if (candidates.size() > kLargeFileLimit) {
+        candidates.resize(kLargeFileLimit);
+    }
+    std::vector<ScanItem>& items = results["large_files"];
+    items.insert(items.end(), std::make_move_iterator(candidates.begin()),
+                 std::make_move_iterator(candidates.end()));
+    engine_log::info("找到 " + std::to_string(candidates.size()) + " 个大文件");
+}
+
+}  // namespace tesvane

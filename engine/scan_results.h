@@ -1,0 +1,87 @@
+// The records a scan produces: scan items, the 33 category keys in their fixed order, and
+// the scan results that always hold one list per key in that order.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tesvane {
+
+// One cleanable file or folder. The optional fields belong to single categories.
+struct ScanItem {
+    std::string path{};
+    std::uint64_t size = 0;  // bytes: a file's size, or the counted files beneath a folder
+    std::string type{};      // the key of the category that holds the item
+
+    std::optional<std::uint64_t> file_count{};  // downloads
+    std::optional<std::string> subtype{};       // installer_cache
+    std::optional<std::string> modified{};      // large_files: "%Y-%m-%d %H:%M:%S", local time
+    std::optional<std::string> extension{};     // large_files: lower case, dot included
+
+    bool operator==(const ScanItem&) const = default;
+};
+
+inline constexpr std::size_t kCategoryCount = 33;
+
+// The fixed order of the categories, which is also the order they are shown in.
+inline constexpr std::array<std::string_view, kCategoryCount> CATEGORY_KEYS = {
+    "temp",
+    "recycle",
+    "cache",
+    "logs",
+    "updates",
+    "thumbnails",
+    "prefetch",
+    "old_windows",
+    "error_reports",
+    "service_packs",
+    "memory_dumps",
+    "font_cache",
+    "disk_cleanup",
+    "app_cache",
+    "media_cache",
+    "search_index",
+    "backup_temp",
+    "update_temp",
+    "driver_backup",
+    "app_crash",
+    "app_logs",
+    "recent_items",
+    "notification",
+    "dns_cache",
+    "printer_temp",
+    "device_temp",
+    "windows_defender",
+    "store_cache",
+    "onedrive_cache",
+    "downloads",
+    "installer_cache",
+    "delivery_opt",
+    "large_files",
+};
+
+// The position of a key in the fixed order; nullopt for a text that is no category key.
+std::optional<std::size_t> category_index(std::string_view key);
+
+// A list of scan items for every category key. The set of keys never changes, so lists of
+// different categories can be filled from different threads without a lock.
+class ScanResults {
+  public:
+    // Throws std::out_of_range for a text that is no category key.
+    std::vector<ScanItem>& operator[](std::string_view key);
+    const std::vector<ScanItem>& operator[](std::string_view key) const;
+
+    std::vector<ScanItem>& list(std::size_t index) { return lists_[index]; }
+    const std::vector<ScanItem>& list(std::size_t index) const { return lists_[index]; }
+
+    std::size_t total_items() const;
+
+  private:
+    std::array<std::vector<ScanItem>, kCategoryCount> lists_;
+};
+
+}  // namespace tesvane

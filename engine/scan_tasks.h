@@ -1,0 +1,30 @@
+// The scan task list (the 33 scanners in the order the scan hands them to its pool) and the
+// run of such a list on a pool of threads created for one scan.
+#pragma once
+
+#include <functional>
+#include <string_view>
+#include <vector>
+
+#include "scan_results.h"
+
+namespace tesvane {
+
+class CleanerLogic;
+
+struct ScanTask {
+    std::string_view key;   // the category whose list the scanner fills
+    std::string_view name;  // the scanner's name, as the log lines give it
+    std::function<void(const CleanerLogic&, ScanResults&)> scanner;
+};
+
+// All 33, in the fixed order of the category keys.
+const std::vector<ScanTask>& scan_task_list();
+
+inline constexpr std::size_t kScanPoolThreads = 10;
+
+// Runs the tasks on a pool of kScanPoolThreads threads, started in list order, and logs each
+// outcome as it comes in. A scanner's failure is logged and goes no further.
+ScanResults run_scan_tasks(const CleanerLogic& engine, const std::vector<ScanTask>& tasks);
+
+}  // namespace tesvane
