@@ -14,4 +14,9 @@ fixture="$prefix/drive_c/tesvane-link-fixture"
 mkdir -p "$fixture/target"
 echo inner > "$fixture/target/inner.txt"
 ln -s target "$fixture/link"
+
+# A link inside a scanned location, for the test that it is not entered.
+download="$prefix/drive_c/windows/SoftwareDistribution/Download"
+mkdir -p "$download"
+ln -s ../../../tesvane-link-fixture/target "$download/tesvane-link"
 echo "Wine prefix ready: $prefix"

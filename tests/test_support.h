@@ -34,8 +34,15 @@ class ScratchFolder {
 
 // Writes a file at a Windows path text, creating nothing else.
 void write_file_at(const std::string& path, const std::string& contents);
+// Writes a file of `size` bytes, sparse where the file system allows.
+void write_sized_file(const std::string& path, std::uint64_t size);
 // Sets a file's last-write time.
 void set_last_write(const std::string& path, platform::FileTime time);
+
+// Whether a folder can be made unreadable to this process (not as root, not under Wine).
+bool can_make_unreadable_folders();
+void make_unreadable(const std::string& folder);
+void make_readable(const std::string& folder);
 
 // Creates a symbolic link to a folder; false where the platform cannot (Wine's API).
 bool make_directory_link(const std::string& target, const std::string& link);

@@ -37,6 +37,12 @@ void write_file_at(const std::string& path, const std::string& contents) {
     file << contents;
 }
 
+void write_sized_file(const std::string& path, std::uint64_t size) {
+    const std::string native = platform::native_path(path);
+    { std::ofstream file(native, std::ios::binary | std::ios::trunc); }
+    std::filesystem::resize_file(native, size);
+}
+
 void set_last_write(const std::string& path, platform::FileTime time) {
     const auto since_epoch = time.time_since_epoch();
     const auto seconds = std::chrono::floor<std::chrono::seconds>(since_epoch);
@@ -45,6 +51,18 @@ void set_last_write(const std::string& path, platform::FileTime time) {
         {static_cast<time_t>(seconds.count()),
          static_cast<long>(std::chrono::nanoseconds(since_epoch - seconds).count())}};
     ::utimensat(AT_FDCWD, platform::native_path(path).c_str(), times, 0);
+}
+
+bool can_make_unreadable_folders() {
+    return ::geteuid() != 0;
+}
+
+void make_unreadable(const std::string& folder) {
+    ::chmod(platform::native_path(folder).c_str(), 0);
+}
+
+void make_readable(const std::string& folder) {
+    ::chmod(platform::native_path(folder).c_str(), 0755);
 }
 
 bool make_directory_link(const std::string& target, const std::string& link) {

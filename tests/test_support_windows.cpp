@@ -22,6 +22,11 @@ void write_file_at(const std::string& path, const std::string& contents) {
     file << contents;
 }
 
+void write_sized_file(const std::string& path, std::uint64_t size) {
+    { std::ofstream file(wide_path(path), std::ios::binary | std::ios::trunc); }
+    std::filesystem::resize_file(wide_path(path), size);
+}
+
 void set_last_write(const std::string& path, platform::FileTime time) {
     const auto ticks =
         std::chrono::duration_cast<std::chrono::duration<long long, std::ratio<1, 10000000>>>(
@@ -34,6 +39,12 @@ void set_last_write(const std::string& path, platform::FileTime time) {
     ::SetFileTime(file, nullptr, nullptr, &stamp);
     ::CloseHandle(file);
 }
+
+bool can_make_unreadable_folders() {
+    return false;
+}
+void make_unreadable(const std::string&) {}
+void make_readable(const std::string&) {}
 
 bool make_directory_link(const std::string& target, const std::string& link) {
     // Wine accepts the call without creating anything; real Windows needs a privilege.
