@@ -38,7 +38,11 @@ std::string placeholder_value(std::string_view name, const platform::Environment
             return *profile;
         }
         if (auto home_path = environment.get("HOMEPATH")) {
-            return join_path(environment.get("HOMEDRIVE").value_or(""), *home_path);
+            // HOMEPATH is rooted ("\Users\me"): it follows the drive directly.
+            const std::string drive = environment.get("HOMEDRIVE").value_or("");
+            const bool rooted =
+                !home_path->empty() && (home_path->front() == '\\' || home_path->front() == '/');
+            return rooted ? drive + *home_path : join_path(drive, *home_path);
         }
         return "~";
     }
@@ -279,7 +283,7 @@ void LocationScan::wildcard(const std::string& pattern) {
             if (!wildcard_match(name_pattern, entry.name)) {
                 continue;
             }
-            const std::string match = folder + "\\" + entry.name;
+            const std::string match = folder.empty() ? entry.name : folder + "\\" + entry.name;
             const FileFacts facts{match, entry.name, entry.size, entry.last_write};
             if (entry.status_error && entry.type == FileType::file) {
                 if (!is_expected(*entry.status_error)) {

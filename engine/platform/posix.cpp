@@ -355,6 +355,8 @@ Result<std::vector<DirEntry>> list_directory(const std::string& path) {
         }
         struct stat info;
         if (::fstatat(folder_descriptor, raw->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0) {
+            // Listed as a file but gone or refused by now: the caller decides what that means.
+            entry.type = raw->d_type == DT_REG ? FileType::file : FileType::none;
             entry.status_error = last_error();
         } else if (S_ISLNK(info.st_mode)) {
             entry.is_link = true;

@@ -1,0 +1,99 @@
+// The small text rules the scan relies on: wildcard matching, placeholders and joining of
+// location texts, and size texts.
+#include <gtest/gtest.h>
+
+#include "location_rules.h"
+#include "path_text.h"
+#include "size_text.h"
+#include "test_support.h"
+#include "wildcard.h"
+
+namespace tesvane {
+namespace {
+
+TEST(Wildcard, MatchesAsAFolderListingIsFiltered) {
+    const struct {
+        const char* pattern;
+        const char* name;
+        bool matches;
+    } cases[] = {
+        {"iconcache*", "iconcache_32.db", true},
+        {"iconcache*", "IconCache_idx.db", true},  // letter case is ignored
+        {"iconcache*", "xiconcache", false},
+        {"*.log", "setup.log", true},
+        {"*.log", "setup.log.old", false},
+        {"*.log", ".hidden.log", false},  // a leading dot needs a pattern with one
+        {".*.log", ".hidden.log", true},
+        {"thumbcache_*.db", "thumbcache_.db", true},
+        {"thumbcache_*.db", "thumbcache_256.dbx", false},
+        {"a?c", "abc", true},
+        {"a?c", "ac", false},
+        {"a?c", "a清c", true},  // "?" is one character, not one byte
+        {"[ab]x", "bx", true},
+        {"[ab]x", "cx", false},
+        {"[!ab]x", "cx", true},
+        {"[a-c]9", "B9", true},
+        {"[x", "[x", true},  // an open set is a plain "["
+        {"*a*b*c", "aXbYc", true},
+        {"*a*b*c", "aXcYb", false},
+        {"*", "", true},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(wildcard_match(c.pattern, c.name), c.matches) << c.pattern << " ~ " << c.name;
+    }
+}
+
+TEST(LocationText, PlaceholdersAndJoining) {
+    const testing::FakeEnvironment environment({{"LOCALAPPDATA", "C:\\Users\\me\\AppData\\Local"},
+                                                {"APPDATA", "C:\\Roaming\\"},
+                                                {"USERNAME", ""}});
+    const struct {
+        const char* text;
+        const char* expanded;
+    } cases[] = {
+        {"C:\\Windows\\Temp", "C:\\Windows\\Temp"},
+        {"{LOCALAPPDATA}\\Microsoft\\Windows\\WER",
+         "C:\\Users\\me\\AppData\\Local\\Microsoft\\Windows\\WER"},
+        {"{APPDATA}\\vlc\\art", "C:\\Roaming\\vlc\\art"},  // no second separator
+        {"C:\\Users\\{USERNAME}\\Downloads", "C:\\Users\\Downloads"},
+        {"{TEMP}", "C:\\Windows\\Temp"},  // TEMP unset
+        {"{HOME}\\Downloads", "~\\Downloads"},
+        {"{USERPROFILE}\\x", "x"},  // unset: relative
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(expand_location(c.text, environment), c.expanded) << c.text;
+    }
+    EXPECT_EQ(
+        expand_location("{HOME}\\Downloads",
+                        testing::FakeEnvironment({{"HOMEDRIVE", "D:"}, {"HOMEPATH", "\\me"}})),
+        "D:\\me\\Downloads");
+    EXPECT_EQ(expand_location("{HOME}\\Downloads",
+                              testing::FakeEnvironment(
+                                  {{"USERPROFILE", "C:\\Users\\u"}, {"HOMEPATH", "\\other"}})),
+              "C:\\Users\\u\\Downloads");
+}
+
+TEST(SizeText, PicksTheUnitAndRounds) {
+    const struct {
+        std::optional<double> bytes;
+        const char* text;
+    } cases[] = {
+        {std::nullopt, "0 B"},
+        {0, "0 B"},
+        {1023, "1023 B"},
+        {1024, "1.00 KB"},
+        {1536, "1.50 KB"},
+        {1048575, "1024.00 KB"},  // the unit is chosen before rounding
+        {1048576, "1.00 MB"},
+        {11.28 * 1073741824, "11.28 GB"},
+        {1099511627776.0, "1.00 TB"},
+        {1024.0 * 1099511627776.0, "1.00 PB"},
+        {2048.0 * 1125899906842624.0, "2048.00 PB"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(format_size(c.bytes), c.text);
+    }
+}
+
+}  // namespace
+}  // namespace tesvane
