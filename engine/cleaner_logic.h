@@ -5,10 +5,13 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "backup_store.h"
+#include "clean_report.h"
 #include "disk_usage.h"
 #include "engine_options.h"
 #include "platform/platform.h"
@@ -72,6 +75,28 @@ class CleanerLogic {
     void _scan_delivery_optimization(ScanResults& results) const;
     void _scan_large_files(ScanResults& results) const;
 
+    // ---- Backup store ----
+
+    // The sets in the backup folder, newest first; the empty listing when it cannot be read.
+    BackupListing get_backup_info() const;
+    // Prunes the store's own sets to max_backups, then to max_backup_size bytes. False only
+    // when an unexpected failure stopped it.
+    bool clean_old_backups() const;
+
+    // ---- Clean ----
+
+    // Empties the recycle bin: PowerShell, else the shell, else removing C:\$Recycle.Bin's
+    // contents.
+    RecycleBinResult _empty_recycle_bin() const;
+    // Cleans the items in order. Throws only when the backup set folder cannot be created.
+    CleanReport clean_selected(const std::vector<ScanItem>& items) const;
+    // Both return the bytes freed (or that a simulation would free); they log a failure and
+    // throw it.
+    std::uint64_t _clean_file(const std::string& file_path,
+                              const std::optional<std::string>& backup_set) const;
+    std::uint64_t _clean_directory(const std::string& dir_path,
+                                   const std::optional<std::string>& backup_set) const;
+
     const EngineOptions& options() const { return options_; }
     const std::vector<std::string>& safe_paths() const { return safe_paths_; }
     const std::string& backup_dir() const { return backup_dir_; }
@@ -86,6 +111,9 @@ class CleanerLogic {
 
   private:
     void create_backup_dir_if_missing() const;
+    // The real clean of a folder tree: files, then emptied subfolders, deepest first.
+    std::uint64_t empty_folder_tree(const std::string& dir_path,
+                                    const std::optional<std::string>& backup_set) const;
     // Runs the table-driven scanner of `key` into its list.
     void scan_locations(std::string_view key, ScanResults& results) const;
 

@@ -62,6 +62,10 @@ struct FileStatus {
 
 Result<FileStatus> status(const std::string& path);
 
+// When the file or folder was created, as the file system reports it (on POSIX the birth
+// time where the file system keeps one, else the last status change).
+Result<FileTime> creation_time(const std::string& path);
+
 // Never fail: a path whose attributes cannot be read neither exists nor is a file or folder.
 bool exists(const std::string& path);
 bool is_regular_file(const std::string& path);
@@ -85,6 +89,7 @@ Result<std::vector<DirEntry>> list_directory(const std::string& path);
 // ---- File system: changing ---------------------------------------------------------------
 
 Result<void> create_directories(const std::string& path);
+// Removes a file, or a link (a link to a folder too) without touching what it points to.
 Result<void> remove_file(const std::string& path);
 Result<void> remove_empty_directory(const std::string& path);
 // Removes a folder and everything beneath it; links inside are removed, never followed.

@@ -314,6 +314,15 @@ Result<FileStatus> status(const std::string& path) {
     return status_of(info);
 }
 
+Result<FileTime> creation_time(const std::string& path) {
+    struct statx info;
+    if (::statx(AT_FDCWD, native_path(path).c_str(), 0, STATX_BTIME | STATX_CTIME, &info) != 0) {
+        return last_error();
+    }
+    const struct statx_timestamp& stamp = (info.stx_mask & STATX_BTIME) ? info.stx_btime : info.stx_ctime;
+    return to_file_time(timespec{stamp.tv_sec, static_cast<long>(stamp.tv_nsec)});
+}
+
 Result<std::vector<DirEntry>> list_directory(const std::string& path) {
     FileDescriptor folder(::open(native_path(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!folder.valid()) {
@@ -412,8 +421,13 @@ Result<void> remove_empty_directory(const std::string& path) {
 }
 
 Result<void> remove_tree(const std::string& path) {
+    const std::string native = native_path(path);
+    struct stat info;
+    if (::lstat(native.c_str(), &info) == 0 && is_host_folder(info)) {
+        return host_folder_error();
+    }
     std::error_code error;
-    std::filesystem::remove_all(native_path(path), error);
+    std::filesystem::remove_all(native, error);
     if (error) {
         return error_from_code(error);
     }

@@ -254,6 +254,14 @@ Result<FileStatus> status(const std::string& path) {
                       to_file_time(data.ftLastWriteTime)};
 }
 
+Result<FileTime> creation_time(const std::string& path) {
+    WIN32_FILE_ATTRIBUTE_DATA data;
+    if (!::GetFileAttributesExW(native_path(path).c_str(), GetFileExInfoStandard, &data)) {
+        return last_error();
+    }
+    return to_file_time(data.ftCreationTime);
+}
+
 Result<std::vector<DirEntry>> list_directory(const std::string& path) {
     std::wstring folder = native_path(path);
     if (!folder.empty() && folder.back() != L'\\' && folder.back() != L'/') {
@@ -321,7 +329,13 @@ Result<void> create_directories(const std::string& path) {
 }
 
 Result<void> remove_file(const std::string& path) {
-    if (!::DeleteFileW(native_path(path).c_str())) {
+    const std::wstring native = native_path(path);
+    // A link to a folder is a folder entry of its own: removing it leaves the target alone.
+    const DWORD attributes = ::GetFileAttributesW(native.c_str());
+    const bool folder_link = attributes != INVALID_FILE_ATTRIBUTES &&
+                             (attributes & FILE_ATTRIBUTE_DIRECTORY) &&
+                             (attributes & FILE_ATTRIBUTE_REPARSE_POINT);
+    if (!(folder_link ? ::RemoveDirectoryW(native.c_str()) : ::DeleteFileW(native.c_str()))) {
         return last_error();
     }
     return {};
@@ -344,9 +358,9 @@ Result<void> remove_tree(const std::string& path) {
     for (const DirEntry& entry : entries.value()) {
         const std::string child = prefix + entry.name;
         // A link to a folder is removed as the link itself, never followed.
-        Result<void> removed = entry.type != FileType::directory ? remove_file(child)
-                               : entry.is_link                   ? remove_empty_directory(child)
-                                                                 : remove_tree(child);
+        Result<void> removed = entry.type != FileType::directory || entry.is_link
+                                   ? remove_file(child)
+                                   : remove_tree(child);
         if (!removed) {
             return removed;
         }

@@ -1,0 +1,43 @@
+// The backup store: one set folder per clean with backup, named by the clean's start time,
+// inside the engine's backup folder. The listing and retention are operations of
+// CleanerLogic; these are the records and name rules they share.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/platform.h"
+
+namespace tesvane {
+
+struct BackupEntry {
+    std::string name{};
+    std::string path{};
+    std::uint64_t size = 0;  // every regular file in the set's tree
+    std::string time{};      // the set time, "%Y-%m-%d %H:%M:%S"
+    double timestamp = 0;    // the set time in seconds since the Unix epoch; the sort key
+
+    bool operator==(const BackupEntry&) const = default;
+};
+
+struct BackupListing {
+    std::string backup_dir{};
+    std::size_t backup_count = 0;
+    std::uint64_t total_size = 0;
+    std::vector<BackupEntry> backups{};  // newest first
+};
+
+// "%Y%m%d_%H%M%S", the name of a set folder.
+inline constexpr const char* kBackupSetPattern = "%Y%m%d_%H%M%S";
+
+// The local time a set name stands for; nullopt unless the name is exactly such a name of a
+// valid date and time (15 characters, "20240501_140307").
+std::optional<platform::FileTime> backup_set_time(std::string_view name);
+
+// The set folder name for a clean starting at `time`.
+std::string backup_set_name(platform::FileTime time);
+
+}  // namespace tesvane

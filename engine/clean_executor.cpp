@@ -1,0 +1,289 @@
+// The clean: clean_selected deals with the chosen items one after another; _clean_file sends
+// single files to the recycle bin and _clean_directory empties folder trees bottom-up, each
+// copying into the clean's backup set first when backup is on.
+#include <algorithm>
+
+#include "backup_store.h"
+#include "cleaner_logic.h"
+#include "engine_log.h"
+#include "folder_walk.h"
+#include "location_rules.h"
+#include "path_text.h"
+
+namespace tesvane {
+
+using platform::DirEntry;
+using platform::ErrorKind;
+using platform::FileType;
+using platform::OsError;
+using platform::OsFailure;
+
+namespace {
+
+bool is_expected(const OsError& error) {
+    return error.kind == ErrorKind::access_denied || error.kind == ErrorKind::not_found;
+}
+
+std::string file_name_of(const std::string& path) {
+    const std::size_t separator = path.find_last_of("\\/");
+    return separator == std::string::npos ? path : path.substr(separator + 1);
+}
+
+std::string parent_of(const std::string& path) {
+    const std::size_t separator = path.find_last_of("\\/");
+    return separator == std::string::npos ? std::string() : path.substr(0, separator);
+}
+
+// A target that no earlier copy holds: "name.ext", else "name (2).ext", "name (3).ext"…
+std::string free_target(const std::string& target) {
+    if (!platform::exists(target)) {
+        return target;
+    }
+    const std::string folder = parent_of(target);
+    const std::string name = file_name_of(target);
+    const std::size_t dot = name.rfind('.');
+    const bool has_extension = dot != std::string::npos && dot > 0;
+    const std::string stem = has_extension ? name.substr(0, dot) : name;
+    const std::string extension = has_extension ? name.substr(dot) : "";
+    for (int number = 2;; ++number) {
+        const std::string candidate =
+            join_path(folder, stem + " (" + std::to_string(number) + ")" + extension);
+        if (!platform::exists(candidate)) {
+            return candidate;
+        }
+    }
+}
+
+// Copies a file into the backup set, keeping its times and read-only attribute. Returns the
+// target, or the failure.
+platform::Result<std::string> back_up(const std::string& source, const std::string& target) {
+    if (auto made = platform::create_directories(parent_of(target)); !made) {
+        return made.error();
+    }
+    const std::string free = free_target(target);
+    if (auto copied = platform::copy_file_keeping_times(source, free); !copied) {
+        return copied.error();
+    }
+    return free;
+}
+
+// The folder of a post-order walk: its listing is read before its subfolders are entered.
+struct PendingFolder {
+    std::string path{};
+    std::vector<DirEntry> files{};
+    std::vector<std::string> subfolders{};
+    std::size_t next_subfolder = 0;
+};
+
+std::optional<PendingFolder> read_folder(const std::string& path) {
+    auto listing = platform::list_directory(path);
+    if (!listing) {
+        return std::nullopt;  // unreadable: passed over with everything beneath it
+    }
+    PendingFolder folder{.path = path};
+    for (DirEntry& entry : listing.value()) {
+        if (entry.type != FileType::directory) {
+            folder.files.push_back(std::move(entry));
+        } else if (!entry.is_link) {
+            folder.subfolders.push_back(join_path(path, entry.name));
+        }
+        // A link to a folder is neither entered nor removed: what it points to is not ours.
+    }
+    return folder;
+}
+
+}  // namespace
+
+CleanReport CleanerLogic::clean_selected(const std::vector<ScanItem>& items) const {
+    engine_log::info("开始清理 " + std::to_string(items.size()) + " 个项目");
+    CleanReport report;
+
+    std::optional<std::string> backup_set;
+    if (options_.backup && !options_.simulate) {
+        const std::string set = join_path(backup_dir_, backup_set_name(now()));
+        if (auto made = platform::create_directories(set); !made) {
+            throw OsFailure(made.error());
+        }
+        clean_old_backups();  // the new, empty set takes part as the newest
+        backup_set = set;
+    }
+
+    for (const ScanItem& item : items) {
+        const std::string& path = item.path;
+        if (!_is_safe_path(path)) {
+            engine_log::warning("跳过不安全路径: " + path);
+            report.errors.push_back({path, "不安全的路径"});
+            continue;
+        }
+        if (item.type == "recycle") {
+            // The bin is emptied, never copied.
+            const RecycleBinResult emptied =
+                options_.simulate ? RecycleBinResult{true, ""} : _empty_recycle_bin();
+            if (emptied.success) {
+                report.freed_space += item.size;
+                report.cleaned_items.push_back(path);
+            } else {
+                report.errors.push_back(
+                    {path, emptied.error.empty() ? "清空回收站失败" : emptied.error});
+            }
+            continue;
+        }
+        try {
+            std::uint64_t freed = 0;
+            if (platform::is_directory(path)) {
+                freed = _clean_directory(path, backup_set);
+            } else if (platform::is_regular_file(path)) {
+                freed = _clean_file(path, backup_set);
+            } else {
+                continue;  // gone since the scan: no trace
+            }
+            report.freed_space += freed;
+            report.cleaned_items.push_back(path);
+        } catch (const std::exception& failure) {
+            engine_log::error("清理项目 " + path + " 时出错: " + failure.what());
+            report.errors.push_back({path, failure.what()});
+        }
+    }
+
+    engine_log::info("清理完成，释放空间: " + std::to_string(report.freed_space) + " 字节，错误: " +
+                     std::to_string(report.errors.size()));
+    return report;
+}
+
+std::uint64_t CleanerLogic::_clean_file(const std::string& file_path,
+                                        const std::optional<std::string>& backup_set) const {
+    if (!platform::exists(file_path)) {
+        return 0;
+    }
+    const auto status = platform::status(file_path);
+    if (!status) {
+        engine_log::error("清理文件 " + file_path + " 失败: " + status.error().description);
+        throw OsFailure(status.error());
+    }
+    const std::uint64_t size = status.value().size;
+    if (options_.simulate) {
+        engine_log::info("模拟删除文件: " + file_path);
+        return size;
+    }
+
+    if (backup_set) {
+        const auto copy = back_up(file_path, join_path(*backup_set, file_name_of(file_path)));
+        if (copy) {
+            engine_log::info("已备份文件: " + file_path + " -> " + copy.value());
+        } else {
+            engine_log::warning("备份文件 " + file_path + " 失败: " + copy.error().description);
+        }
+    }
+
+    const auto recycled = platform::shell_recycle_file(file_path);
+    if (recycled && recycled.value() == 0) {
+        engine_log::info("已删除文件到回收站: " + file_path);
+        return size;
+    }
+    if (auto removed = platform::remove_file(file_path); !removed) {
+        engine_log::error("清理文件 " + file_path + " 失败: " + removed.error().description);
+        throw OsFailure(removed.error());
+    }
+    engine_log::info("已直接删除文件: " + file_path);
+    return size;
+}
+
+std::uint64_t CleanerLogic::_clean_directory(const std::string& dir_path,
+                                             const std::optional<std::string>& backup_set) const {
+    if (!platform::exists(dir_path)) {
+        return 0;
+    }
+    try {
+        if (options_.simulate) {
+            engine_log::info("模拟清理目录: " + dir_path);
+            std::uint64_t total = 0;
+            walk_folder(dir_path, [&](const std::string&, std::vector<DirEntry>& files) {
+                for (const DirEntry& file : files) {
+                    if (examine(file) == Examination::counted) {
+                        total += file.size;
+                    }
+                }
+            });
+            return total;
+        }
+        return empty_folder_tree(dir_path, backup_set);
+    } catch (const OsFailure& failure) {
+        engine_log::error("清理目录 " + dir_path + " 失败: " + failure.error().description);
+        throw;
+    }
+}
+
+std::uint64_t CleanerLogic::empty_folder_tree(const std::string& dir_path,
+                                              const std::optional<std::string>& backup_set) const {
+    std::uint64_t total = 0;
+    std::vector<PendingFolder> stack;
+    if (auto root = read_folder(dir_path)) {
+        stack.push_back(std::move(*root));
+    }
+    while (!stack.empty()) {
+        PendingFolder& top = stack.back();
+        if (top.next_subfolder < top.subfolders.size()) {
+            const std::string& subfolder = top.subfolders[top.next_subfolder++];
+            if (auto child = read_folder(subfolder)) {
+                stack.push_back(std::move(*child));  // invalidates `top`
+            }
+            continue;
+        }
+        const PendingFolder folder = std::move(top);
+        stack.pop_back();
+
+        for (const DirEntry& entry : folder.files) {
+            const std::string path = join_path(folder.path, entry.name);
+            if (backup_set) {
+                const std::string relative =
+                    path.substr(path.find_first_not_of("\\/", dir_path.size()));
+                if (auto copy = back_up(path, join_path(*backup_set, relative)); !copy) {
+                    engine_log::warning("备份文件 " + path + " 失败: " + copy.error().description);
+                }
+            }
+            if (entry.type != FileType::file) {
+                continue;
+            }
+            std::optional<OsError> failure = entry.status_error;
+            if (!failure) {
+                if (auto removed = platform::remove_file(path); removed) {
+                    total += entry.size;
+                    engine_log::info("已删除文件: " + path);
+                    continue;
+                } else {
+                    failure = removed.error();
+                }
+            }
+            if (!is_expected(*failure)) {
+                throw OsFailure(*failure);
+            }
+            engine_log::warning("删除文件 " + path + " 失败: " + failure->description);
+        }
+
+        for (const std::string& subfolder : folder.subfolders) {
+            if (!platform::exists(subfolder)) {
+                continue;
+            }
+            const auto listing = platform::list_directory(subfolder);
+            platform::Result<void> removed;
+            if (!listing) {
+                removed = listing.error();
+            } else if (listing.value().empty()) {
+                removed = platform::remove_empty_directory(subfolder);
+                if (removed) {
+                    engine_log::info("已删除空目录: " + subfolder);
+                }
+            }
+            if (!removed) {
+                if (!is_expected(removed.error())) {
+                    throw OsFailure(removed.error());
+                }
+                engine_log::warning("删除目录 " + subfolder + " 失败: " +
+                                    removed.error().description);
+            }
+        }
+    }
+    return total;
+}
+
+}  // namespace tesvane

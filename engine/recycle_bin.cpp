@@ -1,0 +1,100 @@
+// Emptying the recycle bin: PowerShell's Clear-RecycleBin, else the shell's
+// SHEmptyRecycleBinW, else removing what lies under C:\$Recycle.Bin. The first step that
+// succeeds ends it.
+#include <cstdio>
+
+#include "cleaner_logic.h"
+#include "engine_log.h"
+#include "path_text.h"
+
+namespace tesvane {
+
+namespace {
+
+constexpr const char* kRecycleBinFolder = "C:\\$Recycle.Bin";
+
+std::string trimmed(std::string_view text) {
+    const auto first = text.find_first_not_of(" \t\r\n\f\v");
+    if (first == std::string_view::npos) {
+        return {};
+    }
+    const auto last = text.find_last_not_of(" \t\r\n\f\v");
+    return std::string(text.substr(first, last - first + 1));
+}
+
+// Returns the step's failure message, or nothing when PowerShell emptied the bin.
+std::optional<std::string> clear_with_powershell() {
+    const auto run = platform::run_process(
+        "powershell.exe",
+        {"-NoLogo", "-NoProfile", "-Command", "Clear-RecycleBin -Force -ErrorAction Stop"});
+    std::string message;
+    if (!run) {
+        message = run.error().kind == platform::ErrorKind::not_found
+                      ? "powershell.exe 不可用，尝试使用 WinAPI 清空回收站"
+                      : "调用 Clear-RecycleBin 出错: " + run.error().description;
+    } else if (run.value().exit_code == 0) {
+        const std::string errors = trimmed(run.value().standard_error);
+        if (!run.value().standard_error.empty()) {
+            engine_log::warning("Clear-RecycleBin stderr: " + errors);
+        }
+        engine_log::info("使用 Clear-RecycleBin 清空回收站成功");
+        return std::nullopt;
+    } else {
+        message = "Clear-RecycleBin 失败，code=" + std::to_string(run.value().exit_code) +
+                  ", stderr=" + trimmed(run.value().standard_error);
+    }
+    engine_log::warning(message);
+    return message;
+}
+
+bool clear_with_shell() {
+    const auto result = platform::shell_empty_recycle_bin();
+    if (!result) {
+        engine_log::error("WinAPI 清空回收站失败: " + result.error().description);
+        return false;
+    }
+    if (result.value() == 0) {
+        engine_log::info("使用 SHEmptyRecycleBinW 清空回收站成功");
+        return true;
+    }
+    char code[9];
+    std::snprintf(code, sizeof code, "%08X", static_cast<std::uint32_t>(result.value()));
+    engine_log::error(std::string("SHEmptyRecycleBinW 返回错误码: 0x") + code);
+    return false;
+}
+
+bool clear_by_removal() {
+    if (!platform::exists(kRecycleBinFolder)) {
+        return false;
+    }
+    const auto entries = platform::list_directory(kRecycleBinFolder);
+    if (!entries) {
+        return false;
+    }
+    bool all_removed = true;
+    for (const platform::DirEntry& entry : entries.value()) {
+        const std::string path = join_path(kRecycleBinFolder, entry.name);
+        const bool folder = entry.type == platform::FileType::directory && !entry.is_link;
+        const auto removed = folder ? platform::remove_tree(path) : platform::remove_file(path);
+        all_removed = all_removed && removed.ok();
+    }
+    if (all_removed) {
+        engine_log::info("使用文件删除方式清空回收站成功");
+    }
+    return all_removed;
+}
+
+}  // namespace
+
+RecycleBinResult CleanerLogic::_empty_recycle_bin() const {
+    const auto powershell_failure = clear_with_powershell();
+    if (!powershell_failure) {
+        return {true, ""};
+    }
+    if (clear_with_shell() || clear_by_removal()) {
+        return {true, ""};
+    }
+    return {false, *powershell_failure};
+}
+
+}  // namespace tesvane
