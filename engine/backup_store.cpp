@@ -119,10 +119,9 @@ BackupListing CleanerLogic::get_backup_info() const {
             listing.total_size += backup.size;
             listing.backups.push_back(std::move(backup));
         }
-        std::stable_sort(listing.backups.begin(), listing.backups.end(),
-                         [](const BackupEntry& a, const BackupEntry& b) {
-                             return a.timestamp > b.timestamp;
-                         });
+        std::stable_sort(
+            listing.backups.begin(), listing.backups.end(),
+            [](const BackupEntry& a, const BackupEntry& b) { return a.timestamp > b.timestamp; });
         listing.backup_count = listing.backups.size();
         return listing;
     } catch (const std::exception& failure) {
@@ -157,7 +156,8 @@ bool CleanerLogic::clean_old_backups() const {
                 engine_log::info("删除旧备份: " + set.name);
                 running_total -= set.size;
             } else {
-                engine_log::error("删除旧备份失败: " + set.path + ", " + removed.error().description);
+                engine_log::error("删除旧备份失败: " + set.path + ", " +
+                                  removed.error().description);
                 remaining.push_back(&set);
             }
         }

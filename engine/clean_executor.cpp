@@ -145,8 +145,8 @@ CleanReport CleanerLogic::clean_selected(const std::vector<ScanItem>& items) con
         }
     }
 
-    engine_log::info("清理完成，释放空间: " + std::to_string(report.freed_space) + " 字节，错误: " +
-                     std::to_string(report.errors.size()));
+    engine_log::info("清理完成，释放空间: " + std::to_string(report.freed_space) +
+                     " 字节，错误: " + std::to_string(report.errors.size()));
     return report;
 }
 
@@ -278,8 +278,8 @@ std::uint64_t CleanerLogic::empty_folder_tree(const std::string& dir_path,
                 if (!is_expected(removed.error())) {
                     throw OsFailure(removed.error());
                 }
-                engine_log::warning("删除目录 " + subfolder + " 失败: " +
-                                    removed.error().description);
+                engine_log::warning("删除目录 " + subfolder +
+                                    " 失败: " + removed.error().description);
             }
         }
     }

@@ -1,11 +1,13 @@
 // POSIX only: how the platform layer maps a Wine prefix onto the Windows machine.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
 #include "cleaner_logic.h"
+#include "drive_layout.h"
 #include "platform/platform.h"
 #include "platform/wine_prefix.h"
 #include "test_support.h"
@@ -164,6 +166,62 @@ TEST(PosixPlatform, RecycledFilesGoToTheTrashWithARecord) {
     EXPECT_EQ(emptied.value(), 0);
     EXPECT_TRUE(fs::is_empty(trash / "files"));
     EXPECT_TRUE(fs::is_empty(trash / "info"));
+}
+
+}  // namespace
+}  // namespace tesvane
+
+namespace tesvane {
+namespace {
+
+// With a trash that cannot be read, the shell step fails too: the direct removal decides, and
+// when it fails as well the user sees the PowerShell step's message.
+class BrokenShellRecycleBin : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        fs::create_directories(fs::path(xdg_.path()) / "Trash");
+        std::ofstream(fs::path(xdg_.path()) / "Trash" / "files") << "not a folder";
+    }
+    testing::ScratchFolder scratch_;
+    testing::FakeEnvironment environment_{{"TMPDIR", scratch_.path()}};
+    struct NativeScratch {
+        NativeScratch() {
+            char pattern[] = "/tmp/tesvane-xdg-XXXXXX";
+            folder = ::mkdtemp(pattern);
+        }
+        ~NativeScratch() { fs::remove_all(folder); }
+        const std::string& path() const { return folder; }
+        std::string folder;
+    } xdg_;
+    testing::ScopedProcessVariable data_home_{"XDG_DATA_HOME", xdg_.path()};
+    testing::ScopedProcessVariable path_{"PATH", scratch_.make_folder("no-programs")};
+};
+
+TEST_F(BrokenShellRecycleBin, AllStepsFailingGiveThePowerShellMessage) {
+    const CleanerLogic engine(environment_);
+    testing::LogCapture log;
+
+    const RecycleBinResult result = engine._empty_recycle_bin();
+    EXPECT_FALSE(result.success);
+    EXPECT_EQ(result.error, "powershell.exe 不可用，尝试使用 WinAPI 清空回收站");
+    const auto messages = log.messages();
+    EXPECT_NE(
+        std::find(messages.begin(), messages.end(), "SHEmptyRecycleBinW 返回错误码: 0x80004005"),
+        messages.end());
+}
+
+TEST_F(BrokenShellRecycleBin, DirectRemovalEmptiesTheRecycleBinFolder) {
+    testing::DriveLayout layout;
+    layout.file("C:\\$Recycle.Bin\\S-1-5-21-1\\$RABC.txt", 10);
+    layout.file("C:\\$Recycle.Bin\\desktop.ini", 1);
+    const CleanerLogic engine(environment_);
+    testing::LogCapture log;
+
+    EXPECT_TRUE(engine._empty_recycle_bin().success);
+    EXPECT_EQ(log.messages().back(), "使用文件删除方式清空回收站成功");
+    const auto left = platform::list_directory("C:\\$Recycle.Bin");
+    ASSERT_TRUE(left);
+    EXPECT_TRUE(left.value().empty());
 }
 
 }  // namespace

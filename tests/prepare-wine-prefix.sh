@@ -1,8 +1,10 @@
 #!/bin/sh
 # Creates a fresh Wine prefix for the Windows tests at $1, without the z: drive (the host's
-# root, which no test may write to), and with a folder link that Wine shows as a junction.
+# root, which no test may write to), with folder links that Wine shows as junctions, and with
+# the fake powershell.exe ($2) in C:\tesvane-fake-powershell.
 set -eu
 prefix=$1
+fake_powershell=$2
 export WINEPREFIX="$prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 
 rm -rf "$prefix"
@@ -19,4 +21,6 @@ ln -s target "$fixture/link"
 download="$prefix/drive_c/windows/SoftwareDistribution/Download"
 mkdir -p "$download"
 ln -s ../../../tesvane-link-fixture/target "$download/tesvane-link"
+mkdir -p "$prefix/drive_c/tesvane-fake-powershell"
+cp "$fake_powershell" "$prefix/drive_c/tesvane-fake-powershell/powershell.exe"
 echo "Wine prefix ready: $prefix"

@@ -43,9 +43,25 @@ void set_last_write(const std::string& path, platform::FileTime time);
 bool can_make_unreadable_folders();
 void make_unreadable(const std::string& folder);
 void make_readable(const std::string& folder);
+// Entries can be listed but neither added nor removed.
+void make_read_only_folder(const std::string& folder);
 
 // Creates a symbolic link to a folder; false where the platform cannot (Wine's API).
 bool make_directory_link(const std::string& target, const std::string& link);
+
+// Sets a variable of the process environment, which child processes inherit, and restores
+// it at the end of the scope. Only while no other thread runs.
+class ScopedProcessVariable {
+  public:
+    ScopedProcessVariable(const std::string& name, const std::string& value);
+    ~ScopedProcessVariable();
+    ScopedProcessVariable(const ScopedProcessVariable&) = delete;
+    ScopedProcessVariable& operator=(const ScopedProcessVariable&) = delete;
+
+  private:
+    std::string name_;
+    std::optional<std::string> saved_;
+};
 
 class FakeEnvironment : public platform::Environment {
   public:

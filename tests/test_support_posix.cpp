@@ -53,12 +53,32 @@ void set_last_write(const std::string& path, platform::FileTime time) {
     ::utimensat(AT_FDCWD, platform::native_path(path).c_str(), times, 0);
 }
 
+ScopedProcessVariable::ScopedProcessVariable(const std::string& name, const std::string& value)
+    : name_(name) {
+    if (const char* old = std::getenv(name.c_str())) {
+        saved_ = old;
+    }
+    ::setenv(name.c_str(), value.c_str(), 1);
+}
+
+ScopedProcessVariable::~ScopedProcessVariable() {
+    if (saved_) {
+        ::setenv(name_.c_str(), saved_->c_str(), 1);
+    } else {
+        ::unsetenv(name_.c_str());
+    }
+}
+
 bool can_make_unreadable_folders() {
     return ::geteuid() != 0;
 }
 
 void make_unreadable(const std::string& folder) {
     ::chmod(platform::native_path(folder).c_str(), 0);
+}
+
+void make_read_only_folder(const std::string& folder) {
+    ::chmod(platform::native_path(folder).c_str(), 0555);
 }
 
 void make_readable(const std::string& folder) {

@@ -40,11 +40,29 @@ void set_last_write(const std::string& path, platform::FileTime time) {
     ::CloseHandle(file);
 }
 
+ScopedProcessVariable::ScopedProcessVariable(const std::string& name, const std::string& value)
+    : name_(name) {
+    const std::wstring key = wide_path(name).wstring();
+    wchar_t buffer[32768];
+    const DWORD length = ::GetEnvironmentVariableW(key.c_str(), buffer, 32768);
+    if (length > 0 && length < 32768) {
+        const std::u8string utf8 = std::filesystem::path(std::wstring(buffer, length)).u8string();
+        saved_ = std::string(utf8.begin(), utf8.end());
+    }
+    ::SetEnvironmentVariableW(key.c_str(), wide_path(value).wstring().c_str());
+}
+
+ScopedProcessVariable::~ScopedProcessVariable() {
+    const std::wstring key = wide_path(name_).wstring();
+    ::SetEnvironmentVariableW(key.c_str(), saved_ ? wide_path(*saved_).wstring().c_str() : nullptr);
+}
+
 bool can_make_unreadable_folders() {
     return false;
 }
 void make_unreadable(const std::string&) {}
 void make_readable(const std::string&) {}
+void make_read_only_folder(const std::string&) {}
 
 bool make_directory_link(const std::string& target, const std::string& link) {
     // Wine accepts the call without creating anything; real Windows needs a privilege.

@@ -319,7 +319,8 @@ Result<FileTime> creation_time(const std::string& path) {
     if (::statx(AT_FDCWD, native_path(path).c_str(), 0, STATX_BTIME | STATX_CTIME, &info) != 0) {
         return last_error();
     }
-    const struct statx_timestamp& stamp = (info.stx_mask & STATX_BTIME) ? info.stx_btime : info.stx_ctime;
+    const struct statx_timestamp& stamp =
+        (info.stx_mask & STATX_BTIME) ? info.stx_btime : info.stx_ctime;
     return to_file_time(timespec{stamp.tv_sec, static_cast<long>(stamp.tv_nsec)});
 }
 

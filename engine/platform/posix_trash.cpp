@@ -119,12 +119,15 @@ Result<std::int32_t> shell_empty_recycle_bin() {
     bool all_removed = true;
     for (const char* part : {"files", "info"}) {
         std::error_code error;
-        // A missing folder only means an empty trash.
         for (std::filesystem::directory_iterator entry(trash / part, error), end;
              !error && entry != end; entry.increment(error)) {
             std::error_code removal;
             std::filesystem::remove_all(entry->path(), removal);
             all_removed = all_removed && !removal;
+        }
+        // A missing folder only means an empty trash; one that cannot be read is a failure.
+        if (error && error != std::errc::no_such_file_or_directory) {
+            all_removed = false;
         }
     }
     return all_removed ? 0 : kShellFailure;

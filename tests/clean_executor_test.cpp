@@ -1,0 +1,209 @@
+// Cleaning chosen items: simulation, real cleans with and without backup, refusals.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "cleaner_logic.h"
+#include "drive_layout.h"
+#include "path_text.h"
+#include "test_support.h"
+
+namespace tesvane {
+namespace {
+
+using testing::logged;
+
+class CleanExecutor : public ::testing::Test {
+  protected:
+    CleanExecutor() : engine_(environment_) { engine_.set_options({.backup_dir = backup_dir_}); }
+
+    void clean_for_real(bool backup) {
+        engine_.set_options({.simulate = false, .backup = backup, .backup_dir = backup_dir_});
+    }
+
+    static ScanItem item(const std::string& path, std::uint64_t size = 0,
+                         const std::string& type = "temp") {
+        return ScanItem{.path = path, .size = size, .type = type};
+    }
+
+    // The set folders the store holds now.
+    std::vector<std::string> sets() const {
+        std::vector<std::string> names;
+        for (const BackupEntry& entry : engine_.get_backup_info().backups) {
+            names.push_back(entry.path);
+        }
+        return names;
+    }
+
+    static std::size_t entries_in(const std::string& folder) {
+        const auto listing = platform::list_directory(folder);
+        return listing ? listing.value().size() : 0;
+    }
+
+    testing::ScratchFolder scratch_;
+    testing::FakeEnvironment environment_{{"TMPDIR", scratch_.path()}};
+    std::string backup_dir_ = join_path(scratch_.path(), "backups");
+    std::string work_ = scratch_.make_folder("work");
+    CleanerLogic engine_;
+};
+
+TEST_F(CleanExecutor, SimulationCountsEverythingAndTouchesNothing) {
+    const std::string file = scratch_.write_file("work\\single.log", std::string(10, 'x'));
+    scratch_.write_file("work\\tree\\a.bin", "1");
+    scratch_.write_file("work\\tree\\deep\\b.bin", "22");
+    scratch_.write_file("work\\tree\\deep\\c.bin", "333");
+    const std::string tree = join_path(work_, "tree");
+    testing::LogCapture log;
+
+    const CleanReport report =
+        engine_.clean_selected({item(file), item(tree), item("C:\\$Recycle.Bin", 99, "recycle"),
+                                item(join_path(work_, "vanished.tmp"))});
+
+    EXPECT_EQ(report.cleaned_items, (std::vector<std::string>{file, tree, "C:\\$Recycle.Bin"}));
+    EXPECT_TRUE(report.errors.empty());
+    EXPECT_EQ(report.freed_space, 10u + 6u + 99u);
+    EXPECT_TRUE(platform::is_regular_file(file));
+    EXPECT_TRUE(platform::is_regular_file(join_path(tree, "deep\\c.bin")));
+    EXPECT_TRUE(sets().empty());  // no set folder, no retention
+    const auto messages = log.messages();
+    EXPECT_EQ(messages.front(), logged("开始清理 4 个项目"));
+    EXPECT_EQ(messages[1], logged("模拟删除文件: " + file));
+    EXPECT_EQ(messages[2], logged("模拟清理目录: " + tree));
+    EXPECT_EQ(messages.back(), logged("清理完成，释放空间: 115 字节，错误: 0"));
+}
+
+TEST_F(CleanExecutor, RealCleanOfAFileKeepsACopyInTheNewSet) {
+    const std::string file = scratch_.write_file("work\\report.txt", "content");
+    testing::set_last_write(file, platform::FileTime(std::chrono::seconds(1600000000)));
+    clean_for_real(true);
+
+    const CleanReport report = engine_.clean_selected({item(file)});
+    EXPECT_EQ(report.cleaned_items, std::vector<std::string>{file});
+    EXPECT_EQ(report.freed_space, 7u);
+    EXPECT_FALSE(platform::exists(file));
+    const auto made = sets();
+    ASSERT_EQ(made.size(), 1u);
+    const auto copy = platform::status(join_path(made[0], "report.txt"));
+    ASSERT_TRUE(copy);
+    EXPECT_EQ(copy.value().size, 7u);
+    EXPECT_EQ(copy.value().last_write, platform::FileTime(std::chrono::seconds(1600000000)));
+}
+
+TEST_F(CleanExecutor, SameNamesInOneCleanKeepEveryCopy) {
+    const std::string first = scratch_.write_file("work\\a\\same.txt", "1");
+    const std::string second = scratch_.write_file("work\\b\\same.txt", "22");
+    clean_for_real(true);
+
+    engine_.clean_selected({item(first), item(second)});
+    const std::string set = sets().at(0);
+    EXPECT_EQ(platform::status(join_path(set, "same.txt")).value().size, 1u);
+    EXPECT_EQ(platform::status(join_path(set, "same (2).txt")).value().size, 2u);
+}
+
+TEST_F(CleanExecutor, FolderItemIsEmptiedBottomUpAndKept) {
+    scratch_.write_file("work\\cache\\top.bin", "1");
+    scratch_.write_file("work\\cache\\x\\y\\deep.bin", "22");
+    scratch_.write_file("work\\cache\\x\\z.bin", "333");
+    scratch_.make_folder("work\\cache\\empty");
+    const std::string cache = join_path(work_, "cache");
+    clean_for_real(true);
+    testing::LogCapture log;
+
+    const CleanReport report = engine_.clean_selected({item(cache)});
+    EXPECT_EQ(report.cleaned_items, std::vector<std::string>{cache});
+    EXPECT_EQ(report.freed_space, 6u);
+    EXPECT_TRUE(platform::is_directory(cache));
+    EXPECT_EQ(entries_in(cache), 0u);
+    // The copies keep their places below the cleaned folder.
+    const std::string set = sets().at(0);
+    EXPECT_TRUE(platform::is_regular_file(join_path(set, "x\\y\\deep.bin")));
+    EXPECT_TRUE(platform::is_regular_file(join_path(set, "top.bin")));
+
+    const auto messages = log.messages();
+    const auto position = [&](const std::string& message) {
+        return std::find(messages.begin(), messages.end(), logged(message)) - messages.begin();
+    };
+    // Deepest first: y's file and y itself go before x's own file is done with.
+    EXPECT_LT(position("已删除文件: " + join_path(cache, "x\\y\\deep.bin")),
+              position("已删除空目录: " + join_path(cache, "x\\y")));
+    EXPECT_LT(position("已删除空目录: " + join_path(cache, "x\\y")),
+              position("已删除空目录: " + join_path(cache, "x")));
+}
+
+TEST_F(CleanExecutor, ProtectedAndVanishedItems) {
+    const std::string file = scratch_.write_file("work\\ok.tmp", "abc");
+    clean_for_real(false);
+    testing::LogCapture log;
+
+    const CleanReport report = engine_.clean_selected(
+        {item("C:\\Windows\\System32\\drivers"), item(join_path(work_, "gone")), item(file)});
+    const std::vector<CleanError> refused = {{"C:\\Windows\\System32\\drivers", "不安全的路径"}};
+    EXPECT_EQ(report.errors, refused);
+    EXPECT_EQ(report.cleaned_items, std::vector<std::string>{file});
+    EXPECT_EQ(report.freed_space, 3u);
+    EXPECT_EQ(log.messages()[1], logged("跳过不安全路径: C:\\Windows\\System32\\drivers"));
+    EXPECT_EQ(log.messages().back(), logged("清理完成，释放空间: 3 字节，错误: 1"));
+}
+
+TEST_F(CleanExecutor, LinkInsideAFolderItemLeavesItsTargetAlone) {
+    testing::DriveLayout layout;
+    const std::string folder = "C:\\Windows\\SoftwareDistribution\\Download";
+    layout.folder(folder);
+    layout.file(join_path(scratch_.path(), "outside\\canary.txt"), 6);
+    const std::string link = join_path(folder, "tesvane-link");
+    if (!layout.folder_link(join_path(scratch_.path(), "outside"), link)) {
+        GTEST_SKIP() << "no link to a folder can be made here";
+    }
+    layout.file(join_path(folder, "update.cab"), 5);
+    const std::size_t behind_link = entries_in(link);
+    ASSERT_GT(behind_link, 0u);
+    clean_for_real(false);
+
+    const CleanReport report = engine_.clean_selected({item(folder)});
+    EXPECT_EQ(report.freed_space, 5u);
+    EXPECT_EQ(entries_in(link), behind_link);
+}
+
+TEST_F(CleanExecutor, EmptyListGivesAnEmptyReport) {
+    testing::LogCapture log;
+    const CleanReport report = engine_.clean_selected({});
+    EXPECT_TRUE(report.cleaned_items.empty());
+    EXPECT_TRUE(report.errors.empty());
+    EXPECT_EQ(report.freed_space, 0u);
+    EXPECT_EQ(log.messages(),
+              (std::vector<std::string>{logged("开始清理 0 个项目"),
+                                        logged("清理完成，释放空间: 0 字节，错误: 0")}));
+}
+
+TEST_F(CleanExecutor, SetFolderThatCannotBeMadeStopsTheCleanBeforeAnything) {
+    const std::string file = scratch_.write_file("work\\keep.txt", "x");
+    const std::string blocker = scratch_.write_file("blocker", "x");
+    engine_.set_options({.simulate = false, .backup = true, .backup_dir = blocker});
+
+    EXPECT_THROW(engine_.clean_selected({item(file)}), platform::OsFailure);
+    EXPECT_TRUE(platform::exists(file));
+}
+
+TEST_F(CleanExecutor, FileThatCannotBeRemovedIsLoggedAndTheRestCleaned) {
+    if (!testing::can_make_unreadable_folders()) {
+        GTEST_SKIP() << "permissions do not bind this user";
+    }
+    scratch_.write_file("work\\dir\\free.bin", "12");
+    const std::string stuck = scratch_.write_file("work\\dir\\locked\\stuck.bin", "345");
+    const std::string locked = join_path(work_, "dir\\locked");
+    testing::make_read_only_folder(locked);
+    clean_for_real(false);
+    testing::LogCapture log;
+
+    const CleanReport report = engine_.clean_selected({item(join_path(work_, "dir"))});
+    testing::make_readable(locked);
+    EXPECT_EQ(report.freed_space, 2u);
+    EXPECT_TRUE(platform::exists(stuck));
+    const auto messages = log.messages();
+    EXPECT_TRUE(std::any_of(messages.begin(), messages.end(), [&](const std::string& message) {
+        return message.starts_with(logged("删除文件 " + stuck + " 失败: "));
+    }));
+}
+
+}  // namespace
+}  // namespace tesvane
