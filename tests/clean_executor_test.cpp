@@ -185,13 +185,12 @@ TEST_F(CleanExecutor, SetFolderThatCannotBeMadeStopsTheCleanBeforeAnything) {
 }
 
 TEST_F(CleanExecutor, FileThatCannotBeRemovedIsLoggedAndTheRestCleaned) {
-    if (!testing::can_make_unreadable_folders()) {
-        GTEST_SKIP() << "permissions do not bind this user";
-    }
     scratch_.write_file("work\\dir\\free.bin", "12");
     const std::string stuck = scratch_.write_file("work\\dir\\locked\\stuck.bin", "345");
     const std::string locked = join_path(work_, "dir\\locked");
-    testing::make_read_only_folder(locked);
+    if (!testing::make_read_only_folder(locked)) {
+        GTEST_SKIP() << "no folder can be made read-only here";
+    }
     clean_for_real(false);
     testing::LogCapture log;
 

@@ -43,8 +43,9 @@ void set_last_write(const std::string& path, platform::FileTime time);
 bool can_make_unreadable_folders();
 void make_unreadable(const std::string& folder);
 void make_readable(const std::string& folder);
-// Entries can be listed but neither added nor removed.
-void make_read_only_folder(const std::string& folder);
+// Entries can be listed but neither added nor removed; false where this cannot be arranged.
+// make_readable undoes it.
+bool make_read_only_folder(const std::string& folder);
 
 // Creates a symbolic link to a folder; false where the platform cannot (Wine's API).
 bool make_directory_link(const std::string& target, const std::string& link);

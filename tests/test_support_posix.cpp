@@ -1,5 +1,7 @@
 // POSIX side of the test helpers: a Wine prefix of the tests' own, so nothing touches ~/.wine.
 #include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -77,11 +79,31 @@ void make_unreadable(const std::string& folder) {
     ::chmod(platform::native_path(folder).c_str(), 0);
 }
 
-void make_read_only_folder(const std::string& folder) {
-    ::chmod(platform::native_path(folder).c_str(), 0555);
+// The immutable flag binds root too, where the file system has it.
+bool set_immutable(const std::string& folder, bool immutable) {
+    const int descriptor = ::open(platform::native_path(folder).c_str(), O_RDONLY | O_DIRECTORY);
+    if (descriptor < 0) {
+        return false;
+    }
+    int flags = 0;
+    bool done = ::ioctl(descriptor, FS_IOC_GETFLAGS, &flags) == 0;
+    flags = immutable ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
+    done = done && ::ioctl(descriptor, FS_IOC_SETFLAGS, &flags) == 0;
+    ::close(descriptor);
+    return done;
+}
+
+bool make_read_only_folder(const std::string& folder) {
+    if (::geteuid() == 0) {
+        return set_immutable(folder, true);
+    }
+    return ::chmod(platform::native_path(folder).c_str(), 0555) == 0;
 }
 
 void make_readable(const std::string& folder) {
+    if (::geteuid() == 0) {
+        set_immutable(folder, false);
+    }
     ::chmod(platform::native_path(folder).c_str(), 0755);
 }
 

@@ -62,7 +62,9 @@ bool can_make_unreadable_folders() {
 }
 void make_unreadable(const std::string&) {}
 void make_readable(const std::string&) {}
-void make_read_only_folder(const std::string&) {}
+bool make_read_only_folder(const std::string&) {
+    return false;
+}
 
 bool make_directory_link(const std::string& target, const std::string& link) {
     // Wine accepts the call without creating anything; real Windows needs a privilege.
