@@ -1,5 +1,7 @@
 // Windows recycle bin through the shell: SHFileOperationW to recycle one file and
 // SHEmptyRecycleBinW to empty every drive's bin.
+#include "windows_shell.h"
+
 #include "platform.h"
 #include "windows_support.h"
 
@@ -27,6 +29,16 @@ Result<int> shell_recycle_file(const std::string& path) {
 Result<std::int32_t> shell_empty_recycle_bin() {
     return static_cast<std::int32_t>(::SHEmptyRecycleBinW(
         nullptr, nullptr, SHERB_NOCONFIRMATION | SHERB_NOPROGRESSUI | SHERB_NOSOUND));
+}
+
+Result<void> shell_open(const std::string& path) {
+    const auto result = reinterpret_cast<INT_PTR>(::ShellExecuteW(
+        nullptr, nullptr, windows::to_wide(path).c_str(), nullptr, nullptr, SW_SHOWNORMAL));
+    if (result <= 32) {
+        // The result is an error code of its own family; the thread's last error explains it.
+        return windows::last_error();
+    }
+    return {};
 }
 
 }  // namespace tesvane::platform

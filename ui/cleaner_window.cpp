@@ -1,0 +1,477 @@
+// CleanerWindow: construction of the frameless window and its widget tree, the language
+// switch, the drive-usage and status lines, and dragging the window by its top card.
+#include <QApplication>
+#include <QEvent>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include "config.h"
+#include "engine_log.h"
+#include "qt_app.h"
+#include "size_text.h"
+
+namespace tesvane {
+
+namespace {
+
+constexpr const char* kEnglishTitleStyle = "font-size: 15px; font-weight: 600;";
+
+QLabel* logo_label(int size) {
+    auto* label = new QLabel;
+    const QPixmap logo(QCoreApplication::applicationDirPath() + "/icons/cleaner.png");
+    if (!logo.isNull()) {
+        label->setPixmap(
+            logo.scaled(size, size, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    }
+    return label;
+}
+
+QFrame* card() {
+    auto* frame = new QFrame;
+    frame->setObjectName("card");
+    return frame;
+}
+
+}  // namespace
+
+CleanerWindow::CleanerWindow() : CleanerWindow(platform::process_environment()) {}
+
+CleanerWindow::CleanerWindow(const platform::Environment& environment)
+    : lang(detect_language()), cleaner(std::make_unique<CleanerLogic>(environment)) {
+    _build_ui();
+    update_disk_info();
+    QTimer::singleShot(300, this, &CleanerWindow::start_scan);
+}
+
+// No worker is destroyed while its thread runs: the window waits for it first.
+CleanerWindow::~CleanerWindow() {
+    for (QThread* worker :
+         {static_cast<QThread*>(scan_worker), static_cast<QThread*>(clean_worker)}) {
+        if (worker != nullptr) {
+            worker->wait();
+            delete worker;
+        }
+    }
+}
+
+QString CleanerWindow::t(const QString& key, NamedValues values) const {
+    return translate(lang, key, values);
+}
+
+QString CleanerWindow::get_category_name(const QString& key) const {
+    return category_name(lang, key);
+}
+
+QString CleanerWindow::format_size(std::optional<double> bytes) {
+    return QString::fromStdString(tesvane::format_size(bytes));
+}
+
+// ---- Building ------------------------------------------------------------------------------
+
+void CleanerWindow::_build_ui() {
+    setWindowTitle(APP_NAME + " (Qt) v" + VERSION);
+    setWindowFlags(Qt::FramelessWindowHint | Qt::Window);
+    setAttribute(Qt::WA_TranslucentBackground);
+    resize(1150, 720);
+    setAccessibleName("win_main");
+    installEventFilter(this);
+
+    auto* central = new QWidget;
+    central->setObjectName("central");
+    auto* central_layout = new QVBoxLayout(central);
+    central_layout->setContentsMargins(0, 0, 0, 0);
+    central_layout->setSpacing(0);
+
+    auto* body = new QFrame;
+    body->setObjectName("bodyFrame");
+    auto* body_layout = new QHBoxLayout(body);
+    body_layout->setContentsMargins(0, 0, 0, 0);
+    body_layout->setSpacing(12);
+    body_layout->addWidget(build_navigation());
+
+    auto* content = new QWidget;
+    auto* content_layout = new QVBoxLayout(content);
+    content_layout->setContentsMargins(0, 0, 0, 0);
+    content_layout->setSpacing(4);
+    content_layout->addWidget(build_top_card());
+    content_layout->addWidget(build_control_card());
+    content_layout->addWidget(build_result_card(), 1);
+    body_layout->addWidget(content, 1);
+
+    central_layout->addWidget(body, 1);
+    setCentralWidget(central);
+    update_button_states();
+}
+
+QWidget* CleanerWindow::build_navigation() {
+    auto* nav_frame = new QFrame;
+    nav_frame->setObjectName("nav");
+    nav_frame->setFixedWidth(210);
+    auto* layout = new QVBoxLayout(nav_frame);
+    layout->setContentsMargins(14, 14, 14, 14);
+    layout->setSpacing(10);
+
+    auto* logo_box = new QHBoxLayout;
+    logo_box->addWidget(logo_label(54));
+    auto* title_col = new QVBoxLayout;
+    title_label = new QLabel(t("title"));
+    title_label->setObjectName("navTitle");
+    version_label = new QLabel(t("version_label", {{"version", VERSION}}));
+    version_label->setObjectName("navSubtitle");
+    title_col->addWidget(title_label);
+    title_col->addWidget(version_label);
+    logo_box->addLayout(title_col);
+    logo_box->addStretch();
+    layout->addLayout(logo_box);
+    apply_title_style();
+
+    for (qsizetype index = 0; index < nav_item_keys.size(); ++index) {
+        layout->addWidget(add_nav_btn(nav_item_keys[index], index == 0));
+    }
+    layout->addStretch(1);
+
+    auto* footer_link = new QLabel(WEB_ADDRESS);
+    footer_link->setObjectName("navFooterLink");
+    footer_link->setAlignment(Qt::AlignCenter);
+    footer_link->setTextFormat(Qt::PlainText);
+    layout->addWidget(footer_link);
+    return nav_frame;
+}
+
+QPushButton* CleanerWindow::add_nav_btn(const QString& key, bool current) {
+    auto* button = new QPushButton(t(key));
+    button->setProperty("class", "nav");
+    button->setProperty("current", current ? "true" : "false");
+    button->setCursor(Qt::PointingHandCursor);
+    button->setMinimumHeight(36);
+    nav_buttons.append(button);
+    return button;
+}
+
+QWidget* CleanerWindow::build_top_card() {
+    top_card = card();
+    auto* layout = new QVBoxLayout(top_card);
+    layout->setContentsMargins(18, 16, 18, 16);
+    layout->setSpacing(12);
+
+    auto* header_row = new QHBoxLayout;
+    header_row->setSpacing(12);
+    auto* hero_col = new QVBoxLayout;
+    hero_col->setSpacing(2);
+    auto* hero_header = new QHBoxLayout;
+    hero_header->setSpacing(8);
+    hero_icon = logo_label(22);
+    hero_title = new QLabel(t("title"));
+    hero_title->setObjectName("heroTitle");
+    hero_header->addWidget(hero_icon);
+    hero_header->addWidget(hero_title);
+    hero_header->addStretch();
+    hero_col->addLayout(hero_header);
+    tagline_label = new QLabel(t("tagline"));
+    tagline_label->setObjectName("heroSubtitle");
+    hero_col->addWidget(tagline_label);
+    hero_col->addStretch();
+    header_row->addLayout(hero_col);
+    header_row->addStretch(1);
+
+    auto* top_actions = new QHBoxLayout;
+    top_actions->setSpacing(8);
+    auto* min_btn = new QPushButton;
+    min_btn->setProperty("class", "titleBtn");
+    min_btn->setIcon(build_window_icon("minus", "#2B2F3A"));
+    min_btn->setIconSize(QSize(12, 12));
+    min_btn->setAccessibleName("btn_minimize");
+    connect(min_btn, &QPushButton::clicked, this, &QWidget::showMinimized);
+    auto* close_btn = new QPushButton;
+    close_btn->setProperty("class", "titleBtn");
+    close_btn->setProperty("role", "close");
+    close_btn->setIcon(build_window_icon("close", "#FFFFFF"));
+    close_btn->setIconSize(QSize(12, 12));
+    close_btn->setAccessibleName("btn_close");
+    connect(close_btn, &QPushButton::clicked, this, &QWidget::close);
+    top_actions->addWidget(min_btn);
+    top_actions->addWidget(close_btn);
+    header_row->addLayout(top_actions);
+    header_row->setAlignment(top_actions, Qt::AlignRight | Qt::AlignTop);
+    layout->addLayout(header_row);
+
+    auto* info_row = new QHBoxLayout;
+    info_row->setSpacing(8);
+    auto* info_col = new QVBoxLayout;
+    info_col->setSpacing(6);
+    auto* lang_row = new QHBoxLayout;
+    lang_row->setSpacing(8);
+    language_label = new QLabel(t("language"));
+    language_combo = new QComboBox;
+    language_combo->setAccessibleName("combo_language");
+    for (const auto& [key, code] : _lang_items) {
+        language_combo->addItem(t(key), code);
+    }
+    if (const int current = language_combo->findData(lang); current >= 0) {
+        language_combo->setCurrentIndex(current);
+    }
+    connect(language_combo, &QComboBox::currentIndexChanged, this,
+            [this](int index) { set_language(language_combo->itemData(index).toString()); });
+    lang_row->addWidget(language_label);
+    lang_row->addWidget(language_combo);
+    lang_row->addStretch();
+    info_col->addLayout(lang_row);
+    disk_label = new QLabel(t("disk_loading"));
+    disk_label->setAccessibleName("lbl_disk");
+    disk_label->setAccessibleDescription(disk_label->text());
+    info_col->addWidget(disk_label);
+    info_row->addLayout(info_col);
+    info_row->addStretch(1);
+    layout->addLayout(info_row);
+
+    for (QWidget* handle : {top_card, static_cast<QWidget*>(hero_icon),
+                            static_cast<QWidget*>(hero_title), static_cast<QWidget*>(tagline_label)}) {
+        handle->installEventFilter(this);
+    }
+    return top_card;
+}
+
+QWidget* CleanerWindow::build_control_card() {
+    auto* control_card = card();
+    auto* grid = new QGridLayout(control_card);
+    grid->setContentsMargins(18, 12, 18, 12);
+    grid->setHorizontalSpacing(12);
+    grid->setVerticalSpacing(10);
+
+    scan_button = new QPushButton(t("scan"));
+    scan_button->setProperty("class", "primary");
+    scan_button->setAccessibleName("btn_scan");
+    connect(scan_button, &QPushButton::clicked, this, &CleanerWindow::start_scan);
+    clean_selected_button = new QPushButton(t("clean_selected"));
+    clean_selected_button->setAccessibleName("btn_clean_selected");
+    connect(clean_selected_button, &QPushButton::clicked, this,
+            &CleanerWindow::start_clean_selected);
+    clean_all_button = new QPushButton(t("clean_all"));
+    clean_all_button->setAccessibleName("btn_clean_all");
+    connect(clean_all_button, &QPushButton::clicked, this, &CleanerWindow::start_clean_all);
+    int column = 0;
+    for (QPushButton* action : {scan_button, clean_selected_button, clean_all_button}) {
+        action->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+        grid->addWidget(action, 0, column);
+        grid->setColumnStretch(column++, 1);
+    }
+
+    simulate_checkbox = new QCheckBox(t("simulate"));
+    simulate_checkbox->setAccessibleName("chk_simulate");
+    grid->addWidget(simulate_checkbox, 1, 0, 1, 2);
+    backup_checkbox = new QCheckBox(t("backup_before_delete"));
+    backup_checkbox->setAccessibleName("chk_backup");
+    grid->addWidget(backup_checkbox, 1, 2);
+
+    auto* backup_row = new QHBoxLayout;
+    backup_row->setSpacing(10);
+    backup_dir_label = new QLabel(t("backup_dir"));
+    backup_dir_edit = new QLineEdit(QString::fromStdString(cleaner->backup_dir()));
+    backup_dir_edit->setMinimumWidth(320);
+    backup_dir_edit->setAccessibleName("edit_backup_dir");
+    browse_button = new QPushButton(t("browse"));
+    browse_button->setAccessibleName("btn_browse");
+    connect(browse_button, &QPushButton::clicked, this, &CleanerWindow::choose_backup_dir);
+    backup_manager_button = new QPushButton(t("backup_manager"));
+    backup_manager_button->setAccessibleName("btn_backup_manager");
+    connect(backup_manager_button, &QPushButton::clicked, this, &CleanerWindow::open_backup_dir);
+    backup_row->addWidget(backup_dir_label);
+    backup_row->addWidget(backup_dir_edit, 1);
+    backup_row->addWidget(browse_button);
+    backup_row->addWidget(backup_manager_button);
+    grid->addLayout(backup_row, 2, 0, 1, 3);
+    return control_card;
+}
+
+QWidget* CleanerWindow::build_result_card() {
+    auto* result_card = card();
+    auto* layout = new QVBoxLayout(result_card);
+    layout->setContentsMargins(18, 12, 18, 12);
+
+    auto* title_row = new QHBoxLayout;
+    result_title = new QLabel(t("scan_results_title"));
+    result_title->setObjectName("cardTitle");
+    title_row->addWidget(result_title);
+    title_row->addStretch(1);
+    layout->addLayout(title_row);
+
+    result_tree = new QTreeWidget;
+    result_tree->setColumnCount(3);
+    result_tree->setAccessibleName("tree_results");
+    result_tree->setHeaderLabels({t("item"), t("size"), t("path")});
+    result_tree->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
+    result_tree->header()->setSectionResizeMode(1, QHeaderView::ResizeToContents);
+    result_tree->header()->setSectionResizeMode(2, QHeaderView::Stretch);
+    result_tree->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    connect(result_tree, &QTreeWidget::itemSelectionChanged, this,
+            &CleanerWindow::update_button_states);
+    layout->addWidget(result_tree);
+
+    auto* status_row = new QHBoxLayout;
+    progress_bar = new QProgressBar;
+    progress_bar->setRange(0, 0);
+    progress_bar->hide();
+    status_row->addWidget(progress_bar, 1);
+    status_row->addSpacing(8);
+    status_label = new QLabel;
+    status_label->setObjectName("mutedText");
+    status_label->setAccessibleName("lbl_status");
+    status_row->addWidget(status_label);
+    layout->addLayout(status_row);
+    return result_card;
+}
+
+QIcon build_window_icon(const QString& kind, const QString& color) {
+    QPixmap image(12, 12);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setPen(QPen(QColor(color), 2, Qt::SolidLine, Qt::RoundCap));
+    if (kind == "minus") {
+        painter.drawLine(3, 6, 9, 6);
+    } else {
+        painter.drawLine(3, 3, 9, 9);
+        painter.drawLine(9, 3, 3, 9);
+    }
+    painter.end();
+    return QIcon(image);
+}
+
+// ---- Texts -----------------------------------------------------------------------------
+
+void CleanerWindow::apply_title_style() {
+    title_label->setStyleSheet(lang == "en" ? kEnglishTitleStyle : "");
+}
+
+void CleanerWindow::set_language(const QString& lang_code) {
+    lang = LANG_STRINGS().contains(lang_code) ? lang_code : QString("en");
+    refresh_texts();
+}
+
+void CleanerWindow::refresh_texts() {
+    title_label->setText(t("title"));
+    hero_title->setText(t("title"));
+    tagline_label->setText(t("tagline"));
+    version_label->setText(t("version_label", {{"version", VERSION}}));
+    language_label->setText(t("language"));
+    apply_title_style();
+
+    if (const int index = language_combo->findData(lang);
+        index >= 0 && index != language_combo->currentIndex()) {
+        const QSignalBlocker quiet(language_combo);
+        language_combo->setCurrentIndex(index);
+    }
+    for (qsizetype index = 0; index < _lang_items.size(); ++index) {
+        language_combo->setItemText(static_cast<int>(index), t(_lang_items[index].first));
+    }
+    for (qsizetype index = 0; index < nav_buttons.size(); ++index) {
+        nav_buttons[index]->setText(t(nav_item_keys[index]));
+    }
+    disk_label->setText(t("disk_loading"));
+
+    scan_button->setText(t("scan"));
+    clean_selected_button->setText(t("clean_selected"));
+    clean_all_button->setText(t("clean_all"));
+    simulate_checkbox->setText(t("simulate"));
+    backup_checkbox->setText(t("backup_before_delete"));
+    backup_dir_label->setText(t("backup_dir"));
+    browse_button->setText(t("browse"));
+    backup_manager_button->setText(t("backup_manager"));
+    result_title->setText(t("scan_results_title"));
+    result_tree->setHeaderLabels({t("item"), t("size"), t("path")});
+
+    update_disk_info();
+    update_status("");
+    for (int row = 0; row < result_tree->topLevelItemCount(); ++row) {
+        QTreeWidgetItem* category = result_tree->topLevelItem(row);
+        const QVariant key = category->data(0, Qt::UserRole);
+        if (key.typeId() == QMetaType::QString) {
+            category->setText(0, get_category_name(key.toString()));
+        }
+    }
+}
+
+void CleanerWindow::update_status(const QString& text) {
+    status_label->setText(text);
+    status_label->setAccessibleDescription(text);
+    status_label->setToolTip(text);
+}
+
+void CleanerWindow::update_disk_info() {
+    DiskUsage usage;
+    try {
+        usage = cleaner->get_disk_info();
+    } catch (const std::exception& failure) {
+        engine_log::error(std::string("Get disk info failed: ") + failure.what());
+        return;
+    }
+    const bool english = lang == "en";
+    const QString percent = usage.total > 0 ? QString::number(usage.percent, 'f', 1) : "0";
+    const QString line = QString(english ? "C drive total: " : "C盘总空间: ") +
+                         QString::number(usage.total, 'f', 2) +
+                         (english ? " GB | Used: " : " GB | 已用: ") +
+                         QString::number(usage.used, 'f', 2) + " GB (" + percent +
+                         (english ? "%) | Free: " : "%) | 可用: ") +
+                         QString::number(usage.free, 'f', 2) + " GB";
+    disk_label->setText(line);
+    disk_label->setAccessibleDescription(line);
+    disk_label->setToolTip(line);
+}
+
+// ---- Dragging and closing --------------------------------------------------------------
+
+bool CleanerWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == this) {
+        if (event->type() == QEvent::Close && (is_scanning || is_cleaning)) {
+            // The engine cannot be interrupted: close once the worker has reported.
+            close_when_idle = true;
+            event->ignore();
+            return true;
+        }
+        return false;
+    }
+    switch (event->type()) {
+        case QEvent::MouseButtonPress:
+            _start_drag(static_cast<QMouseEvent*>(event));
+            return true;
+        case QEvent::MouseMove:
+            _do_drag(static_cast<QMouseEvent*>(event));
+            return true;
+        case QEvent::MouseButtonRelease:
+            _end_drag(static_cast<QMouseEvent*>(event));
+            return true;
+        default:
+            return false;
+    }
+}
+
+void CleanerWindow::_start_drag(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton) {
+        drag_position = event->globalPosition().toPoint() - frameGeometry().topLeft();
+        event->accept();
+    }
+}
+
+void CleanerWindow::_do_drag(QMouseEvent* event) {
+    if ((event->buttons() & Qt::LeftButton) && drag_position) {
+        move(event->globalPosition().toPoint() - *drag_position);
+        event->accept();
+    }
+}
+
+void CleanerWindow::_end_drag(QMouseEvent* event) {
+    drag_position.reset();
+    event->accept();
+}
+
+void CleanerWindow::close_if_pending() {
+    if (close_when_idle && !is_scanning && !is_cleaning) {
+        close();
+    }
+}
+
+}  // namespace tesvane

@@ -1,0 +1,19 @@
+// Linux: the folder, mapped from its Windows path text into the Wine prefix, opens in the
+// desktop's file manager.
+#include <QDesktopServices>
+#include <QUrl>
+
+#include "folder_opener.h"
+#include "platform/wine_prefix.h"
+
+namespace tesvane {
+
+std::optional<QString> open_folder_in_file_manager(const QString& folder) {
+    const QString native = QString::fromStdString(platform::native_path(folder.toStdString()));
+    if (!QDesktopServices::openUrl(QUrl::fromLocalFile(native))) {
+        return QString("No application opens %1").arg(native);
+    }
+    return std::nullopt;
+}
+
+}  // namespace tesvane

@@ -1,0 +1,190 @@
+// The desktop interface: the frameless main window CleanerWindow, which owns the engine, and
+// the two worker threads that run a scan and a clean off the interface thread.
+#pragma once
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QIcon>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QMetaType>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QThread>
+#include <QTreeWidget>
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "cleaner_logic.h"
+#include "texts.h"
+
+class QApplication;
+
+namespace tesvane {
+
+// The user data of an item row: the scan item and the category that listed it.
+struct ItemRowData {
+    QString category;
+    ScanItem item;
+};
+
+// Runs one scan_system on its own thread and reports once, by `finished` or `error`.
+class ScanWorker : public QThread {
+    Q_OBJECT
+public:
+    explicit ScanWorker(CleanerLogic& cleaner, QObject* parent = nullptr);
+
+signals:
+    // Named like QThread's own end-of-thread signal, which it hides; this one carries the map.
+    void finished(const tesvane::ScanResults& results);
+    void error(const QString& message);
+
+protected:
+    void run() override;
+
+private:
+    CleanerLogic& cleaner;  // the window's engine; not owned
+};
+
+// Runs one clean_selected on its own thread and reports once, by `finished` or `error`.
+class CleanWorker : public QThread {
+    Q_OBJECT
+public:
+    CleanWorker(CleanerLogic& cleaner, std::vector<ScanItem> items, QObject* parent = nullptr);
+
+signals:
+    void finished(const tesvane::CleanReport& report);
+    void error(const QString& message);
+
+protected:
+    void run() override;
+
+private:
+    CleanerLogic& cleaner;  // the window's engine; not owned
+    const std::vector<ScanItem> items;
+};
+
+// Applies styles.qss from the program's folder; a missing file is silently skipped.
+void load_styles(QApplication& app);
+
+// A 12 by 12 glyph for the window buttons: "minus", or else a cross.
+QIcon build_window_icon(const QString& kind, const QString& color);
+
+class CleanerWindow : public QMainWindow {
+    Q_OBJECT
+public:
+    // Reads the process environment.
+    CleanerWindow();
+    // Reads `environment`, which must outlive the window.
+    explicit CleanerWindow(const platform::Environment& environment);
+    ~CleanerWindow() override;
+
+    QString t(const QString& key, NamedValues values = {}) const;
+    QString get_category_name(const QString& key) const;
+    static QString format_size(std::optional<double> bytes);
+
+    void set_language(const QString& lang_code);
+    void refresh_texts();
+    void update_status(const QString& text);
+    void update_disk_info();
+
+    // ---- Scan (starts a scan unless one or a clean runs) ----
+    void start_scan();
+    void populate_results_tree();
+    void update_button_states();
+
+    // ---- Clean ----
+    std::vector<ScanItem> _collect_selected_items() const;
+    void start_clean_selected();
+    void start_clean_all();
+    void choose_backup_dir();
+    void open_backup_dir();
+
+    // The window's state, for the workflows and for tests.
+    const QString& language() const { return lang; }
+    CleanerLogic& engine() { return *cleaner; }
+    const ScanResults& results() const { return scan_results; }
+    bool scanning() const { return is_scanning; }
+    bool cleaning() const { return is_cleaning; }
+
+signals:
+    // After the busy state of a scan or a clean has been cleared.
+    void scan_ended();
+    void clean_ended();
+
+protected:
+    // Drag handles (the top card and its plain labels) and closing while busy.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void _build_ui();
+    QWidget* build_navigation();
+    QWidget* build_top_card();
+    QWidget* build_control_card();
+    QWidget* build_result_card();
+    QPushButton* add_nav_btn(const QString& key, bool current);
+    void apply_title_style();
+
+    void _start_drag(QMouseEvent* event);
+    void _do_drag(QMouseEvent* event);
+    void _end_drag(QMouseEvent* event);
+
+    void _reset_scan_state();
+    void on_scan_finished(const ScanResults& results);
+    void on_scan_error(const QString& error);
+
+    bool confirm_personal_files(const std::vector<ScanItem>& items);
+    void _start_clean(const std::vector<ScanItem>& items);
+    void _reset_clean_state();
+    void on_clean_finished(const CleanReport& report, bool simulate);
+    void on_clean_error(const QString& error);
+    void close_if_pending();
+
+    QString lang;
+    std::unique_ptr<CleanerLogic> cleaner;
+    ScanResults scan_results;
+    bool is_scanning = false;
+    bool is_cleaning = false;
+    std::optional<QPoint> drag_position;
+    // The latest workers. A replaced one deletes itself once its thread has ended.
+    ScanWorker* scan_worker = nullptr;
+    CleanWorker* clean_worker = nullptr;
+    bool close_when_idle = false;  // a close asked for while a worker ran
+
+    const QStringList nav_item_keys = {"nav_home"};
+    QList<QPushButton*> nav_buttons;
+    const QList<std::pair<QString, QString>> _lang_items = {{"lang_zh", "zh"}, {"lang_en", "en"}};
+
+    // Widgets, owned by the widget tree.
+    QLabel* title_label = nullptr;
+    QLabel* version_label = nullptr;
+    QLabel* hero_title = nullptr;
+    QLabel* hero_icon = nullptr;
+    QLabel* tagline_label = nullptr;
+    QLabel* language_label = nullptr;
+    QComboBox* language_combo = nullptr;
+    QLabel* disk_label = nullptr;
+    QLabel* status_label = nullptr;
+    QPushButton* scan_button = nullptr;
+    QPushButton* clean_selected_button = nullptr;
+    QPushButton* clean_all_button = nullptr;
+    QCheckBox* simulate_checkbox = nullptr;
+    QCheckBox* backup_checkbox = nullptr;
+    QLabel* backup_dir_label = nullptr;
+    QLineEdit* backup_dir_edit = nullptr;
+    QPushButton* browse_button = nullptr;
+    QPushButton* backup_manager_button = nullptr;
+    QLabel* result_title = nullptr;
+    QTreeWidget* result_tree = nullptr;
+    QProgressBar* progress_bar = nullptr;
+    QWidget* top_card = nullptr;
+};
+
+}  // namespace tesvane
+
+Q_DECLARE_METATYPE(tesvane::ScanResults)
+Q_DECLARE_METATYPE(tesvane::CleanReport)
+Q_DECLARE_METATYPE(tesvane::ItemRowData)

@@ -1,0 +1,187 @@
+#include "texts.h"
+
+#include "platform/platform.h"
+
+namespace tesvane {
+
+const QHash<QString, TextTable>& LANG_STRINGS() {
+    static const QHash<QString, TextTable> tables = {
+        {"en",
+         {
+             {"title", "Tesvane"},
+             {"disk_loading", "C drive usage: loading..."},
+             {"scan", "Scan System"},
+             {"clean_all", "Clean All"},
+             {"clean_selected", "Clean Selected"},
+             {"scan_results_title", "Scan Results"},
+             {"scan_error_title", "Scan Error"},
+             {"simulate", "Simulation mode (no delete)"},
+             {"backup_before_delete", "Backup files before delete"},
+             {"backup_dir", "Backup folder"},
+             {"browse", "Browse"},
+             {"status_scanning", "Scanning system..."},
+             {"status_cleaning", "Cleaning, please wait..."},
+             {"scan_none", "Scan complete, no items to clean"},
+             {"scan_done", "Scan complete, space can be freed: {size}"},
+             {"clean_done", "Clean completed, freed: {size}"},
+             {"clean_done_sim", "Simulation completed, potential free space: {size}"},
+             {"clean_errors_title", "Clean Errors"},
+             {"clean_error_prefix", "Errors: {count}"},
+             {"no_items", "No items to clean"},
+             {"select_prompt", "Please select items to clean"},
+             {"language", "Language"},
+             {"lang_zh", "Chinese (Simplified)"},
+             {"lang_en", "English"},
+             {"backup_manager", "Open backup folder"},
+             {"tagline", "Smart clean, safe & efficient"},
+             {"version_label", "Version: {version}"},
+             {"item", "Item"},
+             {"size", "Size"},
+             {"path", "Path"},
+             {"nav_home", "Home"},
+             {"confirm_personal_files",
+              "These items hold your own files, and they will be deleted:\n{categories}\n\n"
+              "Delete them?"},
+             {"confirm_category_line", "{name}: {count} items, {size}"},
+             {"backup_dir_not_folder", "Not a folder: {path}"},
+             {"backup_dir_not_created", "The folder cannot be created: {path}"},
+         }},
+        {"zh",
+         {
+             {"title", "Tesvane"},
+             {"disk_loading", "C盘使用情况：加载中..."},
+             {"scan", "扫描系统"},
+             {"clean_all", "一键清理"},
+             {"clean_selected", "清理选中"},
+             {"scan_results_title", "扫描结果"},
+             {"scan_error_title", "扫描错误"},
+             {"simulate", "模拟模式（不删除）"},
+             {"backup_before_delete", "删除前备份文件"},
+             {"backup_dir", "备份目录"},
+             {"browse", "浏览"},
+             {"status_scanning", "正在扫描系统..."},
+             {"status_cleaning", "正在清理，请稍候..."},
+             {"scan_none", "扫描完成，没有可清理的项目"},
+             {"scan_done", "扫描完成，可释放空间：{size}"},
+             {"clean_done", "清理完成，释放：{size}"},
+             {"clean_done_sim", "模拟完成，潜在释放：{size}"},
+             {"clean_errors_title", "清理错误"},
+             {"clean_error_prefix", "错误：{count}"},
+             {"no_items", "没有可清理的项目"},
+             {"select_prompt", "请选择需要清理的项目"},
+             {"language", "语言"},
+             {"lang_zh", "中文简体"},
+             {"lang_en", "英文"},
+             {"backup_manager", "打开备份目录"},
+             {"tagline", "智能清理 · 安全高效"},
+             {"version_label", "版本：{version}"},
+             {"item", "项目"},
+             {"size", "大小"},
+             {"path", "路径"},
+             {"nav_home", "首页"},
+             {"confirm_personal_files", "以下项目包含您自己的文件，它们将被删除：\n{categories}\n\n确定删除吗？"},
+             {"confirm_category_line", "{name}：{count} 项，{size}"},
+             {"backup_dir_not_folder", "不是文件夹：{path}"},
+             {"backup_dir_not_created", "无法创建文件夹：{path}"},
+         }},
+    };
+    return tables;
+}
+
+const QHash<QString, QHash<QString, QString>>& CATEGORY_NAMES() {
+    static const QHash<QString, QHash<QString, QString>> names = {
+        {"temp", {{"en", "Temporary Files"}, {"zh", "临时文件"}}},
+        {"recycle", {{"en", "Recycle Bin"}, {"zh", "回收站"}}},
+        {"cache", {{"en", "Browser Cache"}, {"zh", "浏览器缓存"}}},
+        {"logs", {{"en", "System Logs"}, {"zh", "系统日志"}}},
+        {"updates", {{"en", "Windows Update Cache"}, {"zh", "Windows更新缓存"}}},
+        {"thumbnails", {{"en", "Thumbnails Cache"}, {"zh", "缩略图缓存"}}},
+        {"prefetch", {{"en", "Prefetch Files"}, {"zh", "预读取文件"}}},
+        {"old_windows", {{"en", "Old Windows Files"}, {"zh", "旧版 Windows 文件"}}},
+        {"error_reports", {{"en", "Error Reports"}, {"zh", "错误报告"}}},
+        {"service_packs", {{"en", "Service Pack Backups"}, {"zh", "服务包备份"}}},
+        {"memory_dumps", {{"en", "Memory Dumps"}, {"zh", "内存转储"}}},
+        {"font_cache", {{"en", "Font Cache"}, {"zh", "字体缓存"}}},
+        {"disk_cleanup", {{"en", "Disk Cleanup Backups"}, {"zh", "磁盘清理备份"}}},
+        {"app_cache", {{"en", "App Cache"}, {"zh", "应用程序缓存"}}},
+        {"media_cache", {{"en", "Media Player Cache"}, {"zh", "媒体播放器缓存"}}},
+        {"search_index", {{"en", "Search Index Temp"}, {"zh", "搜索索引临时文件"}}},
+        {"backup_temp", {{"en", "Backup Temp Files"}, {"zh", "备份临时文件"}}},
+        {"update_temp", {{"en", "Update Temp Files"}, {"zh", "更新临时文件"}}},
+        {"driver_backup", {{"en", "Driver Backup"}, {"zh", "驱动备份"}}},
+        {"app_crash", {{"en", "App Crash Dumps"}, {"zh", "应用崩溃转储"}}},
+        {"app_logs", {{"en", "App Logs"}, {"zh", "应用日志"}}},
+        {"recent_items", {{"en", "Recent Files"}, {"zh", "最近使用的文件"}}},
+        {"notification", {{"en", "Windows Notifications Cache"}, {"zh", "Windows 通知缓存"}}},
+        {"dns_cache", {{"en", "DNS Cache"}, {"zh", "DNS 缓存"}}},
+        {"printer_temp", {{"en", "Printer Temp Files"}, {"zh", "打印机临时文件"}}},
+        {"device_temp", {{"en", "Device Temp Files"}, {"zh", "设备临时文件"}}},
+        {"windows_defender", {{"en", "Windows Defender Cache"}, {"zh", "Windows Defender 缓存"}}},
+        {"store_cache", {{"en", "Windows Store Cache"}, {"zh", "Windows Store 缓存"}}},
+        {"onedrive_cache", {{"en", "OneDrive Cache"}, {"zh", "OneDrive 缓存"}}},
+        {"downloads", {{"en", "Downloads (instant clean)"}, {"zh", "下载文件夹（立刻清理）"}}},
+        {"installer_cache", {{"en", "Installer Cache (>30 days)"}, {"zh", "安装程序缓存（30天前）"}}},
+        {"delivery_opt", {{"en", "Delivery Optimization"}, {"zh", "Windows 传递优化缓存"}}},
+        {"large_files", {{"en", "Large Files (>100MB)"}, {"zh", "大文件（>100MB）"}}},
+    };
+    return names;
+}
+
+namespace {
+
+// Fills "{name}" placeholders; nullopt when one has no value or a brace stands alone.
+std::optional<QString> fill(const QString& text, NamedValues values) {
+    QString filled;
+    for (qsizetype position = 0; position < text.size();) {
+        const QChar c = text[position];
+        if (c == '}') {
+            return std::nullopt;
+        }
+        if (c != '{') {
+            filled += c;
+            ++position;
+            continue;
+        }
+        const qsizetype close = text.indexOf('}', position + 1);
+        if (close < 0) {
+            return std::nullopt;
+        }
+        const QString name = text.mid(position + 1, close - position - 1);
+        const auto value = std::find_if(values.begin(), values.end(),
+                                        [&](const auto& pair) { return pair.first == name; });
+        if (value == values.end()) {
+            return std::nullopt;
+        }
+        filled += value->second.toString();
+        position = close + 1;
+    }
+    return filled;
+}
+
+}  // namespace
+
+QString translate(const QString& lang, const QString& key, NamedValues values) {
+    const auto& tables = LANG_STRINGS();
+    const TextTable& english = tables["en"];
+    const TextTable& table = tables.contains(lang) ? tables[lang] : english;
+    const QString text = table.value(key, english.value(key, key));
+    return fill(text, values).value_or(text);
+}
+
+QString category_name(const QString& lang, const QString& key) {
+    const auto row = CATEGORY_NAMES().find(key);
+    if (row == CATEGORY_NAMES().end()) {
+        return key;
+    }
+    return row->value(lang, row->value("en", key));
+}
+
+QString language_of_locale(const QString& locale_name) {
+    return locale_name.toLower().startsWith("zh") ? "zh" : "en";
+}
+
+QString detect_language() {
+    return language_of_locale(QString::fromStdString(platform::user_locale_name()));
+}
+
+}  // namespace tesvane

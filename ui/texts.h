@@ -1,0 +1,35 @@
+// The interface texts in English and Simplified Chinese, the category display names, and
+// the lookups that fill their placeholders ({size}, {count}, {version}).
+#pragma once
+
+#include <QHash>
+#include <QString>
+#include <QVariant>
+
+#include <initializer_list>
+#include <utility>
+
+namespace tesvane {
+
+using TextTable = QHash<QString, QString>;
+
+// Language code ("en", "zh") to its table; both tables have the same keys.
+const QHash<QString, TextTable>& LANG_STRINGS();
+// Category key to its name per language code.
+const QHash<QString, QHash<QString, QString>>& CATEGORY_NAMES();
+
+using NamedValues = std::initializer_list<std::pair<QString, QVariant>>;
+
+// The text of `key` in `lang` (English when the language or the key is missing there; the
+// key itself when English lacks it too), with its placeholders filled. A template whose
+// placeholders cannot all be filled is returned unchanged, braces included.
+QString translate(const QString& lang, const QString& key, NamedValues values = {});
+
+// The display name of a category in `lang`, else in English, else the key itself.
+QString category_name(const QString& lang, const QString& key);
+
+// "zh" when the user's locale name starts with "zh" in any letter case, else "en".
+QString detect_language();
+QString language_of_locale(const QString& locale_name);
+
+}  // namespace tesvane
