@@ -79,10 +79,9 @@ bool CleanerWindow::confirm_personal_files(const std::vector<ScanItem>& items) {
     if (lines.isEmpty()) {
         return true;
     }
-    return QMessageBox::question(this, APP_NAME,
-                                 t("confirm_personal_files", {{"categories", lines.join("\n")}}),
-                                 QMessageBox::Yes | QMessageBox::No,
-                                 QMessageBox::No) == QMessageBox::Yes;
+    return QMessageBox::question(
+               this, APP_NAME, t("confirm_personal_files", {{"categories", lines.join("\n")}}),
+               QMessageBox::Yes | QMessageBox::No, QMessageBox::No) == QMessageBox::Yes;
 }
 
 void CleanerWindow::_start_clean(const std::vector<ScanItem>& items) {
@@ -122,17 +121,21 @@ void CleanerWindow::_start_clean(const std::vector<ScanItem>& items) {
     clean_worker->start();
 }
 
+// Also called first by the report handlers, as for the scan.
 void CleanerWindow::_reset_clean_state() {
+    if (!is_cleaning) {
+        return;
+    }
     is_cleaning = false;
     progress_bar->hide();
     update_button_states();
-    emit clean_ended();
     close_if_pending();
 }
 
 void CleanerWindow::on_clean_finished(const CleanReport& report, bool simulate) {
+    _reset_clean_state();
     if (close_when_idle) {
-        return;  // the window is about to close: no summary, no new scan
+        return;  // the window is closing: no summary, no new scan
     }
     QString summary = t(simulate ? "clean_done_sim" : "clean_done",
                         {{"size", format_size(static_cast<double>(report.freed_space))}});
@@ -156,15 +159,18 @@ void CleanerWindow::on_clean_finished(const CleanReport& report, bool simulate) 
     }
     QMessageBox::information(this, APP_NAME, summary);
     update_disk_info();
+    emit clean_ended();
     start_scan();
 }
 
 void CleanerWindow::on_clean_error(const QString& error) {
+    _reset_clean_state();
     if (close_when_idle) {
         return;
     }
     QMessageBox::critical(this, t("clean_errors_title"), error);
     update_status(t("clean_errors_title"));
+    emit clean_ended();
 }
 
 void CleanerWindow::choose_backup_dir() {

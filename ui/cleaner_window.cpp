@@ -25,8 +25,7 @@ QLabel* logo_label(int size) {
     auto* label = new QLabel;
     const QPixmap logo(QCoreApplication::applicationDirPath() + "/icons/cleaner.png");
     if (!logo.isNull()) {
-        label->setPixmap(
-            logo.scaled(size, size, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+        label->setPixmap(logo.scaled(size, size, Qt::KeepAspectRatio, Qt::SmoothTransformation));
     }
     return label;
 }
@@ -43,6 +42,8 @@ CleanerWindow::CleanerWindow() : CleanerWindow(platform::process_environment()) 
 
 CleanerWindow::CleanerWindow(const platform::Environment& environment)
     : lang(detect_language()), cleaner(std::make_unique<CleanerLogic>(environment)) {
+    qRegisterMetaType<ScanResults>();
+    qRegisterMetaType<CleanReport>();
     _build_ui();
     update_disk_info();
     QTimer::singleShot(300, this, &CleanerWindow::start_scan);
@@ -229,8 +230,9 @@ QWidget* CleanerWindow::build_top_card() {
     info_row->addStretch(1);
     layout->addLayout(info_row);
 
-    for (QWidget* handle : {top_card, static_cast<QWidget*>(hero_icon),
-                            static_cast<QWidget*>(hero_title), static_cast<QWidget*>(tagline_label)}) {
+    for (QWidget* handle :
+         {top_card, static_cast<QWidget*>(hero_icon), static_cast<QWidget*>(hero_title),
+          static_cast<QWidget*>(tagline_label)}) {
         handle->installEventFilter(this);
     }
     return top_card;
@@ -401,6 +403,16 @@ void CleanerWindow::update_status(const QString& text) {
     status_label->setToolTip(text);
 }
 
+QString disk_usage_line(const DiskUsage& usage, const QString& lang) {
+    const bool english = lang == "en";
+    // A drive that could not be measured carries a whole 0, shown without decimals.
+    const QString percent = usage.total > 0 ? QString::number(usage.percent, 'f', 1) : "0";
+    return QString(english ? "C drive total: " : "C盘总空间: ") +
+           QString::number(usage.total, 'f', 2) + (english ? " GB | Used: " : " GB | 已用: ") +
+           QString::number(usage.used, 'f', 2) + " GB (" + percent +
+           (english ? "%) | Free: " : "%) | 可用: ") + QString::number(usage.free, 'f', 2) + " GB";
+}
+
 void CleanerWindow::update_disk_info() {
     DiskUsage usage;
     try {
@@ -409,14 +421,7 @@ void CleanerWindow::update_disk_info() {
         engine_log::error(std::string("Get disk info failed: ") + failure.what());
         return;
     }
-    const bool english = lang == "en";
-    const QString percent = usage.total > 0 ? QString::number(usage.percent, 'f', 1) : "0";
-    const QString line = QString(english ? "C drive total: " : "C盘总空间: ") +
-                         QString::number(usage.total, 'f', 2) +
-                         (english ? " GB | Used: " : " GB | 已用: ") +
-                         QString::number(usage.used, 'f', 2) + " GB (" + percent +
-                         (english ? "%) | Free: " : "%) | 可用: ") +
-                         QString::number(usage.free, 'f', 2) + " GB";
+    const QString line = disk_usage_line(usage, lang);
     disk_label->setText(line);
     disk_label->setAccessibleDescription(line);
     disk_label->setToolTip(line);

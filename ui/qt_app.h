@@ -34,35 +34,35 @@ struct ItemRowData {
 // Runs one scan_system on its own thread and reports once, by `finished` or `error`.
 class ScanWorker : public QThread {
     Q_OBJECT
-public:
+  public:
     explicit ScanWorker(CleanerLogic& cleaner, QObject* parent = nullptr);
 
-signals:
+  signals:
     // Named like QThread's own end-of-thread signal, which it hides; this one carries the map.
     void finished(const tesvane::ScanResults& results);
     void error(const QString& message);
 
-protected:
+  protected:
     void run() override;
 
-private:
+  private:
     CleanerLogic& cleaner;  // the window's engine; not owned
 };
 
 // Runs one clean_selected on its own thread and reports once, by `finished` or `error`.
 class CleanWorker : public QThread {
     Q_OBJECT
-public:
+  public:
     CleanWorker(CleanerLogic& cleaner, std::vector<ScanItem> items, QObject* parent = nullptr);
 
-signals:
+  signals:
     void finished(const tesvane::CleanReport& report);
     void error(const QString& message);
 
-protected:
+  protected:
     void run() override;
 
-private:
+  private:
     CleanerLogic& cleaner;  // the window's engine; not owned
     const std::vector<ScanItem> items;
 };
@@ -73,9 +73,13 @@ void load_styles(QApplication& app);
 // A 12 by 12 glyph for the window buttons: "minus", or else a cross.
 QIcon build_window_icon(const QString& kind, const QString& color);
 
+// The drive-usage line: "C drive total: 237.87 GB | Used: … | Free: … GB", in Chinese for any
+// language other than "en".
+QString disk_usage_line(const DiskUsage& usage, const QString& lang);
+
 class CleanerWindow : public QMainWindow {
     Q_OBJECT
-public:
+  public:
     // Reads the process environment.
     CleanerWindow();
     // Reads `environment`, which must outlive the window.
@@ -110,16 +114,16 @@ public:
     bool scanning() const { return is_scanning; }
     bool cleaning() const { return is_cleaning; }
 
-signals:
-    // After the busy state of a scan or a clean has been cleared.
+  signals:
+    // After the report of a scan or a clean has been handled (its box closed).
     void scan_ended();
     void clean_ended();
 
-protected:
+  protected:
     // Drag handles (the top card and its plain labels) and closing while busy.
     bool eventFilter(QObject* watched, QEvent* event) override;
 
-private:
+  private:
     void _build_ui();
     QWidget* build_navigation();
     QWidget* build_top_card();
@@ -132,17 +136,20 @@ private:
     void _do_drag(QMouseEvent* event);
     void _end_drag(QMouseEvent* event);
 
-    void _reset_scan_state();
-    void on_scan_finished(const ScanResults& results);
-    void on_scan_error(const QString& error);
-
     bool confirm_personal_files(const std::vector<ScanItem>& items);
     void _start_clean(const std::vector<ScanItem>& items);
-    void _reset_clean_state();
-    void on_clean_finished(const CleanReport& report, bool simulate);
-    void on_clean_error(const QString& error);
     void close_if_pending();
 
+  private slots:
+    // The workers' reports, delivered as queued calls on the interface thread.
+    void _reset_scan_state();
+    void on_scan_finished(const tesvane::ScanResults& results);
+    void on_scan_error(const QString& error);
+    void _reset_clean_state();
+    void on_clean_finished(const tesvane::CleanReport& report, bool simulate);
+    void on_clean_error(const QString& error);
+
+  private:
     QString lang;
     std::unique_ptr<CleanerLogic> cleaner;
     ScanResults scan_results;

@@ -16,13 +16,15 @@ std::uint64_t total_size(const std::vector<ScanItem>& items) {
     return total;
 }
 
-bool has_items(const ScanResults& results) { return results.total_items() > 0; }
+bool has_items(const ScanResults& results) {
+    return results.total_items() > 0;
+}
 
 // The last component of a Windows path: after the last "\", "/" or a drive's ":".
 QString item_name(const ScanItem& item) {
     const QString path = QString::fromStdString(item.path);
-    const qsizetype separator = std::max({path.lastIndexOf('\\'), path.lastIndexOf('/'),
-                                          path.lastIndexOf(':')});
+    const qsizetype separator =
+        std::max({path.lastIndexOf('\\'), path.lastIndexOf('/'), path.lastIndexOf(':')});
     const QString name = path.mid(separator + 1);
     return name.isEmpty() ? QString::fromStdString(item.type) : name;
 }
@@ -59,18 +61,23 @@ void CleanerWindow::start_scan() {
     scan_worker->start();
 }
 
+// Also called first by the report handlers: the worker posts the report and the reset one
+// after the other, and a box opened by the report must not run before the reset arrives.
 void CleanerWindow::_reset_scan_state() {
+    if (!is_scanning) {
+        return;
+    }
     is_scanning = false;
     progress_bar->hide();
     update_button_states();
-    emit scan_ended();
     close_if_pending();
 }
 
 void CleanerWindow::on_scan_finished(const ScanResults& results) {
+    _reset_scan_state();
     scan_results = results;
     if (close_when_idle) {
-        return;  // the window is about to close: no box
+        return;  // the window is closing: no box
     }
     if (!has_items(scan_results)) {
         update_status(t("scan_none"));
@@ -86,14 +93,17 @@ void CleanerWindow::on_scan_finished(const ScanResults& results) {
         update_disk_info();
     }
     update_button_states();
+    emit scan_ended();
 }
 
 void CleanerWindow::on_scan_error(const QString& error) {
+    _reset_scan_state();
     if (close_when_idle) {
         return;
     }
     QMessageBox::critical(this, t("scan_error_title"), error);
     update_status(t("scan_none"));
+    emit scan_ended();
 }
 
 void CleanerWindow::populate_results_tree() {

@@ -4,14 +4,14 @@
 
 namespace tesvane {
 
-ScanWorker::ScanWorker(CleanerLogic& cleaner, QObject* parent) : QThread(parent), cleaner(cleaner) {}
+ScanWorker::ScanWorker(CleanerLogic& cleaner, QObject* parent)
+    : QThread(parent), cleaner(cleaner) {}
 
 void ScanWorker::run() {
     try {
         emit finished(cleaner.scan_system());
     } catch (const std::exception& failure) {
-        engine_log::error(std::string("Scan failed: ") + failure.what() + "\n" +
-                          typeid(failure).name());
+        engine_log::error(std::string("Scan failed: ") + failure.what());
         emit error(QString::fromStdString(failure.what()));
     }
 }
@@ -23,8 +23,7 @@ void CleanWorker::run() {
     try {
         emit finished(cleaner.clean_selected(items));
     } catch (const std::exception& failure) {
-        engine_log::error(std::string("Clean failed: ") + failure.what() + "\n" +
-                          typeid(failure).name());
+        engine_log::error(std::string("Clean failed: ") + failure.what());
         emit error(QString::fromStdString(failure.what()));
     }
 }

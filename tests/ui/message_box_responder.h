@@ -1,0 +1,70 @@
+// Answers the window's message boxes as they open, the way a user would, and records them.
+#pragma once
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
+
+#include <deque>
+#include <functional>
+#include <vector>
+
+namespace tesvane::testing {
+
+struct ShownBox {
+    QMessageBox::Icon icon;
+    QString title;
+    QString text;
+};
+
+class MessageBoxResponder : public QObject {
+  public:
+    MessageBoxResponder() { qApp->installEventFilter(this); }
+    ~MessageBoxResponder() override { qApp->removeEventFilter(this); }
+
+    // The next boxes are answered with these buttons; after them, with the default button.
+    void answer_with(std::deque<QMessageBox::StandardButton> answers) {
+        answers_ = std::move(answers);
+    }
+    // Runs while the box is open, before it is answered.
+    void while_open(std::function<void()> check) { while_open_ = std::move(check); }
+
+    const std::vector<ShownBox>& shown() const { return shown_; }
+    void clear() { shown_.clear(); }
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        auto* box = qobject_cast<QMessageBox*>(watched);
+        if (box != nullptr && event->type() == QEvent::Show) {
+            shown_.push_back({box->icon(), box->windowTitle(), box->text()});
+            QMessageBox::StandardButton answer = QMessageBox::NoButton;
+            if (!answers_.empty()) {
+                answer = answers_.front();
+                answers_.pop_front();
+            }
+            // Answered from the box's own event loop, once it runs.
+            QTimer::singleShot(0, box, [this, box, answer] {
+                if (while_open_) {
+                    while_open_();
+                }
+                QAbstractButton* button = answer != QMessageBox::NoButton
+                                              ? box->button(answer)
+                                              : static_cast<QAbstractButton*>(box->defaultButton());
+                if (button == nullptr) {
+                    button = box->buttons().value(0);
+                }
+                button->click();
+            });
+        }
+        return false;
+    }
+
+  private:
+    std::deque<QMessageBox::StandardButton> answers_;
+    std::function<void()> while_open_;
+    std::vector<ShownBox> shown_;
+};
+
+}  // namespace tesvane::testing

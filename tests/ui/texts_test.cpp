@@ -1,0 +1,72 @@
+// The interface's text lookups, language choice and formatted lines.
+#include <gtest/gtest.h>
+
+#include "qt_app.h"
+#include "texts.h"
+
+namespace tesvane {
+namespace {
+
+TEST(Texts, LookupsFillPlaceholdersAndFallBack) {
+    const struct {
+        const char* lang;
+        const char* key;
+        NamedValues values;
+        QString expected;
+    } cases[] = {
+        {"en", "no_such_key", {}, "no_such_key"},
+        {"en", "scan_done", {}, "Scan complete, space can be freed: {size}"},
+        {"zh", "scan_done", {{"size", "1.50 KB"}}, "扫描完成，可释放空间：1.50 KB"},
+        {"en", "title", {{"size", "1 B"}}, "Tesvane"},
+        {"en", "version_label", {{"version", "1.0.0"}}, "Version: 1.0.0"},
+        {"zh", "version_label", {{"version", "1.0.0"}}, "版本：1.0.0"},
+        {"zh", "clean_error_prefix", {{"count", 5}}, "错误：5"},
+        {"fr", "scan", {}, "Scan System"},  // an unknown language reads English
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(translate(c.lang, c.key, c.values), c.expected) << c.key;
+    }
+}
+
+TEST(Texts, BothLanguagesHaveTheSameKeysAndEveryCategoryHasNames) {
+    EXPECT_EQ(LANG_STRINGS()["en"].keys().size(), LANG_STRINGS()["zh"].keys().size());
+    for (const QString& key : LANG_STRINGS()["en"].keys()) {
+        EXPECT_TRUE(LANG_STRINGS()["zh"].contains(key)) << key.toStdString();
+    }
+    for (std::string_view key : CATEGORY_KEYS) {
+        const QString name = QString::fromUtf8(key.data(), static_cast<qsizetype>(key.size()));
+        EXPECT_NE(category_name("zh", name), name);
+        EXPECT_NE(category_name("en", name), name);
+    }
+    EXPECT_EQ(category_name("zh", "notification"), "Windows 通知缓存");
+    EXPECT_EQ(category_name("zh", "updates"), "Windows更新缓存");
+    EXPECT_EQ(category_name("en", "never_scanned"), "never_scanned");
+}
+
+TEST(Texts, LanguageFollowsTheLocaleName) {
+    for (const char* chinese : {"zh_CN", "ZH_cn", "zh_TW", "zh-HK", "zh_CN.UTF-8"}) {
+        EXPECT_EQ(language_of_locale(chinese), "zh") << chinese;
+    }
+    for (const char* other : {"en_US", "ja_JP", "", "C"}) {
+        EXPECT_EQ(language_of_locale(other), "en") << other;
+    }
+}
+
+TEST(Texts, SizesAndDriveLines) {
+    EXPECT_EQ(CleanerWindow::format_size(std::nullopt), "0 B");
+    EXPECT_EQ(CleanerWindow::format_size(1048575), "1024.00 KB");
+    EXPECT_EQ(CleanerWindow::format_size(1152921504606846976.0), "1024.00 PB");
+
+    const DiskUsage example{237.87, 150.12, 87.75, 63.1};
+    EXPECT_EQ(disk_usage_line(example, "en"),
+              "C drive total: 237.87 GB | Used: 150.12 GB (63.1%) | Free: 87.75 GB");
+    EXPECT_EQ(disk_usage_line(example, "zh"),
+              "C盘总空间: 237.87 GB | 已用: 150.12 GB (63.1%) | 可用: 87.75 GB");
+    EXPECT_EQ(disk_usage_line(DiskUsage{}, "en"),
+              "C drive total: 0.00 GB | Used: 0.00 GB (0%) | Free: 0.00 GB");
+    EXPECT_EQ(disk_usage_line(DiskUsage{512, 384, 128, 100.0}, "en"),
+              "C drive total: 512.00 GB | Used: 384.00 GB (100.0%) | Free: 128.00 GB");
+}
+
+}  // namespace
+}  // namespace tesvane

@@ -1,0 +1,80 @@
+// A CleanerWindow on the tests' Wine prefix with a profile at C:\Users\tester, opened after
+// its first scan has reported; message boxes are answered by a responder.
+#pragma once
+
+#include <QSignalSpy>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+#include "drive_layout.h"
+#include "message_box_responder.h"
+#include "platform/wine_prefix.h"
+#include "qt_app.h"
+#include "test_support.h"
+
+namespace tesvane::testing {
+
+class WindowFixture : public ::testing::Test {
+  protected:
+    // Builds the window and waits for the scan its timer starts.
+    CleanerWindow& open_window() {
+        window_ = std::make_unique<CleanerWindow>(environment_);
+        wait_for_scan();
+        return *window_;
+    }
+
+    void wait_for_scan() {
+        QSignalSpy ended(window_.get(), &CleanerWindow::scan_ended);
+        ASSERT_TRUE(ended.wait(30000)) << "no scan reported";
+    }
+
+    // Runs `start` and waits until the clean has reported and, unless the clean failed, the
+    // scan that follows its summary has too. The spies exist before anything can report.
+    void clean_and_wait(const std::function<void()>& start, bool rescan = true) {
+        QSignalSpy cleaned(window_.get(), &CleanerWindow::clean_ended);
+        QSignalSpy scanned(window_.get(), &CleanerWindow::scan_ended);
+        start();
+        ASSERT_TRUE(!cleaned.isEmpty() || cleaned.wait(30000)) << "no clean reported";
+        if (rescan) {
+            ASSERT_TRUE(!scanned.isEmpty() || scanned.wait(30000)) << "no scan after the clean";
+        }
+    }
+
+    template <typename Widget = QWidget>
+    Widget* named(const QString& accessible_name) const {
+        for (Widget* widget : window_->findChildren<Widget*>()) {
+            if (widget->accessibleName() == accessible_name) {
+                return widget;
+            }
+        }
+        return nullptr;
+    }
+
+    QTreeWidget* tree() const { return named<QTreeWidget>("tree_results"); }
+
+    // The item rows of a category row, by its key.
+    QTreeWidgetItem* category_row(const QString& key) const {
+        for (int row = 0; row < tree()->topLevelItemCount(); ++row) {
+            if (tree()->topLevelItem(row)->data(0, Qt::UserRole).toString() == key) {
+                return tree()->topLevelItem(row);
+            }
+        }
+        return nullptr;
+    }
+
+    ScratchFolder scratch_;
+    FakeEnvironment environment_{{"USERNAME", "tester"},
+                                 {"USERPROFILE", "C:\\Users\\tester"},
+                                 {"APPDATA", "C:\\Users\\tester\\AppData\\Roaming"},
+                                 {"LOCALAPPDATA", "C:\\Users\\tester\\AppData\\Local"},
+                                 {"TEMP", "C:\\Users\\tester\\AppData\\Local\\Temp"},
+                                 {"TMPDIR", scratch_.path()}};
+    DriveLayout layout_;
+    MessageBoxResponder boxes_;
+    std::unique_ptr<CleanerWindow> window_;
+};
+
+}  // namespace tesvane::testing

@@ -1,0 +1,141 @@
+// The main window: its widgets, the language switch, the drive line, dragging and styles.
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QMouseEvent>
+
+#include "config.h"
+#include "window_fixture.h"
+
+namespace tesvane {
+namespace {
+
+using testing::WindowFixture;
+
+class Window : public WindowFixture {};
+
+TEST_F(Window, HasEveryNamedControl) {
+    CleanerWindow& window = open_window();
+    EXPECT_EQ(window.accessibleName(), "win_main");
+    EXPECT_EQ(window.windowTitle(), APP_NAME + " (Qt) v1.0.0");
+    EXPECT_EQ(window.size(), QSize(1150, 720));
+    EXPECT_TRUE(window.windowFlags() & Qt::FramelessWindowHint);
+    for (const char* name :
+         {"combo_language", "lbl_disk", "lbl_status", "btn_minimize", "btn_close", "btn_scan",
+          "btn_clean_selected", "btn_clean_all", "chk_simulate", "chk_backup", "edit_backup_dir",
+          "btn_browse", "btn_backup_manager", "tree_results"}) {
+        EXPECT_NE(named(name), nullptr) << name;
+    }
+    for (const char* object :
+         {"central", "bodyFrame", "nav", "navTitle", "navSubtitle", "navFooterLink", "heroTitle",
+          "heroSubtitle", "cardTitle", "mutedText"}) {
+        EXPECT_NE(window.findChild<QWidget*>(object), nullptr) << object;
+    }
+    EXPECT_EQ(window.findChildren<QFrame*>("card").size(), 3);
+    EXPECT_EQ(named<QLineEdit>("edit_backup_dir")->text(),
+              QString::fromStdString(window.engine().backup_dir()));
+    EXPECT_FALSE(named<QCheckBox>("chk_simulate")->isChecked());
+}
+
+TEST_F(Window, LanguageSwitchRetranslatesEverythingOnce) {
+    layout_.file("C:\\Windows\\Prefetch\\APP.EXE-1.pf", 10);
+    CleanerWindow& window = open_window();
+    window.set_language("zh");
+    auto* combo = named<QComboBox>("combo_language");
+    auto* title = window.findChild<QLabel*>("navTitle");
+    EXPECT_EQ(combo->currentData().toString(), "zh");
+    EXPECT_EQ(title->styleSheet(), "");
+    EXPECT_EQ(named<QPushButton>("btn_scan")->text(), "扫描系统");
+    EXPECT_EQ(category_row("prefetch")->text(0), "预读取文件");
+    EXPECT_TRUE(named<QLabel>("lbl_disk")->text().startsWith("C盘总空间: "));
+
+    QSignalSpy switches(combo, &QComboBox::currentIndexChanged);
+    combo->setCurrentIndex(combo->findData("en"));
+    EXPECT_EQ(switches.size(), 1);
+    EXPECT_EQ(window.language(), "en");
+    EXPECT_EQ(title->styleSheet(), "font-size: 15px; font-weight: 600;");
+    EXPECT_EQ(named<QPushButton>("btn_scan")->text(), "Scan System");
+    EXPECT_EQ(named<QPushButton>("btn_backup_manager")->text(), "Open backup folder");
+    EXPECT_EQ(window.findChild<QLabel*>("heroSubtitle")->text(), "Smart clean, safe & efficient");
+    EXPECT_EQ(combo->itemText(0), "Chinese (Simplified)");
+    EXPECT_EQ(tree()->headerItem()->text(2), "Path");
+    EXPECT_EQ(category_row("prefetch")->text(0), "Prefetch Files");
+    EXPECT_EQ(category_row("prefetch")->child(0)->text(0), "APP.EXE-1.pf");
+    EXPECT_EQ(named<QLabel>("lbl_status")->text(), "");
+    EXPECT_TRUE(named<QLabel>("lbl_disk")->text().startsWith("C drive total: "));
+    EXPECT_EQ(named<QLabel>("lbl_disk")->accessibleDescription(),
+              named<QLabel>("lbl_disk")->text());
+
+    window.set_language("fr");
+    EXPECT_EQ(window.language(), "en");
+}
+
+TEST_F(Window, DraggingTheTopCardMovesTheWindowWithTheLeftButtonOnly) {
+    CleanerWindow& window = open_window();
+    window.move(100, 100);
+    QWidget* handle = window.findChild<QLabel*>("heroTitle");
+    const QPoint start = window.frameGeometry().topLeft() + QPoint(300, 30);
+    const auto send = [&](QEvent::Type type, QPoint global, Qt::MouseButton button,
+                          Qt::MouseButtons held) {
+        QMouseEvent event(type, QPointF(handle->mapFromGlobal(global)), QPointF(global), button,
+                          held, Qt::NoModifier);
+        QApplication::sendEvent(handle, &event);
+    };
+
+    send(QEvent::MouseButtonPress, start, Qt::RightButton, Qt::RightButton);
+    send(QEvent::MouseMove, start + QPoint(40, 25), Qt::NoButton, Qt::RightButton);
+    send(QEvent::MouseButtonRelease, start + QPoint(40, 25), Qt::RightButton, Qt::NoButton);
+    EXPECT_EQ(window.pos(), QPoint(100, 100));
+
+    send(QEvent::MouseButtonPress, start, Qt::LeftButton, Qt::LeftButton);
+    send(QEvent::MouseMove, start + QPoint(40, 25), Qt::NoButton, Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, start + QPoint(40, 25), Qt::LeftButton, Qt::NoButton);
+    EXPECT_EQ(window.pos(), QPoint(140, 125));
+
+    // After the release nothing follows the cursor.
+    send(QEvent::MouseMove, start + QPoint(90, 90), Qt::NoButton, Qt::LeftButton);
+    EXPECT_EQ(window.pos(), QPoint(140, 125));
+}
+
+TEST_F(Window, ZeroDriveShowsAWholeZeroPercent) {
+    const std::string saved = platform::wine_prefix();
+    platform::set_wine_prefix(scratch_.path() + "-no-such-prefix");
+    CleanerWindow& window = open_window();
+    EXPECT_EQ(named<QLabel>("lbl_disk")->text().toStdString(),
+              window.language() == "en"
+                  ? "C drive total: 0.00 GB | Used: 0.00 GB (0%) | Free: 0.00 GB"
+                  : "C盘总空间: 0.00 GB | 已用: 0.00 GB (0%) | 可用: 0.00 GB");
+    platform::set_wine_prefix(saved);
+}
+
+TEST(Styles, MissingIsSilentAndUnreadableIsLoggedOnce) {
+    const QString path = QCoreApplication::applicationDirPath() + "/styles.qss";
+    QFile::remove(path);
+    QDir().rmdir(path);
+    {
+        testing::LogCapture log;
+        load_styles(*qApp);
+        EXPECT_TRUE(log.records().empty());
+    }
+    ASSERT_TRUE(QDir().mkdir(path));  // a folder of that name cannot be read as a file
+    {
+        testing::LogCapture log;
+        load_styles(*qApp);
+        const auto records = log.records();
+        ASSERT_EQ(records.size(), 1u);
+        EXPECT_EQ(records[0].level, "ERROR");
+        EXPECT_TRUE(records[0].message.starts_with("Failed to load styles.qss: "));
+    }
+    QDir().rmdir(path);
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("QLabel { color: red; }");
+    file.close();
+    load_styles(*qApp);
+    EXPECT_EQ(qApp->styleSheet(), "QLabel { color: red; }");
+    qApp->setStyleSheet("");
+    QFile::remove(path);
+}
+
+}  // namespace
+}  // namespace tesvane

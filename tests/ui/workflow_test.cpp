@@ -1,0 +1,236 @@
+// The scan and clean workflows of the window, on a laid-out drive C:.
+#include <QMetaObject>
+
+#include "config.h"
+#include "path_text.h"
+#include "window_fixture.h"
+
+namespace tesvane {
+namespace {
+
+using testing::WindowFixture;
+
+class Workflow : public WindowFixture {
+  protected:
+    void select(QTreeWidgetItem* row) { row->setSelected(true); }
+
+    std::size_t logged_count(const testing::LogCapture& log, const std::string& prefix) const {
+        std::size_t count = 0;
+        for (const std::string& message : log.messages()) {
+            count += message.starts_with(testing::logged(prefix)) ? 1 : 0;
+        }
+        return count;
+    }
+};
+
+TEST_F(Workflow, ScanFillsTheTreeInCategoryOrder) {
+    layout_.file("C:\\Windows\\Logs\\CBS\\CBS.log", 2048);  // a logs item and a disk_cleanup total
+    layout_.file("C:\\Windows\\Prefetch\\APP.EXE-1.pf", 1024);
+    CleanerWindow& window = open_window();
+    window.set_language("en");
+
+    ASSERT_EQ(tree()->topLevelItemCount(), 3);
+    EXPECT_EQ(tree()->topLevelItem(0)->data(0, Qt::UserRole).toString(), "logs");
+    EXPECT_EQ(tree()->topLevelItem(1)->data(0, Qt::UserRole).toString(), "prefetch");
+    EXPECT_EQ(tree()->topLevelItem(2)->data(0, Qt::UserRole).toString(), "disk_cleanup");
+    QTreeWidgetItem* logs = category_row("logs");
+    EXPECT_EQ(logs->text(1), "2.00 KB");
+    EXPECT_TRUE(logs->isExpanded());
+    EXPECT_FALSE(logs->flags() & Qt::ItemIsSelectable);
+    ASSERT_EQ(logs->childCount(), 1);
+    EXPECT_EQ(logs->child(0)->text(0), "CBS.log");
+    EXPECT_EQ(logs->child(0)->text(2), "C:\\Windows\\Logs\\CBS\\CBS.log");
+    EXPECT_EQ(logs->child(0)->toolTip(0), "C:\\Windows\\Logs\\CBS\\CBS.log");
+    EXPECT_EQ(category_row("disk_cleanup")->child(0)->text(0), "CBS");
+    // The status line holds the total over every item: CBS.log counts twice.
+    window.start_scan();
+    wait_for_scan();
+    EXPECT_EQ(named<QLabel>("lbl_status")->text(), "Scan complete, space can be freed: 5.00 KB");
+    EXPECT_TRUE(named<QPushButton>("btn_clean_all")->isEnabled());
+    EXPECT_FALSE(named<QPushButton>("btn_clean_selected")->isEnabled());
+    select(logs->child(0));
+    EXPECT_TRUE(named<QPushButton>("btn_clean_selected")->isEnabled());
+}
+
+TEST_F(Workflow, ScanFindingNothingSaysSoWithTheButtonsAlreadyRight) {
+    bool scan_enabled = false;
+    bool clean_all_enabled = true;
+    bool progress_visible = true;
+    boxes_.while_open([&] {
+        scan_enabled = named<QPushButton>("btn_scan")->isEnabled();
+        clean_all_enabled = named<QPushButton>("btn_clean_all")->isEnabled();
+        progress_visible = window_->findChild<QProgressBar*>()->isVisible();
+    });
+    CleanerWindow& window = open_window();
+
+    ASSERT_EQ(boxes_.shown().size(), 1u);
+    EXPECT_EQ(boxes_.shown()[0].title, APP_NAME);
+    EXPECT_EQ(boxes_.shown()[0].text, window.t("scan_none"));
+    EXPECT_TRUE(scan_enabled);
+    EXPECT_FALSE(clean_all_enabled);
+    EXPECT_FALSE(progress_visible);
+    EXPECT_EQ(tree()->topLevelItemCount(), 0);
+    EXPECT_EQ(named<QLabel>("lbl_status")->text(), window.t("scan_none"));
+}
+
+TEST_F(Workflow, FailedScanShowsItsTextAndThenNothingToClean) {
+    CleanerWindow& window = open_window();
+    window.set_language("en");
+    QString status_while_open;
+    boxes_.while_open([&] { status_while_open = named<QLabel>("lbl_status")->text(); });
+    boxes_.clear();
+
+    QMetaObject::invokeMethod(&window, "on_scan_error", Q_ARG(QString, "disk on fire"));
+    ASSERT_EQ(boxes_.shown().size(), 1u);
+    EXPECT_EQ(boxes_.shown()[0].icon, QMessageBox::Critical);
+    EXPECT_EQ(boxes_.shown()[0].title, "Scan Error");
+    EXPECT_EQ(boxes_.shown()[0].text, "disk on fire");
+    EXPECT_EQ(status_while_open, "");
+    EXPECT_EQ(named<QLabel>("lbl_status")->text(), "Scan complete, no items to clean");
+}
+
+TEST_F(Workflow, SecondStartWhileBusyIsIgnored) {
+    CleanerWindow& window = open_window();
+    testing::LogCapture log;
+    QSignalSpy scanned(&window, &CleanerWindow::scan_ended);
+    window.start_scan();
+    EXPECT_TRUE(window.scanning());
+    EXPECT_FALSE(named<QPushButton>("btn_scan")->isEnabled());
+    window.start_scan();
+    ASSERT_TRUE(!scanned.isEmpty() || scanned.wait(30000));
+    EXPECT_EQ(logged_count(log, "开始扫描系统"), 1u);
+}
+
+TEST_F(Workflow, CleanSelectedDropsDuplicatePathsAndCleanAllKeepsThem) {
+    layout_.file("C:\\Windows\\Logs\\CBS\\CBS.log", 100);
+    CleanerWindow& window = open_window();
+    named<QCheckBox>("chk_simulate")->setChecked(true);
+
+    // The same file under two categories, and a row of a different file.
+    const std::string path = "C:\\Windows\\Logs\\CBS\\CBS.log";
+    ScanResults results = window.results();
+    results["temp"].push_back({.path = path, .size = 100, .type = "temp"});
+    QMetaObject::invokeMethod(&window, "on_scan_finished", Q_ARG(tesvane::ScanResults, results));
+    select(category_row("temp")->child(0));
+    select(category_row("logs")->child(0));
+    select(category_row("disk_cleanup")->child(0));
+
+    const std::vector<ScanItem> selected = window._collect_selected_items();
+    ASSERT_EQ(selected.size(), 2u);
+    EXPECT_EQ(selected[0].path, path);
+    EXPECT_EQ(selected[1].path, "C:\\Windows\\Logs\\CBS");
+
+    testing::LogCapture log;
+    clean_and_wait([&] { window.start_clean_all(); });  // the summary, then a new scan
+    EXPECT_EQ(logged_count(log, "开始清理 3 个项目"), 1u);
+    ASSERT_FALSE(boxes_.shown().empty());
+    EXPECT_EQ(boxes_.shown().back().text, window.t("clean_done_sim", {{"size", "300 B"}}));
+    EXPECT_TRUE(platform::exists(path));
+}
+
+TEST_F(Workflow, BackupFolderFieldIsTrimmedAndAnEmptyOneKeepsTheEngines) {
+    layout_.file("C:\\Windows\\Prefetch\\APP.EXE-1.pf", 10);
+    CleanerWindow& window = open_window();
+    named<QCheckBox>("chk_simulate")->setChecked(true);
+    const std::string original = window.engine().backup_dir();
+    const std::string chosen = join_path(scratch_.path(), "chosen");
+
+    named<QLineEdit>("edit_backup_dir")->setText(QString::fromStdString("  " + chosen + "\t"));
+    clean_and_wait([&] { window.start_clean_all(); });
+    EXPECT_EQ(window.engine().backup_dir(), chosen);
+    EXPECT_TRUE(platform::is_directory(chosen));
+
+    named<QLineEdit>("edit_backup_dir")->setText("   ");
+    clean_and_wait([&] { window.start_clean_all(); });
+    EXPECT_EQ(window.engine().backup_dir(), chosen);
+    EXPECT_EQ(window.engine().options().backup_dir, std::optional<std::string>(""));
+    EXPECT_NE(original, chosen);
+}
+
+TEST_F(Workflow, SummaryListsTheErrorCountAndUpToThreeDetails) {
+    CleanerWindow& window = open_window();
+    window.set_language("en");
+    boxes_.clear();
+    const CleanReport report{.cleaned_items = {},
+                             .errors = {{"C:\\a", "denied"},
+                                        {"", "only an error"},
+                                        {"", ""},
+                                        {"C:\\d", "x"},
+                                        {"C:\\e", "y"}},
+                             .freed_space = 1536};
+
+    QSignalSpy scanned(&window, &CleanerWindow::scan_ended);
+    QMetaObject::invokeMethod(&window, "on_clean_finished", Q_ARG(tesvane::CleanReport, report),
+                              Q_ARG(bool, false));
+    ASSERT_TRUE(!scanned.isEmpty() || scanned.wait(30000));
+    ASSERT_GE(boxes_.shown().size(), 1u);
+    EXPECT_EQ(boxes_.shown()[0].title, APP_NAME);
+    EXPECT_EQ(boxes_.shown()[0].text,
+              "Clean completed, freed: 1.50 KB\nErrors: 5\nC:\\a: denied\nonly an error");
+}
+
+TEST_F(Workflow, FailedCleanKeepsTheTreeAndTheSelection) {
+    layout_.file("C:\\Windows\\Prefetch\\APP.EXE-1.pf", 10);
+    CleanerWindow& window = open_window();
+    window.set_language("en");
+    const std::string blocker = scratch_.write_file("blocker", "x");  // no set folder fits here
+    named<QLineEdit>("edit_backup_dir")->setText(QString::fromStdString(blocker));
+    named<QCheckBox>("chk_backup")->setChecked(true);
+    QTreeWidgetItem* row = category_row("prefetch")->child(0);
+    select(row);
+    boxes_.clear();
+
+    clean_and_wait([&] { window.start_clean_selected(); }, false);
+    ASSERT_EQ(boxes_.shown().size(), 1u);
+    EXPECT_EQ(boxes_.shown()[0].icon, QMessageBox::Critical);
+    EXPECT_EQ(boxes_.shown()[0].title, "Clean Errors");
+    EXPECT_EQ(named<QLabel>("lbl_status")->text(), "Clean Errors");
+    ASSERT_NE(category_row("prefetch"), nullptr);
+    EXPECT_TRUE(category_row("prefetch")->child(0)->isSelected());
+    EXPECT_TRUE(named<QPushButton>("btn_clean_selected")->isEnabled());
+    EXPECT_TRUE(platform::exists("C:\\Windows\\Prefetch\\APP.EXE-1.pf"));
+}
+
+TEST_F(Workflow, PersonalFilesAreDeletedOnlyAfterAYes) {
+    const std::string download = layout_.file("C:\\Users\\tester\\Downloads\\setup.exe", 4096);
+    CleanerWindow& window = open_window();
+    window.set_language("en");
+    named<QCheckBox>("chk_backup")->setChecked(false);
+    boxes_.clear();
+
+    boxes_.answer_with({QMessageBox::No});
+    testing::LogCapture log;
+    window.start_clean_all();
+    ASSERT_EQ(boxes_.shown().size(), 1u);
+    EXPECT_EQ(boxes_.shown()[0].icon, QMessageBox::Question);
+    EXPECT_TRUE(boxes_.shown()[0].text.contains("Downloads (instant clean): 2 items, 8.00 KB"));
+    EXPECT_FALSE(window.cleaning());
+    EXPECT_EQ(logged_count(log, "开始清理"), 0u);
+    EXPECT_TRUE(platform::exists(download));
+
+    boxes_.answer_with({QMessageBox::Yes});
+    clean_and_wait([&] { window.start_clean_all(); });
+    EXPECT_FALSE(platform::exists(download));
+    EXPECT_EQ(category_row("downloads"), nullptr);  // rescanned: nothing left
+}
+
+TEST_F(Workflow, RealCleanEndToEndEmptiesTheDriveAndRescans) {
+    layout_.file("C:\\Windows\\Temp\\old.tmp", 300);
+    layout_.file("C:\\Windows\\SoftwareDistribution\\Download\\x\\update.cab", 700);
+    CleanerWindow& window = open_window();
+    window.set_language("en");
+    named<QCheckBox>("chk_backup")->setChecked(true);
+    named<QLineEdit>("edit_backup_dir")
+        ->setText(QString::fromStdString(join_path(scratch_.path(), "bk")));
+    boxes_.clear();
+
+    clean_and_wait([&] { window.start_clean_all(); });
+    EXPECT_EQ(boxes_.shown().at(0).text, "Clean completed, freed: 1000 B");
+    EXPECT_FALSE(platform::exists("C:\\Windows\\Temp\\old.tmp"));
+    EXPECT_FALSE(platform::exists("C:\\Windows\\SoftwareDistribution\\Download\\x\\update.cab"));
+    EXPECT_EQ(tree()->topLevelItemCount(), 0);
+    EXPECT_EQ(window.engine().get_backup_info().backup_count, 1u);
+}
+
+}  // namespace
+}  // namespace tesvane
