@@ -1,5 +1,6 @@
 // The scan and clean workflows of the window, on a laid-out drive C:.
 #include <QMetaObject>
+#include <QtTest/QTest>
 
 #include "config.h"
 #include "path_text.h"
@@ -230,6 +231,52 @@ TEST_F(Workflow, RealCleanEndToEndEmptiesTheDriveAndRescans) {
     EXPECT_FALSE(platform::exists("C:\\Windows\\SoftwareDistribution\\Download\\x\\update.cab"));
     EXPECT_EQ(tree()->topLevelItemCount(), 0);
     EXPECT_EQ(window.engine().get_backup_info().backup_count, 1u);
+}
+
+}  // namespace
+}  // namespace tesvane
+
+namespace tesvane {
+namespace {
+
+using testing::WindowFixture;
+
+class WindowLifetime : public WindowFixture {};
+
+TEST_F(WindowLifetime, ClosingWhileAScanRunsWaitsForItsReport) {
+    CleanerWindow& window = open_window();
+    window.show();
+    boxes_.clear();
+    QSignalSpy scanned(&window, &CleanerWindow::scan_ended);
+    window.start_scan();
+    EXPECT_FALSE(window.close());
+    EXPECT_TRUE(window.isVisible());
+    EXPECT_TRUE(window.scanning());
+
+    // The report closes the window without a box.
+    QTRY_VERIFY_WITH_TIMEOUT(!window.isVisible(), 30000);
+    EXPECT_TRUE(boxes_.shown().empty());
+    EXPECT_FALSE(window.scanning());
+}
+
+TEST_F(WindowLifetime, BackupFolderButtonOpensOnlyFolders) {
+    CleanerWindow& window = open_window();
+    window.set_language("en");
+    boxes_.clear();
+    const std::string file = scratch_.write_file("not-a-folder.txt", "x");
+    named<QLineEdit>("edit_backup_dir")->setText(QString::fromStdString(file));
+    window.open_backup_dir();
+    ASSERT_EQ(boxes_.shown().size(), 1u);
+    EXPECT_EQ(boxes_.shown()[0].icon, QMessageBox::Warning);
+    EXPECT_EQ(boxes_.shown()[0].title, "Open backup folder");
+    EXPECT_EQ(boxes_.shown()[0].text, QString::fromStdString("Not a folder: " + file));
+
+    // A missing folder is made first (whether a file manager then opens it depends on the
+    // desktop).
+    const std::string missing = scratch_.path() + "\\new\\backups";
+    named<QLineEdit>("edit_backup_dir")->setText(QString::fromStdString(missing));
+    window.open_backup_dir();
+    EXPECT_TRUE(platform::is_directory(missing));
 }
 
 }  // namespace
