@@ -1,6 +1,7 @@
 // tesvane-cli: the cleaning engine from the command line, with JSON output for scripts.
 #include <CLI/CLI.hpp>
 
+#include <algorithm>
 #include <fstream>
 #include <iostream>
 #include <iterator>
@@ -9,6 +10,7 @@
 #include "engine_log.h"
 #include "json_output.h"
 #include "scan_summary.h"
+#include "scan_tasks.h"
 
 namespace {
 
@@ -84,6 +86,23 @@ std::vector<tesvane::ScanItem> items_to_clean(const CleanRequest& request,
     return items;
 }
 
+// The scan with only the named categories' scanners; the others' lists stay empty.
+tesvane::ScanResults scan_only(const tesvane::CleanerLogic& engine,
+                               const std::vector<std::string>& categories) {
+    std::vector<tesvane::ScanTask> tasks;
+    for (const std::string& key : categories) {
+        if (!tesvane::category_index(key)) {
+            throw UsageError("unknown category: " + key);
+        }
+    }
+    for (const tesvane::ScanTask& task : tesvane::scan_task_list()) {
+        if (std::find(categories.begin(), categories.end(), task.key) != categories.end()) {
+            tasks.push_back(task);
+        }
+    }
+    return tesvane::run_scan_tasks(engine, tasks);
+}
+
 int clean(const CleanRequest& request, tesvane::CleanerLogic& engine) {
     const std::vector<tesvane::ScanItem> items = items_to_clean(request, engine);
     tesvane::OptionsUpdate options{.simulate = request.simulate, .backup = request.backup};
@@ -116,6 +135,9 @@ int main(int argc, char** argv) {
     bool summary = false;
     scan->add_flag("--pretty", pretty, "Indent the JSON");
     scan->add_flag("--summary", summary, "Print a table of the categories instead of JSON");
+    std::vector<std::string> scan_categories;
+    scan->add_option("--category", scan_categories,
+                     "Run only the scanner of this category (repeatable)");
 
     auto* clean_command =
         app.add_subcommand("clean", "Clean scan items and print the clean report");
@@ -161,7 +183,8 @@ int main(int argc, char** argv) {
         } else if (config->parsed()) {
             print(tesvane::cli::engine_state_to_json(engine));
         } else if (scan->parsed()) {
-            const tesvane::ScanResults results = engine.scan_system();
+            const tesvane::ScanResults results =
+                scan_categories.empty() ? engine.scan_system() : scan_only(engine, scan_categories);
             if (summary) {
                 std::cout << tesvane::cli::scan_summary(results);
             } else {

@@ -2,13 +2,17 @@
 // search), installer caches (two labelled passes) and the largest files under C:\Users.
 #include <algorithm>
 #include <array>
+#include <mutex>
 #include <string_view>
+#include <thread>
+#include <tuple>
 
 #include "cleaner_logic.h"
 #include "engine_log.h"
 #include "folder_walk.h"
 #include "local_time.h"
 #include "location_rules.h"
+#include "parallel_walk.h"
 #include "path_text.h"
 
 namespace tesvane {
@@ -137,56 +141,80 @@ void CleanerLogic::_scan_installer_cache_safe(ScanResults& results) const {
 
 void CleanerLogic::_scan_large_files(ScanResults& results) const {
     LocationScan scan(*this, kLargeFiles, results["large_files"]);
-    // Gathered privately: a failure that ends the scanner leaves the category empty.
-    std::vector<ScanItem> candidates;
+    // Gathered privately, with their places in the sequential walk: the walk runs on several
+    // threads, the result is ranked as if it had not. A failure that ends the scanner leaves
+    // the category empty.
+    struct Candidate {
+        ScanItem item;
+        std::size_t root;
+        WalkPosition position;
+    };
+    std::vector<Candidate> candidates;
+    std::mutex candidates_mutex;
+
     const SubfolderFilter not_excluded = [](const std::string& subfolder) {
         return std::find(kExcludedFolders.begin(), kExcludedFolders.end(), subfolder) ==
                kExcludedFolders.end();
     };
-    const FolderVisitor collect = [&](const std::string& folder, std::vector<DirEntry>& files) {
-        for (const DirEntry& file : files) {
-            // The name decides first, before any attribute is looked at.
-            if (ends_with_any(lower_ascii(file.name),
-                              {".sys", ".dll", ".exe", ".msi", ".mui", ".idx", ".cat", ".db"}) ||
-                examine(file) != Examination::counted || file.size < kLargeFileMinimum) {
-                continue;
-            }
-            std::string path = join_path(folder, file.name);
-            if (!_is_safe_path(path)) {
-                continue;
-            }
-            candidates.push_back(ScanItem{
-                .path = std::move(path),
-                .size = file.size,
-                .type = "large_files",
-                .modified = format_local_time(file.last_write, "%Y-%m-%d %H:%M:%S"),
-                .extension = extension_of(file.name),
-            });
-        }
-    };
-    for (std::string_view root : kLargeFileRoots) {
-        const std::string root_path(root);
-        if (!scan.passes_location_test(root_path)) {
+    const unsigned threads = std::max(2u, std::thread::hardware_concurrency());
+    for (std::size_t root_index = 0; root_index < kLargeFileRoots.size(); ++root_index) {
+        const std::string root(kLargeFileRoots[root_index]);
+        if (!scan.passes_location_test(root)) {
             continue;
         }
+        const PositionedFolderVisitor collect = [&](const std::string& folder,
+                                                    const WalkPosition& position,
+                                                    std::vector<DirEntry>& files) {
+            for (std::uint32_t index = 0; index < files.size(); ++index) {
+                const DirEntry& file = files[index];
+                // The name decides first, before any attribute is looked at.
+                if (ends_with_any(lower_ascii(file.name), {".sys", ".dll", ".exe", ".msi", ".mui",
+                                                           ".idx", ".cat", ".db"}) ||
+                    examine(file) != Examination::counted || file.size < kLargeFileMinimum) {
+                    continue;
+                }
+                std::string path = join_path(folder, file.name);
+                if (!_is_safe_path(path)) {
+                    continue;
+                }
+                Candidate candidate{
+                    ScanItem{
+                        .path = std::move(path),
+                        .size = file.size,
+                        .type = "large_files",
+                        .modified = format_local_time(file.last_write, "%Y-%m-%d %H:%M:%S"),
+                        .extension = extension_of(file.name),
+                    },
+                    root_index, position};
+                candidate.position.push_back(index);
+                std::lock_guard lock(candidates_mutex);
+                candidates.push_back(std::move(candidate));
+            }
+        };
         try {
-            walk_folder(root_path, collect, not_excluded);
+            parallel_walk_folder(root, threads, collect, not_excluded);
         } catch (const OsFailure& failure) {
             if (failure.error().kind == ErrorKind::other) {
                 throw;
             }
-            scan.warn_location(root_path, failure.error());
+            scan.warn_location(root, failure.error());
         }
     }
 
-    std::stable_sort(candidates.begin(), candidates.end(),
-                     [](const ScanItem& a, const ScanItem& b) { return a.size > b.size; });
+    // Largest first; equal sizes in the order the sequential walk would have found them.
+    std::sort(candidates.begin(), candidates.end(), [](const Candidate& a, const Candidate& b) {
+        if (a.item.size != b.item.size) {
+            return a.item.size > b.item.size;
+        }
+        return std::tie(a.root, a.position) < std::tie(b.root, b.position);
+    });
     if (candidates.size() > kLargeFileLimit) {
         candidates.resize(kLargeFileLimit);
     }
     std::vector<ScanItem>& items = results["large_files"];
-    items.insert(items.end(), std::make_move_iterator(candidates.begin()),
-                 std::make_move_iterator(candidates.end()));
+    for (Candidate& candidate : candidates) {
+        items.push_back(std::move(candidate.item));
+    }
     engine_log::info("找到 " + std::to_string(candidates.size()) + " 个大文件");
 }
 

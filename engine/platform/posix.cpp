@@ -14,7 +14,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <mutex>
+#include <shared_mutex>
 #include <string_view>
+#include <unordered_map>
 
 #include "platform.h"
 #include "posix_support.h"
@@ -163,6 +166,42 @@ OsError host_folder_error() {
                    "a host folder (home or root), not part of the Wine drive"};
 }
 
+// Spellings that differed from the folder on disk only in letter case ("C:\\Users" for
+// ".../c:/users"), so that the many paths of a walk below them need no search each. An entry
+// is only a guess: the caller checks that the result exists.
+class CaseFoldings {
+  public:
+    static CaseFoldings& instance() {
+        static CaseFoldings foldings;
+        return foldings;
+    }
+
+    void remember(std::string spelled, std::string on_disk) {
+        std::unique_lock lock(mutex_);
+        foldings_[std::move(spelled)] = std::move(on_disk);
+    }
+
+    // The path with its longest known misspelled prefix replaced.
+    std::optional<std::string> apply(const std::string& path) const {
+        std::shared_lock lock(mutex_);
+        if (foldings_.empty()) {
+            return std::nullopt;
+        }
+        for (std::size_t end = path.size(); end != std::string::npos && end > 0;
+             end = path.rfind('/', end - 1)) {
+            const auto found = foldings_.find(path.substr(0, end));
+            if (found != foldings_.end()) {
+                return found->second + path.substr(end);
+            }
+        }
+        return std::nullopt;
+    }
+
+  private:
+    mutable std::shared_mutex mutex_;
+    std::unordered_map<std::string, std::string> foldings_;
+};
+
 // The process environment, completed with what Wine gives a Windows program.
 class WineEnvironment : public Environment {
   public:
@@ -233,7 +272,13 @@ std::string native_path(std::string_view windows_path) {
         exact = join_native(exact, component);
     }
     // The empty text names nothing, not the working directory.
-    if (exact.empty() || entry_exists(exact)) {
+    if (exact.empty()) {
+        return exact;
+    }
+    if (auto known = CaseFoldings::instance().apply(exact); known && entry_exists(*known)) {
+        return *known;
+    }
+    if (entry_exists(exact)) {
         return exact;
     }
 
@@ -244,7 +289,9 @@ std::string native_path(std::string_view windows_path) {
         if (component == "." || component == ".." || entry_exists(candidate)) {
             resolved = std::move(candidate);
         } else if (auto match = find_ignoring_case(resolved, component)) {
-            resolved = join_native(resolved, *match);
+            std::string folded = join_native(resolved, *match);
+            CaseFoldings::instance().remember(std::move(candidate), folded);
+            resolved = std::move(folded);
         } else {
             for (std::size_t j = i; j < components.size(); ++j) {
                 resolved = join_native(resolved, components[j]);
