@@ -21,17 +21,16 @@ std::vector<ScanItem> CleanerWindow::_collect_selected_items() const {
     std::vector<ScanItem> items;
     QSet<QString> seen;
     for (const QTreeWidgetItem* row : result_tree->selectedItems()) {
-        const QVariant data = row->data(0, Qt::UserRole);
-        if (!data.canConvert<ItemRowData>() || data.typeId() != qMetaTypeId<ItemRowData>()) {
+        const ScanItem* item = item_of_row(row);
+        if (item == nullptr) {
             continue;
         }
-        const ScanItem item = data.value<ItemRowData>().item;
-        const QString path = QString::fromStdString(item.path);
+        const QString path = QString::fromStdString(item->path);
         if (path.isEmpty() || seen.contains(path)) {
             continue;
         }
         seen.insert(path);
-        items.push_back(item);
+        items.push_back(*item);
     }
     return items;
 }

@@ -42,7 +42,7 @@ CleanerWindow::CleanerWindow() : CleanerWindow(platform::process_environment()) 
 
 CleanerWindow::CleanerWindow(const platform::Environment& environment)
     : lang(detect_language()), cleaner(std::make_unique<CleanerLogic>(environment)) {
-    qRegisterMetaType<ScanResults>();
+    qRegisterMetaType<ScanReport>();
     qRegisterMetaType<CleanReport>();
     _build_ui();
     update_disk_info();

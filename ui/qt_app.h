@@ -25,11 +25,17 @@ class QApplication;
 
 namespace tesvane {
 
-// The user data of an item row: the scan item and the category that listed it.
+// The user data of an item row: which scan item of the window's scan results it shows (the
+// category and the item's place in its list). The rows live only as long as those results:
+// the tree is cleared whenever they are replaced.
 struct ItemRowData {
-    QString category;
-    ScanItem item;
+    std::uint8_t category = 0;  // index into CATEGORY_KEYS
+    std::uint32_t item = 0;     // index into that category's list
 };
+
+// The scan results as the scan worker hands them over: moved, never copied, since a scan can
+// list hundreds of thousands of items.
+using ScanReport = std::shared_ptr<ScanResults>;
 
 // Runs one scan_system on its own thread and reports once, by `finished` or `error`.
 class ScanWorker : public QThread {
@@ -39,7 +45,7 @@ class ScanWorker : public QThread {
 
   signals:
     // Named like QThread's own end-of-thread signal, which it hides; this one carries the map.
-    void finished(const tesvane::ScanResults& results);
+    void finished(const tesvane::ScanReport& results);
     void error(const QString& message);
 
   protected:
@@ -111,6 +117,8 @@ class CleanerWindow : public QMainWindow {
     const QString& language() const { return lang; }
     CleanerLogic& engine() { return *cleaner; }
     const ScanResults& results() const { return scan_results; }
+    // The scan item behind an item row; nullptr for any other row.
+    const ScanItem* item_of_row(const QTreeWidgetItem* row) const;
     bool scanning() const { return is_scanning; }
     bool cleaning() const { return is_cleaning; }
 
@@ -143,7 +151,7 @@ class CleanerWindow : public QMainWindow {
   private slots:
     // The workers' reports, delivered as queued calls on the interface thread.
     void _reset_scan_state();
-    void on_scan_finished(const tesvane::ScanResults& results);
+    void on_scan_finished(const tesvane::ScanReport& results);
     void on_scan_error(const QString& error);
     void _reset_clean_state();
     void on_clean_finished(const tesvane::CleanReport& report, bool simulate);
@@ -192,6 +200,6 @@ class CleanerWindow : public QMainWindow {
 
 }  // namespace tesvane
 
-Q_DECLARE_METATYPE(tesvane::ScanResults)
+Q_DECLARE_METATYPE(tesvane::ScanReport)
 Q_DECLARE_METATYPE(tesvane::CleanReport)
 Q_DECLARE_METATYPE(tesvane::ItemRowData)

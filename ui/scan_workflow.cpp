@@ -29,6 +29,40 @@ QString item_name(const ScanItem& item) {
     return name.isEmpty() ? QString::fromStdString(item.type) : name;
 }
 
+// An item row. Its texts, tooltips and user data are read from the window's scan results
+// when the view asks, so that a scan of hundreds of thousands of items costs the tree little
+// memory. The results outlive the row: the tree is cleared whenever they are replaced.
+class ItemRow : public QTreeWidgetItem {
+  public:
+    ItemRow(const ScanResults& results, std::uint8_t category, std::uint32_t position)
+        : QTreeWidgetItem(UserType), results_(results), place_{category, position} {}
+
+    QVariant data(int column, int role) const override {
+        const ScanItem& item = results_.list(place_.category)[place_.item];
+        if (role == Qt::UserRole && column == 0) {
+            return QVariant::fromValue(place_);
+        }
+        if (role != Qt::DisplayRole && role != Qt::ToolTipRole) {
+            return QTreeWidgetItem::data(column, role);
+        }
+        switch (column) {
+            case 0:
+                return role == Qt::DisplayRole ? item_name(item)
+                                               : QString::fromStdString(item.path);
+            case 1:
+                return CleanerWindow::format_size(static_cast<double>(item.size));
+            case 2:
+                return QString::fromStdString(item.path);
+            default:
+                return {};
+        }
+    }
+
+  private:
+    const ScanResults& results_;  // the window's; not owned
+    ItemRowData place_;
+};
+
 }  // namespace
 
 void CleanerWindow::start_scan() {
@@ -73,9 +107,10 @@ void CleanerWindow::_reset_scan_state() {
     close_if_pending();
 }
 
-void CleanerWindow::on_scan_finished(const ScanResults& results) {
+void CleanerWindow::on_scan_finished(const ScanReport& results) {
     _reset_scan_state();
-    scan_results = results;
+    // The worker has let go of the report: its results move here. An absent map is empty.
+    scan_results = results ? std::move(*results) : ScanResults();
     if (close_when_idle) {
         return;  // the window is closing: no box
     }
@@ -124,22 +159,27 @@ void CleanerWindow::populate_results_tree() {
         // All rows first, then one insertion: no signal per row.
         QList<QTreeWidgetItem*> rows;
         rows.reserve(static_cast<qsizetype>(items.size()));
-        for (const ScanItem& item : items) {
-            const QString path = QString::fromStdString(item.path);
-            const QString size = format_size(static_cast<double>(item.size));
-            auto* row = new QTreeWidgetItem({item_name(item), size, path});
-            row->setToolTip(0, path);
-            row->setToolTip(1, size);
-            row->setToolTip(2, path);
-            row->setData(0, Qt::UserRole, QVariant::fromValue(ItemRowData{key, item}));
-            row->setFlags(row->flags() | Qt::ItemIsSelectable | Qt::ItemIsEnabled);
-            rows.append(row);
+        for (std::uint32_t position = 0; position < items.size(); ++position) {
+            rows.append(new ItemRow(scan_results, static_cast<std::uint8_t>(index), position));
         }
         category->addChildren(rows);
         result_tree->addTopLevelItem(category);
         category->setExpanded(true);
     }
     result_tree->setUpdatesEnabled(true);
+}
+
+const ScanItem* CleanerWindow::item_of_row(const QTreeWidgetItem* row) const {
+    const QVariant data = row->data(0, Qt::UserRole);
+    if (data.typeId() != qMetaTypeId<ItemRowData>()) {
+        return nullptr;
+    }
+    const ItemRowData place = data.value<ItemRowData>();
+    if (place.category >= kCategoryCount ||
+        place.item >= scan_results.list(place.category).size()) {
+        return nullptr;
+    }
+    return &scan_results.list(place.category)[place.item];
 }
 
 void CleanerWindow::update_button_states() {

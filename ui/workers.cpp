@@ -9,7 +9,7 @@ ScanWorker::ScanWorker(CleanerLogic& cleaner, QObject* parent)
 
 void ScanWorker::run() {
     try {
-        emit finished(cleaner.scan_system());
+        emit finished(std::make_shared<ScanResults>(cleaner.scan_system()));
     } catch (const std::exception& failure) {
         engine_log::error(std::string("Scan failed: ") + failure.what());
         emit error(QString::fromStdString(failure.what()));

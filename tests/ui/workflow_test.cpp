@@ -109,9 +109,9 @@ TEST_F(Workflow, CleanSelectedDropsDuplicatePathsAndCleanAllKeepsThem) {
 
     // The same file under two categories, and a row of a different file.
     const std::string path = "C:\\Windows\\Logs\\CBS\\CBS.log";
-    ScanResults results = window.results();
-    results["temp"].push_back({.path = path, .size = 100, .type = "temp"});
-    QMetaObject::invokeMethod(&window, "on_scan_finished", Q_ARG(tesvane::ScanResults, results));
+    auto results = std::make_shared<ScanResults>(window.results());
+    (*results)["temp"].push_back({.path = path, .size = 100, .type = "temp"});
+    QMetaObject::invokeMethod(&window, "on_scan_finished", Q_ARG(tesvane::ScanReport, results));
     select(category_row("temp")->child(0));
     select(category_row("logs")->child(0));
     select(category_row("disk_cleanup")->child(0));
