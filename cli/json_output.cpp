@@ -142,6 +142,22 @@ std::vector<ScanItem> scan_items_from_json(const Json& input) {
     return parsed;
 }
 
+void write_json(std::ostream& out, const ScanResults& results, bool pretty) {
+    const char* item_indent = pretty ? "\n    " : "";
+    const char* key_indent = pretty ? "\n  " : "";
+    out << '{';
+    for (std::size_t index = 0; index < CATEGORY_KEYS.size(); ++index) {
+        out << (index > 0 ? "," : "") << key_indent << '"' << CATEGORY_KEYS[index]
+            << (pretty ? "\": [" : "\":[");
+        const auto& items = results.list(index);
+        for (std::size_t item = 0; item < items.size(); ++item) {
+            out << (item > 0 ? "," : "") << item_indent << to_json(items[item]).dump();
+        }
+        out << (items.empty() || !pretty ? "" : key_indent) << ']';
+    }
+    out << (pretty ? "\n}\n" : "}\n");
+}
+
 Json engine_state_to_json(const CleanerLogic& engine) {
     Json options;
     options["simulate"] = engine.options().simulate;

@@ -4,6 +4,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include <ostream>
+
 #include "cleaner_logic.h"
 #include "scan_results.h"
 
@@ -15,6 +17,8 @@ Json to_json(const DiskUsage& usage);
 Json to_json(const ScanItem& item);
 // Every category key in the fixed order, each with its list of items.
 Json to_json(const ScanResults& results);
+// The same, written straight to a stream: a scan can list hundreds of thousands of items.
+void write_json(std::ostream& out, const ScanResults& results, bool pretty);
 Json to_json(const CleanReport& report);
 Json to_json(const BackupListing& listing);
 

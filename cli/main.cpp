@@ -188,7 +188,7 @@ int main(int argc, char** argv) {
             if (summary) {
                 std::cout << tesvane::cli::scan_summary(results);
             } else {
-                print(tesvane::cli::to_json(results), pretty);
+                tesvane::cli::write_json(std::cout, results, pretty);
             }
         } else if (clean_command->parsed()) {
             return clean(request, engine);

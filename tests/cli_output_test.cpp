@@ -1,6 +1,8 @@
 // What tesvane-cli prints: records as JSON with their keys in order, and the scan summary.
 #include <gtest/gtest.h>
 
+#include <sstream>
+
 #include "json_output.h"
 #include "scan_summary.h"
 
@@ -76,6 +78,25 @@ TEST(CliInput, RejectsWhatIsNotAListOfItems) {
                              R"({"nope":[]})", R"([{"path":"a","size":"big"}])"}) {
         EXPECT_THROW(cli::scan_items_from_json(cli::Json::parse(text)), std::invalid_argument)
             << text;
+    }
+}
+
+}  // namespace
+}  // namespace tesvane
+
+namespace tesvane {
+namespace {
+
+TEST(CliOutput, StreamedScanJsonReadsBackAsTheRecords) {
+    ScanResults results;
+    results["temp"].push_back({.path = "C:\\Temp\\\"quoted\" 清理.tmp", .size = 7, .type = "temp"});
+    results["temp"].push_back({.path = "C:\\Temp\\b", .size = 1, .type = "temp"});
+    results["downloads"].push_back(
+        {.path = "C:\\Users\\me\\Downloads", .size = 5, .type = "downloads", .file_count = 2});
+    for (bool pretty : {false, true}) {
+        std::ostringstream out;
+        cli::write_json(out, results, pretty);
+        EXPECT_EQ(cli::Json::parse(out.str()), cli::to_json(results)) << out.str();
     }
 }
 

@@ -241,36 +241,71 @@ void set_wine_prefix(std::string prefix) {
     prefix_storage() = std::move(prefix);
 }
 
-std::string native_path(std::string_view windows_path) {
-    std::string text(windows_path);
-    std::replace(text.begin(), text.end(), '\\', '/');
-    if (!text.empty() && text.front() == '/') {
-        return text;
-    }
+namespace {
 
-    std::string base;
-    std::string_view rest = text;
-    if (text.size() >= 2 && text[1] == ':' && std::isalpha(static_cast<unsigned char>(text[0]))) {
-        base = wine_prefix() + "/dosdevices/" + ascii_lower(text[0]) + ":";
+struct SplitPath {
+    std::string base;                          // the drive's folder, or empty when relative
+    std::vector<std::string_view> components;  // views into `text`
+    std::string text;                          // the path with "/" separators
+};
+
+// Splits a Windows path text into the drive's folder in the prefix and its components, in
+// place (the components view its text). False for a text that is native already ("/…").
+bool split_windows_path(std::string_view windows_path, SplitPath& split) {
+    split.text = std::string(windows_path);
+    std::replace(split.text.begin(), split.text.end(), '\\', '/');
+    if (!split.text.empty() && split.text.front() == '/') {
+        return false;
+    }
+    std::string_view rest = split.text;
+    if (rest.size() >= 2 && rest[1] == ':' && std::isalpha(static_cast<unsigned char>(rest[0]))) {
+        split.base = wine_prefix() + "/dosdevices/" + ascii_lower(rest[0]) + ":";
         rest.remove_prefix(2);
     }
-
-    std::vector<std::string_view> components;
     for (std::size_t start = 0; start <= rest.size();) {
         std::size_t end = rest.find('/', start);
         if (end == std::string_view::npos) {
             end = rest.size();
         }
         if (end > start) {
-            components.push_back(rest.substr(start, end - start));
+            split.components.push_back(rest.substr(start, end - start));
         }
         start = end + 1;
     }
+    return true;
+}
 
-    std::string exact = base;
-    for (std::string_view component : components) {
+std::string joined(const SplitPath& split) {
+    std::string exact = split.base;
+    for (std::string_view component : split.components) {
         exact = join_native(exact, component);
     }
+    return exact;
+}
+
+// The native path as spelled, or with a letter-case folding already seen applied: right for
+// nearly every path of a walk, found without a single system call. Callers fall back to
+// native_path when it names nothing.
+std::string guessed_native_path(std::string_view windows_path) {
+    SplitPath split;
+    if (!split_windows_path(windows_path, split)) {
+        return split.text;
+    }
+    std::string exact = joined(split);
+    if (auto known = CaseFoldings::instance().apply(exact)) {
+        return *known;
+    }
+    return exact;
+}
+
+}  // namespace
+
+std::string native_path(std::string_view windows_path) {
+    SplitPath split;
+    if (!split_windows_path(windows_path, split)) {
+        return split.text;
+    }
+    const std::string exact = joined(split);
     // The empty text names nothing, not the working directory.
     if (exact.empty()) {
         return exact;
@@ -282,7 +317,8 @@ std::string native_path(std::string_view windows_path) {
         return exact;
     }
 
-    std::string resolved = base;
+    std::string resolved = split.base;
+    const auto& components = split.components;
     for (std::size_t i = 0; i < components.size(); ++i) {
         std::string_view component = components[i];
         std::string candidate = join_native(resolved, component);
@@ -350,9 +386,25 @@ DiskSpace system_drive_space() {
 
 // ---- File system: reading ----------------------------------------------------------------
 
+// Runs `call` on the guessed native path, and again on the fully resolved one when the
+// guess names nothing. Returns what the last call returned; errno is kept from it.
+template <typename Call>
+auto on_native_path(const std::string& path, Call call) {
+    const std::string guess = guessed_native_path(path);
+    auto result = call(guess);
+    if (result < 0 && (errno == ENOENT || errno == ENOTDIR)) {
+        const std::string resolved = native_path(path);
+        if (resolved != guess) {
+            result = call(resolved);
+        }
+    }
+    return result;
+}
+
 Result<FileStatus> status(const std::string& path) {
     struct stat info;
-    if (::stat(native_path(path).c_str(), &info) != 0) {
+    if (on_native_path(
+            path, [&](const std::string& native) { return ::stat(native.c_str(), &info); }) != 0) {
         return last_error();
     }
     if (is_host_folder(info)) {
@@ -371,8 +423,53 @@ Result<FileTime> creation_time(const std::string& path) {
     return to_file_time(timespec{stamp.tv_sec, static_cast<long>(stamp.tv_nsec)});
 }
 
+namespace {
+
+// One entry of a listing with its metadata, read relative to the open folder; nothing for
+// "." and "..".
+std::optional<DirEntry> describe_entry(int folder_descriptor, const dirent64& raw) {
+    const std::string_view name = raw.d_name;
+    if (name == "." || name == "..") {
+        return std::nullopt;
+    }
+    DirEntry entry;
+    entry.name = name;
+    if (raw.d_type == DT_DIR) {  // folders need no metadata: walks only enter them
+        entry.type = FileType::directory;
+        return entry;
+    }
+    struct stat info;
+    if (::fstatat(folder_descriptor, raw.d_name, &info, AT_SYMLINK_NOFOLLOW) != 0) {
+        // Listed as a file but gone or refused by now: the caller decides what that means.
+        entry.type = raw.d_type == DT_REG ? FileType::file : FileType::none;
+        entry.status_error = last_error();
+    } else if (S_ISLNK(info.st_mode)) {
+        entry.is_link = true;
+        if (::fstatat(folder_descriptor, raw.d_name, &info, 0) == 0) {
+            const FileStatus target = status_of(info);
+            entry.type = target.type;
+            entry.size = target.size;
+            entry.last_write = target.last_write;
+        } else if (errno == ENOENT) {
+            entry.type = FileType::other;  // dangling: neither file nor folder
+        } else {
+            entry.status_error = last_error();
+        }
+    } else {
+        const FileStatus own = status_of(info);
+        entry.type = own.type;
+        entry.size = own.size;
+        entry.last_write = own.last_write;
+    }
+    return entry;
+}
+
+}  // namespace
+
 Result<std::vector<DirEntry>> list_directory(const std::string& path) {
-    FileDescriptor folder(::open(native_path(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    FileDescriptor folder(on_native_path(path, [](const std::string& native) {
+        return ::open(native.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    }));
     if (!folder.valid()) {
         return last_error();
     }
@@ -384,60 +481,26 @@ Result<std::vector<DirEntry>> list_directory(const std::string& path) {
         return host_folder_error();
     }
     const int folder_descriptor = folder.get();
-    DIR* directory = ::fdopendir(folder_descriptor);
-    if (directory == nullptr) {
-        return last_error();
-    }
-    folder.release();  // closedir closes it from now on
 
+    // getdents64 straight into a buffer: the listing needs no DIR stream around the
+    // descriptor, and large folders come in few calls.
     std::vector<DirEntry> entries;
-    int listing_error = 0;
+    alignas(dirent64) std::array<char, 64 * 1024> buffer;
     for (;;) {
-        errno = 0;
-        const dirent* raw = ::readdir(directory);
-        if (raw == nullptr) {
-            listing_error = errno;
+        const ssize_t filled = ::getdents64(folder_descriptor, buffer.data(), buffer.size());
+        if (filled < 0) {
+            return last_error();  // the listing failed part-way
+        }
+        if (filled == 0) {
             break;
         }
-        const std::string_view name = raw->d_name;
-        if (name == "." || name == "..") {
-            continue;
-        }
-        DirEntry entry;
-        entry.name = name;
-        if (raw->d_type == DT_DIR) {  // folders need no metadata: the walk only enters them
-            entry.type = FileType::directory;
-            entries.push_back(std::move(entry));
-            continue;
-        }
-        struct stat info;
-        if (::fstatat(folder_descriptor, raw->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0) {
-            // Listed as a file but gone or refused by now: the caller decides what that means.
-            entry.type = raw->d_type == DT_REG ? FileType::file : FileType::none;
-            entry.status_error = last_error();
-        } else if (S_ISLNK(info.st_mode)) {
-            entry.is_link = true;
-            if (::fstatat(folder_descriptor, raw->d_name, &info, 0) == 0) {
-                const FileStatus target = status_of(info);
-                entry.type = target.type;
-                entry.size = target.size;
-                entry.last_write = target.last_write;
-            } else if (errno == ENOENT) {
-                entry.type = FileType::other;  // dangling: neither file nor folder
-            } else {
-                entry.status_error = last_error();
+        for (ssize_t offset = 0; offset < filled;) {
+            const auto* raw = reinterpret_cast<const dirent64*>(buffer.data() + offset);
+            offset += raw->d_reclen;
+            if (std::optional<DirEntry> entry = describe_entry(folder_descriptor, *raw)) {
+                entries.push_back(std::move(*entry));
             }
-        } else {
-            const FileStatus own = status_of(info);
-            entry.type = own.type;
-            entry.size = own.size;
-            entry.last_write = own.last_write;
         }
-        entries.push_back(std::move(entry));
-    }
-    ::closedir(directory);
-    if (listing_error != 0) {
-        return error_from_errno(listing_error);
     }
     return entries;
 }
