@@ -34,37 +34,34 @@ std::string parent_of(const std::string& path) {
     return separator == std::string::npos ? std::string() : path.substr(0, separator);
 }
 
-// A target that no earlier copy holds: "name.ext", else "name (2).ext", "name (3).ext"…
-std::string free_target(const std::string& target) {
-    if (!platform::exists(target)) {
-        return target;
-    }
+// Copies a file into the backup set, keeping its times and read-only attribute, under a name
+// no earlier copy holds: "name.ext", else "name (2).ext", "name (3).ext"… Returns the target.
+// `made_folder` remembers the folder created last, so that a folder's files create it once.
+platform::Result<std::string> back_up(const std::string& source, const std::string& target,
+                                      std::string& made_folder) {
     const std::string folder = parent_of(target);
+    if (folder != made_folder) {
+        if (auto made = platform::create_directories(folder); !made) {
+            return made.error();
+        }
+        made_folder = folder;
+    }
     const std::string name = file_name_of(target);
     const std::size_t dot = name.rfind('.');
     const bool has_extension = dot != std::string::npos && dot > 0;
     const std::string stem = has_extension ? name.substr(0, dot) : name;
     const std::string extension = has_extension ? name.substr(dot) : "";
+    std::string candidate = target;
     for (int number = 2;; ++number) {
-        const std::string candidate =
-            join_path(folder, stem + " (" + std::to_string(number) + ")" + extension);
-        if (!platform::exists(candidate)) {
+        const auto copied = platform::copy_file_keeping_times(source, candidate);
+        if (copied) {
             return candidate;
         }
+        if (copied.error().kind != ErrorKind::already_exists) {
+            return copied.error();
+        }
+        candidate = join_path(folder, stem + " (" + std::to_string(number) + ")" + extension);
     }
-}
-
-// Copies a file into the backup set, keeping its times and read-only attribute. Returns the
-// target, or the failure.
-platform::Result<std::string> back_up(const std::string& source, const std::string& target) {
-    if (auto made = platform::create_directories(parent_of(target)); !made) {
-        return made.error();
-    }
-    const std::string free = free_target(target);
-    if (auto copied = platform::copy_file_keeping_times(source, free); !copied) {
-        return copied.error();
-    }
-    return free;
 }
 
 // The folder of a post-order walk: its listing is read before its subfolders are entered.
@@ -167,7 +164,9 @@ std::uint64_t CleanerLogic::_clean_file(const std::string& file_path,
     }
 
     if (backup_set) {
-        const auto copy = back_up(file_path, join_path(*backup_set, file_name_of(file_path)));
+        std::string made_folder;
+        const auto copy =
+            back_up(file_path, join_path(*backup_set, file_name_of(file_path)), made_folder);
         if (copy) {
             engine_log::info("已备份文件: " + file_path + " -> " + copy.value());
         } else {
@@ -216,6 +215,7 @@ std::uint64_t CleanerLogic::_clean_directory(const std::string& dir_path,
 std::uint64_t CleanerLogic::empty_folder_tree(const std::string& dir_path,
                                               const std::optional<std::string>& backup_set) const {
     std::uint64_t total = 0;
+    std::string made_folder;  // the backup folder created last
     std::vector<PendingFolder> stack;
     if (auto root = read_folder(dir_path)) {
         stack.push_back(std::move(*root));
@@ -237,7 +237,8 @@ std::uint64_t CleanerLogic::empty_folder_tree(const std::string& dir_path,
             if (backup_set) {
                 const std::string relative =
                     path.substr(path.find_first_not_of("\\/", dir_path.size()));
-                if (auto copy = back_up(path, join_path(*backup_set, relative)); !copy) {
+                if (auto copy = back_up(path, join_path(*backup_set, relative), made_folder);
+                    !copy) {
                     engine_log::warning("备份文件 " + path + " 失败: " + copy.error().description);
                 }
             }

@@ -10,7 +10,9 @@
 
 namespace tesvane::platform {
 
-enum class ErrorKind { access_denied, not_found, other };
+// The engine tells access denied and not found apart from every other failure; a target that
+// exists already is told apart where an operation refuses to overwrite.
+enum class ErrorKind { access_denied, not_found, already_exists, other };
 
 struct OsError {
     ErrorKind kind = ErrorKind::other;

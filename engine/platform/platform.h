@@ -94,7 +94,8 @@ Result<void> remove_file(const std::string& path);
 Result<void> remove_empty_directory(const std::string& path);
 // Removes a folder and everything beneath it; links inside are removed, never followed.
 Result<void> remove_tree(const std::string& path);
-// Copies a file, keeping its last-write and last-access times and its read-only attribute.
+// Copies a file to a new file, keeping its last-write and last-access times and its read-only
+// attribute. ErrorKind::already_exists, and nothing written, when the target exists.
 Result<void> copy_file_keeping_times(const std::string& from, const std::string& to);
 
 // ---- Recycle bin -------------------------------------------------------------------------

@@ -518,14 +518,16 @@ Result<void> create_directories(const std::string& path) {
 }
 
 Result<void> remove_file(const std::string& path) {
-    if (::unlink(native_path(path).c_str()) != 0) {
+    if (on_native_path(path, [](const std::string& native) { return ::unlink(native.c_str()); }) !=
+        0) {
         return last_error();
     }
     return {};
 }
 
 Result<void> remove_empty_directory(const std::string& path) {
-    if (::rmdir(native_path(path).c_str()) != 0) {
+    if (on_native_path(path, [](const std::string& native) { return ::rmdir(native.c_str()); }) !=
+        0) {
         return last_error();
     }
     return {};
@@ -554,8 +556,15 @@ Result<void> copy_file_keeping_times(const std::string& from, const std::string&
     if (::fstat(source.get(), &info) != 0) {
         return last_error();
     }
+    // A new file in an existing folder: its name is taken as spelled, with no search of the
+    // folder for another spelling (which, repeated per file, costs a listing each).
+    const std::string target_path =
+        to.find_last_of("\\/") == std::string::npos
+            ? native_path(to)
+            : join_native(native_path(to.substr(0, to.find_last_of("\\/"))),
+                          to.substr(to.find_last_of("\\/") + 1));
     FileDescriptor target(
-        ::open(native_path(to).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
+        ::open(target_path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
     if (!target.valid()) {
         return last_error();
     }

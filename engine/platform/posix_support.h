@@ -17,6 +17,8 @@ inline ErrorKind kind_of_errno(int error_number) {
         case ENOENT:
         case ENOTDIR:
             return ErrorKind::not_found;
+        case EEXIST:
+            return ErrorKind::already_exists;
         default:
             return ErrorKind::other;
     }

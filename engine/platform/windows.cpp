@@ -73,6 +73,10 @@ OsError error_from_code(DWORD code) {
         case ERROR_DIRECTORY:
             kind = ErrorKind::not_found;
             break;
+        case ERROR_FILE_EXISTS:
+        case ERROR_ALREADY_EXISTS:
+            kind = ErrorKind::already_exists;
+            break;
         default:
             break;
     }
@@ -372,7 +376,7 @@ Result<void> copy_file_keeping_times(const std::string& from, const std::string&
     const std::wstring source = native_path(from);
     const std::wstring target = native_path(to);
     // CopyFileW keeps the attributes (read-only among them) and the last-write time.
-    if (!::CopyFileW(source.c_str(), target.c_str(), FALSE)) {
+    if (!::CopyFileW(source.c_str(), target.c_str(), TRUE)) {
         return last_error();
     }
     WIN32_FILE_ATTRIBUTE_DATA data;
