@@ -38,7 +38,11 @@ class ItemRow : public QTreeWidgetItem {
         : QTreeWidgetItem(UserType), results_(results), place_{category, position} {}
 
     QVariant data(int column, int role) const override {
-        const ScanItem& item = results_.list(place_.category)[place_.item];
+        const std::vector<ScanItem>& list = results_.list(place_.category);
+        if (place_.item >= list.size()) {
+            return {};  // results replaced while the tree was being cleared
+        }
+        const ScanItem& item = list[place_.item];
         if (role == Qt::UserRole && column == 0) {
             return QVariant::fromValue(place_);
         }
@@ -70,8 +74,8 @@ void CleanerWindow::start_scan() {
         return;
     }
     is_scanning = true;
+    result_tree->clear();  // first: its rows read the results
     scan_results = ScanResults();
-    result_tree->clear();
     progress_bar->show();
     update_status(t("status_scanning"));
     update_button_states();
@@ -110,6 +114,8 @@ void CleanerWindow::_reset_scan_state() {
 void CleanerWindow::on_scan_finished(const ScanReport& results) {
     _reset_scan_state();
     // The worker has let go of the report: its results move here. An absent map is empty.
+    // Rows read the results they were made from, so none may outlive them.
+    result_tree->clear();
     scan_results = results ? std::move(*results) : ScanResults();
     if (close_when_idle) {
         return;  // the window is closing: no box

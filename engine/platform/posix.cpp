@@ -161,6 +161,13 @@ bool is_host_folder(const struct stat& info) {
     });
 }
 
+// A cheap first test from the "." entry's inode number, before any system call.
+bool might_be_host_folder(ino_t inode) {
+    static const std::vector<FolderIdentity> host_folders = identify_host_folders();
+    return std::any_of(host_folders.begin(), host_folders.end(),
+                       [&](const FolderIdentity& host) { return host.inode == inode; });
+}
+
 OsError host_folder_error() {
     return OsError{ErrorKind::not_found,
                    "a host folder (home or root), not part of the Wine drive"};
@@ -181,20 +188,23 @@ class CaseFoldings {
         foldings_[std::move(spelled)] = std::move(on_disk);
     }
 
-    // The path with its longest known misspelled prefix replaced.
+    // The path with its longest known misspelled prefix replaced. There are few foldings
+    // (a prefix's "Users" and "Windows"), so each is tried in turn.
     std::optional<std::string> apply(const std::string& path) const {
         std::shared_lock lock(mutex_);
-        if (foldings_.empty()) {
-            return std::nullopt;
-        }
-        for (std::size_t end = path.size(); end != std::string::npos && end > 0;
-             end = path.rfind('/', end - 1)) {
-            const auto found = foldings_.find(path.substr(0, end));
-            if (found != foldings_.end()) {
-                return found->second + path.substr(end);
+        const std::pair<const std::string, std::string>* best = nullptr;
+        for (const auto& folding : foldings_) {
+            const std::string& spelled = folding.first;
+            if (path.starts_with(spelled) &&
+                (path.size() == spelled.size() || path[spelled.size()] == '/') &&
+                (best == nullptr || spelled.size() > best->first.size())) {
+                best = &folding;
             }
         }
-        return std::nullopt;
+        if (best == nullptr) {
+            return std::nullopt;
+        }
+        return best->second + path.substr(best->first.size());
     }
 
   private:
@@ -473,13 +483,6 @@ Result<std::vector<DirEntry>> list_directory(const std::string& path) {
     if (!folder.valid()) {
         return last_error();
     }
-    struct stat folder_info;
-    if (::fstat(folder.get(), &folder_info) != 0) {
-        return last_error();
-    }
-    if (is_host_folder(folder_info)) {
-        return host_folder_error();
-    }
     const int folder_descriptor = folder.get();
 
     // getdents64 straight into a buffer: the listing needs no DIR stream around the
@@ -497,6 +500,12 @@ Result<std::vector<DirEntry>> list_directory(const std::string& path) {
         for (ssize_t offset = 0; offset < filled;) {
             const auto* raw = reinterpret_cast<const dirent64*>(buffer.data() + offset);
             offset += raw->d_reclen;
+            if (raw->d_name == std::string_view(".") && might_be_host_folder(raw->d_ino)) {
+                struct stat folder_info;
+                if (::fstat(folder_descriptor, &folder_info) == 0 && is_host_folder(folder_info)) {
+                    return host_folder_error();
+                }
+            }
             if (std::optional<DirEntry> entry = describe_entry(folder_descriptor, *raw)) {
                 entries.push_back(std::move(*entry));
             }

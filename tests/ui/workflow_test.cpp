@@ -49,7 +49,7 @@ TEST_F(Workflow, ScanFillsTheTreeInCategoryOrder) {
     EXPECT_EQ(named<QLabel>("lbl_status")->text(), "Scan complete, space can be freed: 5.00 KB");
     EXPECT_TRUE(named<QPushButton>("btn_clean_all")->isEnabled());
     EXPECT_FALSE(named<QPushButton>("btn_clean_selected")->isEnabled());
-    select(logs->child(0));
+    select(category_row("logs")->child(0));  // the rescan made new rows
     EXPECT_TRUE(named<QPushButton>("btn_clean_selected")->isEnabled());
 }
 
