@@ -142,20 +142,88 @@ std::vector<ScanItem> scan_items_from_json(const Json& input) {
     return parsed;
 }
 
+namespace {
+
+// A JSON string: quotes, backslashes and control characters escaped; UTF-8 kept as it is.
+void write_string(std::string& out, std::string_view text) {
+    static constexpr char kHex[] = "0123456789abcdef";
+    out += '"';
+    for (const char c : text) {
+        switch (c) {
+            case '"':
+                out += "\\\"";
+                break;
+            case '\\':
+                out += "\\\\";
+                break;
+            case '\n':
+                out += "\\n";
+                break;
+            case '\r':
+                out += "\\r";
+                break;
+            case '\t':
+                out += "\\t";
+                break;
+            default:
+                if (static_cast<unsigned char>(c) < 0x20) {
+                    out += "\\u00";
+                    out += kHex[(c >> 4) & 0xF];
+                    out += kHex[c & 0xF];
+                } else {
+                    out += c;
+                }
+        }
+    }
+    out += '"';
+}
+
+// One item as to_json gives it, written without building a JSON value.
+void write_item(std::string& out, const ScanItem& item) {
+    out += "{\"path\":";
+    write_string(out, item.path);
+    out += ",\"size\":";
+    out += std::to_string(item.size);
+    out += ",\"type\":";
+    write_string(out, item.type);
+    if (item.file_count) {
+        out += ",\"file_count\":" + std::to_string(*item.file_count);
+    }
+    for (const auto& [key, value] :
+         {std::pair{"subtype", &item.subtype}, std::pair{"modified", &item.modified},
+          std::pair{"extension", &item.extension}}) {
+        if (*value) {
+            out += ",\"";
+            out += key;
+            out += "\":";
+            write_string(out, **value);
+        }
+    }
+    out += '}';
+}
+
+}  // namespace
+
 void write_json(std::ostream& out, const ScanResults& results, bool pretty) {
     const char* item_indent = pretty ? "\n    " : "";
     const char* key_indent = pretty ? "\n  " : "";
-    out << '{';
+    std::string text = "{";
     for (std::size_t index = 0; index < CATEGORY_KEYS.size(); ++index) {
-        out << (index > 0 ? "," : "") << key_indent << '"' << CATEGORY_KEYS[index]
-            << (pretty ? "\": [" : "\":[");
+        text += index > 0 ? "," : "";
+        text += key_indent;
+        write_string(text, CATEGORY_KEYS[index]);
+        text += pretty ? ": [" : ":[";
         const auto& items = results.list(index);
         for (std::size_t item = 0; item < items.size(); ++item) {
-            out << (item > 0 ? "," : "") << item_indent << to_json(items[item]).dump();
+            text += item > 0 ? "," : "";
+            text += item_indent;
+            write_item(text, items[item]);
         }
-        out << (items.empty() || !pretty ? "" : key_indent) << ']';
+        text += items.empty() || !pretty ? "" : key_indent;
+        text += ']';
     }
-    out << (pretty ? "\n}\n" : "}\n");
+    text += pretty ? "\n}\n" : "}\n";
+    out << text;
 }
 
 Json engine_state_to_json(const CleanerLogic& engine) {

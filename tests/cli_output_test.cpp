@@ -89,7 +89,8 @@ namespace {
 
 TEST(CliOutput, StreamedScanJsonReadsBackAsTheRecords) {
     ScanResults results;
-    results["temp"].push_back({.path = "C:\\Temp\\\"quoted\" 清理.tmp", .size = 7, .type = "temp"});
+    results["temp"].push_back(
+        {.path = "C:\\Temp\\\"quoted\" 清理\t\x01.tmp", .size = 7, .type = "temp"});
     results["temp"].push_back({.path = "C:\\Temp\\b", .size = 1, .type = "temp"});
     results["downloads"].push_back(
         {.path = "C:\\Users\\me\\Downloads", .size = 5, .type = "downloads", .file_count = 2});
