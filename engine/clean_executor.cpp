@@ -232,6 +232,7 @@ std::uint64_t CleanerLogic::empty_folder_tree(const std::string& dir_path,
         const PendingFolder folder = std::move(top);
         stack.pop_back();
 
+        platform::FolderFiles removable(folder.path);
         for (const DirEntry& entry : folder.files) {
             const std::string path = join_path(folder.path, entry.name);
             if (backup_set) {
@@ -247,7 +248,7 @@ std::uint64_t CleanerLogic::empty_folder_tree(const std::string& dir_path,
             }
             std::optional<OsError> failure = entry.status_error;
             if (!failure) {
-                if (auto removed = platform::remove_file(path); removed) {
+                if (auto removed = removable.remove(entry.name); removed) {
                     total += entry.size;
                     engine_log::info("已删除文件: " + path);
                     continue;

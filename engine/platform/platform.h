@@ -92,6 +92,22 @@ Result<void> create_directories(const std::string& path);
 // Removes a file, or a link (a link to a folder too) without touching what it points to.
 Result<void> remove_file(const std::string& path);
 Result<void> remove_empty_directory(const std::string& path);
+
+// Removes files of one folder by name. On POSIX the folder is opened once and each file is
+// removed relative to it, which spares the lookup of the whole path per file.
+class FolderFiles {
+  public:
+    explicit FolderFiles(std::string folder);
+    ~FolderFiles();
+    FolderFiles(const FolderFiles&) = delete;
+    FolderFiles& operator=(const FolderFiles&) = delete;
+
+    Result<void> remove(const std::string& name);
+
+  private:
+    std::string folder_;
+    int descriptor_ = -1;  // POSIX: the open folder; unused on Windows
+};
 // Removes a folder and everything beneath it; links inside are removed, never followed.
 Result<void> remove_tree(const std::string& path);
 // Copies a file to a new file, keeping its last-write and last-access times and its read-only

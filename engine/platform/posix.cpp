@@ -542,6 +542,28 @@ Result<void> remove_empty_directory(const std::string& path) {
     return {};
 }
 
+FolderFiles::FolderFiles(std::string folder) : folder_(std::move(folder)) {
+    descriptor_ = on_native_path(folder_, [](const std::string& native) {
+        return ::open(native.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    });
+}
+
+FolderFiles::~FolderFiles() {
+    if (descriptor_ >= 0) {
+        ::close(descriptor_);
+    }
+}
+
+Result<void> FolderFiles::remove(const std::string& name) {
+    if (descriptor_ < 0) {
+        return remove_file(folder_ + "\\" + name);  // reports why the folder is out of reach
+    }
+    if (::unlinkat(descriptor_, name.c_str(), 0) != 0) {
+        return last_error();
+    }
+    return {};
+}
+
 Result<void> remove_tree(const std::string& path) {
     const std::string native = native_path(path);
     struct stat info;

@@ -352,6 +352,15 @@ Result<void> remove_empty_directory(const std::string& path) {
     return {};
 }
 
+FolderFiles::FolderFiles(std::string folder) : folder_(std::move(folder)) {}
+
+FolderFiles::~FolderFiles() = default;
+
+Result<void> FolderFiles::remove(const std::string& name) {
+    const bool separated = !folder_.empty() && (folder_.back() == '\\' || folder_.back() == '/');
+    return remove_file(separated ? folder_ + name : folder_ + "\\" + name);
+}
+
 Result<void> remove_tree(const std::string& path) {
     auto entries = list_directory(path);
     if (!entries) {
