@@ -15,14 +15,11 @@ namespace tesvane {
 using platform::DirEntry;
 using platform::ErrorKind;
 using platform::FileType;
+using platform::is_expected;
 using platform::OsError;
 using platform::OsFailure;
 
 namespace {
-
-bool is_expected(const OsError& error) {
-    return error.kind == ErrorKind::access_denied || error.kind == ErrorKind::not_found;
-}
 
 std::string file_name_of(const std::string& path) {
     const std::size_t separator = path.find_last_of("\\/");

@@ -11,26 +11,13 @@ namespace tesvane {
 using platform::DirEntry;
 using platform::ErrorKind;
 using platform::FileType;
+using platform::is_expected;
 using platform::OsError;
 using platform::OsFailure;
 
 namespace {
 
 constexpr auto kDay = std::chrono::hours(24);
-
-bool is_expected(const OsError& error) {
-    return error.kind == ErrorKind::access_denied || error.kind == ErrorKind::not_found;
-}
-
-std::string lower_ascii(std::string_view text) {
-    std::string lowered(text);
-    for (char& c : lowered) {
-        if (c >= 'A' && c <= 'Z') {
-            c = static_cast<char>(c - 'A' + 'a');
-        }
-    }
-    return lowered;
-}
 
 std::string placeholder_value(std::string_view name, const platform::Environment& environment) {
     if (name == "HOME") {

@@ -16,6 +16,16 @@ std::string join_path(std::string_view base, std::string_view component) {
     return joined;
 }
 
+std::string lower_ascii(std::string_view text) {
+    std::string lowered(text);
+    for (char& c : lowered) {
+        if (c >= 'A' && c <= 'Z') {
+            c = static_cast<char>(c - 'A' + 'a');
+        }
+    }
+    return lowered;
+}
+
 std::string normalize_path(std::string_view path) {
     std::string folded(path);
     for (char& c : folded) {

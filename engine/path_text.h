@@ -10,6 +10,9 @@ namespace tesvane {
 // "\" or "/", and an empty component adds nothing: join_path("", "a") is "a".
 std::string join_path(std::string_view base, std::string_view component);
 
+// The text with ASCII letters in lower case; other bytes unchanged.
+std::string lower_ascii(std::string_view text);
+
 // Folds a path for comparison: "/" becomes "\", ASCII letters lower case, "." components
 // dropped, ".." removes the component before it (never the drive), trailing separators gone.
 std::string normalize_path(std::string_view path);

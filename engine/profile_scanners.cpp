@@ -23,14 +23,6 @@ using platform::DirEntry;
 using platform::ErrorKind;
 using platform::OsFailure;
 
-std::string lower_ascii(std::string_view text) {
-    std::string lowered(text);
-    std::transform(lowered.begin(), lowered.end(), lowered.begin(), [](char c) {
-        return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-    });
-    return lowered;
-}
-
 bool ends_with_any(std::string_view text, std::initializer_list<std::string_view> suffixes) {
     return std::any_of(suffixes.begin(), suffixes.end(),
                        [&](std::string_view suffix) { return text.ends_with(suffix); });

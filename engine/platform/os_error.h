@@ -19,6 +19,11 @@ struct OsError {
     std::string description;
 };
 
+// Access denied and not found: the failures that walks and cleans expect and pass over.
+inline bool is_expected(const OsError& error) {
+    return error.kind == ErrorKind::access_denied || error.kind == ErrorKind::not_found;
+}
+
 // A value or the failure that prevented it. Expected failures (a folder that cannot be read,
 // a file that vanished) travel this way; callers decide which ones end an operation.
 template <typename T>
