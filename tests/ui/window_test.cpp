@@ -99,7 +99,9 @@ TEST_F(Window, DraggingTheTopCardMovesTheWindowWithTheLeftButtonOnly) {
 
 TEST_F(Window, ZeroDriveShowsAWholeZeroPercent) {
     const std::string saved = platform::wine_prefix();
-    platform::set_wine_prefix(scratch_.path() + "-no-such-prefix");
+    // The backup folder stays in the scratch folder, named natively while C: is gone.
+    environment_.set("TMPDIR", platform::native_path(scratch_.path()));
+    platform::set_wine_prefix(saved + "-no-such-prefix");
     CleanerWindow& window = open_window();
     EXPECT_EQ(named<QLabel>("lbl_disk")->text().toStdString(),
               window.language() == "en"
