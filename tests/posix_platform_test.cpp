@@ -89,7 +89,7 @@ TEST_F(PrefixFixture, BackupFolderWithOnlyDriveCIsInTheTempFolder) {
 TEST_F(PrefixFixture, NoPrefixMeansNoDrivesAndAZeroDisk) {
     platform::set_wine_prefix((prefix_ / "absent").string());
     EXPECT_EQ(platform::logical_drive_mask(), 0u);
-    const FakeEnvironment environment;
+    const FakeEnvironment environment({{"TMPDIR", prefix_.string()}});
     const DiskUsage usage = CleanerLogic(environment).get_disk_info();
     EXPECT_TRUE(usage.is_zero());
 }
