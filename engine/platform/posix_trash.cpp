@@ -30,7 +30,7 @@ std::filesystem::path trash_folder() {
     return std::filesystem::path(home != nullptr ? home : "") / ".local/share/Trash";
 }
 
-// Percent-encodes a path as the Trash specification's Path= key wants it.
+// Percent-encodes a path for the Path= key of a .trashinfo record, as file managers read it.
 std::string encode_trash_path(const std::string& path) {
     static constexpr char kHex[] = "0123456789ABCDEF";
     std::string encoded;
@@ -55,8 +55,9 @@ std::string deletion_date() {
     return text;
 }
 
-// Reserves a name in Trash/info by creating its record exclusively, as the specification
-// requires, so two recycled files with one name never overwrite each other.
+// Reserves a name in Trash/info by creating its record exclusively, so that two recycled
+// files with one name, or another program trashing at the same moment, never overwrite
+// each other.
 Result<std::string> reserve_trash_name(const std::filesystem::path& info_folder,
                                        const std::string& file_name, FileDescriptor& record) {
     for (int attempt = 0; attempt < 10000; ++attempt) {
