@@ -21,29 +21,19 @@ using platform::OsFailure;
 
 namespace {
 
-std::string file_name_of(const std::string& path) {
-    const std::size_t separator = path.find_last_of("\\/");
-    return separator == std::string::npos ? path : path.substr(separator + 1);
-}
-
-std::string parent_of(const std::string& path) {
-    const std::size_t separator = path.find_last_of("\\/");
-    return separator == std::string::npos ? std::string() : path.substr(0, separator);
-}
-
 // Copies a file into the backup set, keeping its times and read-only attribute, under a name
 // no earlier copy holds: "name.ext", else "name (2).ext", "name (3).ext"… Returns the target.
 // `made_folder` remembers the folder created last, so that a folder's files create it once.
 platform::Result<std::string> back_up(const std::string& source, const std::string& target,
                                       std::string& made_folder) {
-    const std::string folder = parent_of(target);
+    const std::string folder(parent_of(target));
     if (folder != made_folder) {
         if (auto made = platform::create_directories(folder); !made) {
             return made.error();
         }
         made_folder = folder;
     }
-    const std::string name = file_name_of(target);
+    const std::string name(file_name_of(target));
     const std::size_t dot = name.rfind('.');
     const bool has_extension = dot != std::string::npos && dot > 0;
     const std::string stem = has_extension ? name.substr(0, dot) : name;
@@ -123,13 +113,16 @@ CleanReport CleanerLogic::clean_selected(const std::vector<ScanItem>& items) con
             continue;
         }
         try {
+            // One look at the path decides; a path that names nothing any more leaves no trace.
+            const auto status = platform::status(path);
+            const platform::FileType type = status ? status.value().type : FileType::none;
             std::uint64_t freed = 0;
-            if (platform::is_directory(path)) {
+            if (type == FileType::directory) {
                 freed = _clean_directory(path, backup_set);
-            } else if (platform::is_regular_file(path)) {
+            } else if (type == FileType::file) {
                 freed = _clean_file(path, backup_set);
             } else {
-                continue;  // gone since the scan: no trace
+                continue;
             }
             report.freed_space += freed;
             report.cleaned_items.push_back(path);
@@ -146,13 +139,11 @@ CleanReport CleanerLogic::clean_selected(const std::vector<ScanItem>& items) con
 
 std::uint64_t CleanerLogic::_clean_file(const std::string& file_path,
                                         const std::optional<std::string>& backup_set) const {
-    if (!platform::exists(file_path)) {
-        return 0;
-    }
+    // The size comes with the existence test: a path whose attributes cannot be read counts
+    // as gone, as the existence test alone would have it.
     const auto status = platform::status(file_path);
     if (!status) {
-        engine_log::error("清理文件 " + file_path + " 失败: " + status.error().description);
-        throw OsFailure(status.error());
+        return 0;
     }
     const std::uint64_t size = status.value().size;
     if (options_.simulate) {

@@ -1,5 +1,6 @@
 #include "cleaner_logic.h"
 
+#include <algorithm>
 #include <array>
 
 #include "backup_location.h"
@@ -42,10 +43,8 @@ bool matches_protected(const std::string& folded, const std::vector<std::string>
 
 // Only folds case and separators, so that a prefix match still sees the text as written.
 std::string fold_text(std::string_view path) {
-    std::string folded(path);
-    for (char& c : folded) {
-        c = c == '/' ? '\\' : (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-    }
+    std::string folded = lower_ascii(path);
+    std::replace(folded.begin(), folded.end(), '/', '\\');
     return folded;
 }
 

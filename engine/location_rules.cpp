@@ -204,11 +204,11 @@ void LocationScan::aggregate(const std::string& path) {
 void LocationScan::per_file(const std::string& path, const FileAdmission& admit) {
     walk_folder(path, [&](const std::string& folder, std::vector<DirEntry>& files) {
         for (const DirEntry& file : files) {
-            FileFacts facts{join_path(folder, file.name), file.name, file.size, file.last_write};
             // The suffix is read from the name alone, before anything else.
             if (!admit && scanner_.suffix_filter && !scanner_.suffix_filter->matches(file.name)) {
                 continue;
             }
+            FileFacts facts{join_path(folder, file.name), file.name, file.size, file.last_write};
             const Examination examination = examine(file);
             if (examination == Examination::unreadable) {
                 if (scanner_.warn_unreadable_files) {
@@ -239,12 +239,8 @@ void LocationScan::file_or_folder(const std::string& path, LocationRule rule) {
         throw OsFailure(status.error());
     }
     if (status.value().type == FileType::file) {
-        const std::size_t separator = path.find_last_of("\\/");
-        const FileFacts facts{path,
-                              separator == std::string::npos
-                                  ? std::string_view(path)
-                                  : std::string_view(path).substr(separator + 1),
-                              status.value().size, status.value().last_write};
+        const FileFacts facts{path, file_name_of(path), status.value().size,
+                              status.value().last_write};
         if (facts.size > 0 && passes_filters(facts)) {
             append(facts);
         }
@@ -256,10 +252,8 @@ void LocationScan::file_or_folder(const std::string& path, LocationRule rule) {
 }
 
 void LocationScan::wildcard(const std::string& pattern) {
-    const std::size_t separator = pattern.find_last_of("\\/");
-    const std::string folder = separator == std::string::npos ? "" : pattern.substr(0, separator);
-    const std::string_view name_pattern =
-        std::string_view(pattern).substr(separator == std::string::npos ? 0 : separator + 1);
+    const std::string folder(parent_of(pattern));
+    const std::string_view name_pattern = file_name_of(pattern);
     // A folder that does not exist or cannot be listed gives no matches.
     auto listing = platform::list_directory(folder.empty() ? "." : folder);
     if (!listing) {

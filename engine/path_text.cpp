@@ -1,5 +1,6 @@
 #include "path_text.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace tesvane {
@@ -16,6 +17,16 @@ std::string join_path(std::string_view base, std::string_view component) {
     return joined;
 }
 
+std::string_view file_name_of(std::string_view path) {
+    const std::size_t separator = path.find_last_of("\\/");
+    return separator == std::string_view::npos ? path : path.substr(separator + 1);
+}
+
+std::string_view parent_of(std::string_view path) {
+    const std::size_t separator = path.find_last_of("\\/");
+    return separator == std::string_view::npos ? std::string_view() : path.substr(0, separator);
+}
+
 std::string lower_ascii(std::string_view text) {
     std::string lowered(text);
     for (char& c : lowered) {
@@ -27,14 +38,8 @@ std::string lower_ascii(std::string_view text) {
 }
 
 std::string normalize_path(std::string_view path) {
-    std::string folded(path);
-    for (char& c : folded) {
-        if (c == '/') {
-            c = '\\';
-        } else if (c >= 'A' && c <= 'Z') {
-            c = static_cast<char>(c - 'A' + 'a');
-        }
-    }
+    std::string folded = lower_ascii(path);
+    std::replace(folded.begin(), folded.end(), '/', '\\');
 
     // The root stays as written ("c:\", "\\server\", "\" or nothing for a relative text).
     std::size_t root_length = 0;

@@ -10,6 +10,10 @@ namespace tesvane {
 // "\" or "/", and an empty component adds nothing: join_path("", "a") is "a".
 std::string join_path(std::string_view base, std::string_view component);
 
+// The last component (after the last "\" or "/"), and everything before that separator.
+std::string_view file_name_of(std::string_view path);
+std::string_view parent_of(std::string_view path);
+
 // The text with ASCII letters in lower case; other bytes unchanged.
 std::string lower_ascii(std::string_view text);
 

@@ -23,9 +23,14 @@ class RecycleBin : public ::testing::Test {
         fake_powershell_dir_ = fake;
     }
 
-    // PATH holding the fake powershell.exe, or only an empty folder.
-    std::string path_with_powershell() const { return fake_powershell_dir_; }
-    std::string path_without_powershell() const { return scratch_.make_folder("empty-path"); }
+    // Empties the bin with the fake powershell.exe alone on PATH, exiting with `code` after
+    // writing `error_output`.
+    RecycleBinResult empty_with_fake_powershell(const char* code, const char* error_output) {
+        const ScopedProcessVariable path("PATH", fake_powershell_dir_);
+        const ScopedProcessVariable exit_code("TESVANE_FAKE_EXIT_CODE", code);
+        const ScopedProcessVariable text("TESVANE_FAKE_STDERR", error_output);
+        return CleanerLogic(environment_)._empty_recycle_bin();
+    }
 
     testing::ScratchFolder scratch_;
     testing::FakeEnvironment environment_{{"TMPDIR", scratch_.path()}};
@@ -33,13 +38,8 @@ class RecycleBin : public ::testing::Test {
 };
 
 TEST_F(RecycleBin, PowerShellSuccessEndsItAndReportsItsErrorOutput) {
-    const ScopedProcessVariable path("PATH", path_with_powershell());
-    const ScopedProcessVariable code("TESVANE_FAKE_EXIT_CODE", "0");
-    const ScopedProcessVariable text("TESVANE_FAKE_STDERR", "  a warning\n");
-    const CleanerLogic engine(environment_);
     testing::LogCapture log;
-
-    const RecycleBinResult result = engine._empty_recycle_bin();
+    const RecycleBinResult result = empty_with_fake_powershell("0", "  a warning\n");
     EXPECT_TRUE(result.success);
     EXPECT_EQ(result.error, "");
     EXPECT_EQ(log.messages(),
@@ -48,13 +48,8 @@ TEST_F(RecycleBin, PowerShellSuccessEndsItAndReportsItsErrorOutput) {
 }
 
 TEST_F(RecycleBin, PowerShellFailureFallsBackToTheShell) {
-    const ScopedProcessVariable path("PATH", path_with_powershell());
-    const ScopedProcessVariable code("TESVANE_FAKE_EXIT_CODE", "1");
-    const ScopedProcessVariable text("TESVANE_FAKE_STDERR", "access denied\r\n");
-    const CleanerLogic engine(environment_);
     testing::LogCapture log;
-
-    const RecycleBinResult result = engine._empty_recycle_bin();
+    const RecycleBinResult result = empty_with_fake_powershell("1", "access denied\r\n");
     EXPECT_TRUE(result.success);
     const auto messages = log.messages();
     ASSERT_GE(messages.size(), 2u);
@@ -63,7 +58,7 @@ TEST_F(RecycleBin, PowerShellFailureFallsBackToTheShell) {
 }
 
 TEST_F(RecycleBin, MissingPowerShellFallsBackToTheShell) {
-    const ScopedProcessVariable path("PATH", path_without_powershell());
+    const ScopedProcessVariable path("PATH", scratch_.make_folder("empty-path"));
     const CleanerLogic engine(environment_);
     testing::LogCapture log;
 

@@ -100,12 +100,7 @@ void CleanerWindow::_start_clean(const std::vector<ScanItem>& items) {
     update_status(t("status_cleaning"));
     update_button_states();
 
-    if (clean_worker != nullptr) {
-        connect(clean_worker, &QThread::finished, clean_worker, &QObject::deleteLater);
-        if (clean_worker->isFinished()) {
-            clean_worker->deleteLater();
-        }
-    }
+    retire_worker(clean_worker);
     clean_worker = new CleanWorker(*cleaner, items);
     connect(
         clean_worker, &CleanWorker::finished, this,

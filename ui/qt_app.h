@@ -73,6 +73,10 @@ class CleanWorker : public QThread {
     const std::vector<ScanItem> items;
 };
 
+// Releases a replaced worker once its thread has ended (it may still be finishing after its
+// report); never while the thread runs. Does nothing for nullptr.
+void retire_worker(QThread* worker);
+
 // Applies styles.qss from the program's folder; a missing file is silently skipped.
 void load_styles(QApplication& app);
 

@@ -80,13 +80,7 @@ void CleanerWindow::start_scan() {
     update_status(t("status_scanning"));
     update_button_states();
 
-    if (scan_worker != nullptr) {
-        // Its thread has ended (nothing else could start); it goes once that is certain.
-        connect(scan_worker, &QThread::finished, scan_worker, &QObject::deleteLater);
-        if (scan_worker->isFinished()) {
-            scan_worker->deleteLater();
-        }
-    }
+    retire_worker(scan_worker);
     scan_worker = new ScanWorker(*cleaner);
     connect(scan_worker, &ScanWorker::finished, this, &CleanerWindow::on_scan_finished,
             Qt::QueuedConnection);

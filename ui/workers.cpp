@@ -28,4 +28,14 @@ void CleanWorker::run() {
     }
 }
 
+void retire_worker(QThread* worker) {
+    if (worker == nullptr) {
+        return;
+    }
+    QObject::connect(worker, &QThread::finished, worker, &QObject::deleteLater);
+    if (worker->isFinished()) {
+        worker->deleteLater();  // ended before the connection: the signal will not come again
+    }
+}
+
 }  // namespace tesvane

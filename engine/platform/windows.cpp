@@ -361,24 +361,39 @@ Result<void> FolderFiles::remove(const std::string& name) {
     return remove_file(separated ? folder_ + name : folder_ + "\\" + name);
 }
 
+// Post-order on an explicit stack: a folder goes once everything in it has, however deep the
+// tree. A link to a folder is removed as the link itself, never followed.
 Result<void> remove_tree(const std::string& path) {
-    auto entries = list_directory(path);
-    if (!entries) {
-        return entries.error();
-    }
-    const std::string prefix =
-        (path.empty() || path.back() == '\\' || path.back() == '/') ? path : path + "\\";
-    for (const DirEntry& entry : entries.value()) {
-        const std::string child = prefix + entry.name;
-        // A link to a folder is removed as the link itself, never followed.
-        Result<void> removed = entry.type != FileType::directory || entry.is_link
-                                   ? remove_file(child)
-                                   : remove_tree(child);
-        if (!removed) {
-            return removed;
+    struct Pending {
+        std::string folder;
+        bool listed = false;
+    };
+    std::vector<Pending> stack{{path}};
+    while (!stack.empty()) {
+        if (stack.back().listed) {
+            if (auto removed = remove_empty_directory(stack.back().folder); !removed) {
+                return removed;
+            }
+            stack.pop_back();
+            continue;
+        }
+        stack.back().listed = true;
+        const std::string folder = stack.back().folder;
+        auto entries = list_directory(folder);
+        if (!entries) {
+            return entries.error();
+        }
+        const bool separated = !folder.empty() && (folder.back() == '\\' || folder.back() == '/');
+        for (const DirEntry& entry : entries.value()) {
+            std::string child = separated ? folder + entry.name : folder + "\\" + entry.name;
+            if (entry.type == FileType::directory && !entry.is_link) {
+                stack.push_back({std::move(child)});
+            } else if (auto removed = remove_file(child); !removed) {
+                return removed;
+            }
         }
     }
-    return remove_empty_directory(path);
+    return {};
 }
 
 Result<void> copy_file_keeping_times(const std::string& from, const std::string& to) {
