@@ -1,11 +1,15 @@
 // Helpers shared by the POSIX implementation files of the platform layer.
 #pragma once
 
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <string>
+#include <string_view>
 #include <system_error>
 
 #include "os_error.h"
+#include "wine_prefix.h"
 
 namespace tesvane::platform::posix {
 
@@ -63,5 +67,38 @@ class FileDescriptor {
   private:
     int descriptor_;
 };
+
+inline char ascii_lower(char c) {
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+// Joins a native folder path and a name with one "/".
+std::string join_native(const std::string& folder, std::string_view name);
+
+// The native path of a Windows path text as spelled, or with a letter-case folding already
+// seen applied, found without a system call. Right for nearly every path of a walk; callers
+// fall back to native_path when it names nothing.
+std::string guessed_native_path(std::string_view windows_path);
+
+// The host's home folder and "/" are not part of the Windows machine (posix_paths.cpp).
+bool is_host_folder(const struct stat& info);
+// A cheap first test from an inode number, before any system call.
+bool might_be_host_folder(ino_t inode);
+OsError host_folder_error();
+
+// Runs `call` on the guessed native path, and again on the fully resolved one when the
+// guess names nothing. Returns what the last call returned; errno is kept from it.
+template <typename Call>
+auto on_native_path(const std::string& path, Call call) {
+    const std::string guess = guessed_native_path(path);
+    auto result = call(guess);
+    if (result < 0 && (errno == ENOENT || errno == ENOTDIR)) {
+        const std::string resolved = native_path(path);
+        if (resolved != guess) {
+            result = call(resolved);
+        }
+    }
+    return result;
+}
 
 }  // namespace tesvane::platform::posix
