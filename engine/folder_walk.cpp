@@ -4,15 +4,15 @@
 
 namespace tesvane {
 
-void walk_folder(const std::string& root, const FolderVisitor& visit,
-                 const SubfolderFilter& enter) {
+void walk_folder(const std::string& root, const FolderVisitor& visit, const SubfolderFilter& enter,
+                 const ListFolder& list) {
     std::vector<std::string> pending{root};
     std::vector<platform::DirEntry> files;
     std::vector<std::string> subfolders;
     while (!pending.empty()) {
         const std::string folder = std::move(pending.back());
         pending.pop_back();
-        auto listing = platform::list_directory(folder);
+        auto listing = list ? list(folder) : platform::list_directory(folder);
         if (!listing) {
             continue;
         }

@@ -18,10 +18,14 @@ using FolderVisitor =
 // Decides whether a subfolder, given by its path, is entered.
 using SubfolderFilter = std::function<bool(const std::string& subfolder)>;
 
+// Lists one folder for a walk; without one, walks read the disk (platform::list_directory).
+using ListFolder =
+    std::function<platform::Result<std::vector<platform::DirEntry>>(const std::string& folder)>;
+
 // Walks `root` (entered even when it is itself a link). Below it, links and junctions to
 // folders are never entered, and folders that cannot be listed are skipped silently with
 // everything beneath them.
 void walk_folder(const std::string& root, const FolderVisitor& visit,
-                 const SubfolderFilter& enter = nullptr);
+                 const SubfolderFilter& enter = nullptr, const ListFolder& list = nullptr);
 
 }  // namespace tesvane

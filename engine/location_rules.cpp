@@ -4,6 +4,7 @@
 #include "engine_log.h"
 #include "folder_walk.h"
 #include "path_text.h"
+#include "shared_listings.h"
 #include "wildcard.h"
 
 namespace tesvane {
@@ -89,10 +90,11 @@ std::string expand_location(std::string_view text, const platform::Environment& 
 }
 
 LocationScan::LocationScan(const CleanerLogic& engine, const LocationScanner& scanner,
-                           std::vector<ScanItem>& items)
+                           std::vector<ScanItem>& items, SharedListings* shared)
     : engine_(engine),
       scanner_(scanner),
       items_(items),
+      shared_(shared),
       cutoff_(local_wall_clock(engine.now()) - std::chrono::duration_cast<WallClock>(30 * kDay)) {}
 
 void LocationScan::run() {
@@ -140,6 +142,14 @@ void LocationScan::warn_location(const std::string& path, const OsError& error) 
     }
 }
 
+platform::Result<std::vector<DirEntry>> LocationScan::list(const std::string& folder) const {
+    return shared_ ? shared_->list_and_keep(folder) : platform::list_directory(folder);
+}
+
+void LocationScan::walk(const std::string& root, const FolderVisitor& visit) const {
+    walk_folder(root, visit, nullptr, [this](const std::string& folder) { return list(folder); });
+}
+
 void LocationScan::read(const std::string& path, LocationRule rule, const FileAdmission& admit,
                         std::string_view name_pattern) {
     try {
@@ -184,7 +194,7 @@ void LocationScan::append(const FileFacts& file) {
 void LocationScan::aggregate(const std::string& path) {
     std::uint64_t total = 0;
     std::uint64_t file_count = 0;
-    walk_folder(path, [&](const std::string&, std::vector<DirEntry>& files) {
+    walk(path, [&](const std::string&, std::vector<DirEntry>& files) {
         for (const DirEntry& file : files) {
             if (examine(file) == Examination::counted) {
                 total += file.size;
@@ -202,7 +212,7 @@ void LocationScan::aggregate(const std::string& path) {
 }
 
 void LocationScan::per_file(const std::string& path, const FileAdmission& admit) {
-    walk_folder(path, [&](const std::string& folder, std::vector<DirEntry>& files) {
+    walk(path, [&](const std::string& folder, std::vector<DirEntry>& files) {
         for (const DirEntry& file : files) {
             // The suffix is read from the name alone, before anything else.
             if (!admit && scanner_.suffix_filter && !scanner_.suffix_filter->matches(file.name)) {
@@ -255,7 +265,7 @@ void LocationScan::wildcard(const std::string& pattern) {
     const std::string folder(parent_of(pattern));
     const std::string_view name_pattern = file_name_of(pattern);
     // A folder that does not exist or cannot be listed gives no matches.
-    auto listing = platform::list_directory(folder.empty() ? "." : folder);
+    auto listing = list(folder.empty() ? "." : folder);
     if (!listing) {
         return;
     }
@@ -285,7 +295,7 @@ void LocationScan::wildcard(const std::string& pattern) {
 }
 
 void LocationScan::folder_wildcard(const std::string& folder, std::string_view name_pattern) {
-    auto listing = platform::list_directory(folder);
+    auto listing = list(folder);
     if (!listing) {
         return;
     }

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "folder_walk.h"
 #include "local_time.h"
 #include "platform/platform.h"
 #include "scan_results.h"
@@ -84,8 +85,9 @@ std::string expand_location(std::string_view text, const platform::Environment& 
 // One run of one scanner: its start time, its output list and its messages.
 class LocationScan {
   public:
+    // With `shared`, the folders it lists are also kept for the large-file scanner.
     LocationScan(const CleanerLogic& engine, const LocationScanner& scanner,
-                 std::vector<ScanItem>& items);
+                 std::vector<ScanItem>& items, SharedListings* shared = nullptr);
 
     // Reads every location of the row in order by its rule.
     void run();
@@ -106,7 +108,11 @@ class LocationScan {
     bool older_than_cutoff(platform::FileTime last_write) const;
     void warn_location(const std::string& path, const platform::OsError& error) const;
 
+    // Lists one folder, keeping the listing for the large-file scanner when shared.
+    platform::Result<std::vector<platform::DirEntry>> list(const std::string& folder) const;
+
   private:
+    void walk(const std::string& root, const FolderVisitor& visit) const;
     void aggregate(const std::string& path);
     void per_file(const std::string& path, const FileAdmission& admit);
     void file_or_folder(const std::string& path, LocationRule rule);
@@ -117,6 +123,7 @@ class LocationScan {
     const CleanerLogic& engine_;
     const LocationScanner& scanner_;
     std::vector<ScanItem>& items_;  // the scanner's own category list; not owned
+    SharedListings* shared_;        // not owned; may be null
     WallClock cutoff_;              // the start time, read once, less 30 days
 };
 

@@ -77,8 +77,9 @@ class FolderQueue {
 };
 
 void walk_one(const PendingFolder& folder, const PositionedFolderVisitor& visit,
-              const SubfolderFilter& enter, std::vector<PendingFolder>& subfolders) {
-    auto listing = platform::list_directory(folder.path);
+              const SubfolderFilter& enter, const ListFolder& list,
+              std::vector<PendingFolder>& subfolders) {
+    auto listing = list ? list(folder.path) : platform::list_directory(folder.path);
     if (!listing) {
         return;  // skipped silently, with everything beneath it
     }
@@ -108,7 +109,8 @@ void walk_one(const PendingFolder& folder, const PositionedFolderVisitor& visit,
 }  // namespace
 
 void parallel_walk_folder(const std::string& root, unsigned threads,
-                          const PositionedFolderVisitor& visit, const SubfolderFilter& enter) {
+                          const PositionedFolderVisitor& visit, const SubfolderFilter& enter,
+                          const ListFolder& list) {
     FolderQueue queue;
     std::vector<PendingFolder> first{{root, {}}};
     queue.push(first);
@@ -121,7 +123,7 @@ void parallel_walk_folder(const std::string& root, unsigned threads,
                 while (queue.pop(folder)) {
                     try {
                         subfolders.clear();
-                        walk_one(folder, visit, enter, subfolders);
+                        walk_one(folder, visit, enter, list, subfolders);
                         queue.push(subfolders);
                         queue.done();
                     } catch (...) {

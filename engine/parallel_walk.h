@@ -24,6 +24,6 @@ using PositionedFolderVisitor =
 // Walks `root` like walk_folder, on `threads` threads. The visitor must be thread-safe.
 void parallel_walk_folder(const std::string& root, unsigned threads,
                           const PositionedFolderVisitor& visit,
-                          const SubfolderFilter& enter = nullptr);
+                          const SubfolderFilter& enter = nullptr, const ListFolder& list = nullptr);
 
 }  // namespace tesvane

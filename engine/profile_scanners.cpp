@@ -10,10 +10,12 @@
 #include "cleaner_logic.h"
 #include "engine_log.h"
 #include "folder_walk.h"
+#include "large_file_scope.h"
 #include "local_time.h"
 #include "location_rules.h"
 #include "parallel_walk.h"
 #include "path_text.h"
+#include "shared_listings.h"
 
 namespace tesvane {
 
@@ -54,13 +56,6 @@ const LocationScanner kLargeFiles{.key = "large_files", .location_warning = "无
 constexpr std::uint64_t kLargeFileMinimum = 104857600;  // 100 MiB, itself included
 constexpr std::size_t kLargeFileLimit = 100;
 
-constexpr std::array<std::string_view, 4> kLargeFileRoots = {
-    "C:\\Users", "C:\\Program Files", "C:\\Program Files (x86)", "C:\\ProgramData"};
-
-constexpr std::array<std::string_view, 4> kExcludedFolders = {
-    "C:\\Windows", "C:\\Program Files\\WindowsApps", "C:\\Program Files (x86)\\WindowsApps",
-    "C:\\$Recycle.Bin"};
-
 // The extension of a name: from its last "." on, in lower case, when something other than
 // dots comes before that dot.
 std::string extension_of(std::string_view name) {
@@ -75,14 +70,14 @@ std::string extension_of(std::string_view name) {
 }  // namespace
 
 void CleanerLogic::_scan_browser_cache(ScanResults& results) const {
-    LocationScan scan(*this, kBrowserCache, results["cache"]);
+    LocationScan scan(*this, kBrowserCache, results["cache"], results.shared_listings());
     std::vector<std::string> locations = {
         scan.expand("{LOCALAPPDATA}\\Google\\Chrome\\User Data\\Default\\Cache"),
         scan.expand("{LOCALAPPDATA}\\Microsoft\\Edge\\User Data\\Default\\Cache"),
     };
     const std::string profiles = scan.expand("{APPDATA}\\Mozilla\\Firefox\\Profiles");
     if (platform::exists(profiles)) {
-        const auto listing = platform::list_directory(profiles);
+        const auto listing = scan.list(profiles);
         if (listing) {
             for (const DirEntry& entry : listing.value()) {
                 std::string cache = join_path(join_path(profiles, entry.name), "cache2");
@@ -104,7 +99,8 @@ void CleanerLogic::_scan_browser_cache(ScanResults& results) const {
 void CleanerLogic::_scan_installer_cache_safe(ScanResults& results) const {
     std::vector<ScanItem>& items = results["installer_cache"];
 
-    LocationScan installer_temp(*this, kInstallerTemp, items);  // reads the start time once
+    // One scan for all five locations: it reads the start time once.
+    LocationScan installer_temp(*this, kInstallerTemp, items, results.shared_listings());
     const FileAdmission temp_or_old = [&](const FileFacts& file, ScanItem& item) {
         if (ends_with_any(lower_ascii(file.name),
                           {".tmp", ".temp", ".msi.cache", ".exe.cache", ".log", ".old"})) {
@@ -120,7 +116,7 @@ void CleanerLogic::_scan_installer_cache_safe(ScanResults& results) const {
         installer_temp.read(installer_temp.expand(location), LocationRule::per_file, temp_or_old);
     }
 
-    LocationScan windows_installer(*this, kWindowsInstaller, items);
+    LocationScan windows_installer(*this, kWindowsInstaller, items, results.shared_listings());
     const FileAdmission cached_package = [](const FileFacts& file, ScanItem& item) {
         if (!ends_with_any(lower_ascii(file.name), {".msp.cache", ".msi.cache", ".tmp", ".temp"})) {
             return false;
@@ -148,6 +144,13 @@ void CleanerLogic::_scan_large_files(ScanResults& results) const {
         return std::find(kExcludedFolders.begin(), kExcludedFolders.end(), subfolder) ==
                kExcludedFolders.end();
     };
+    // The folders other scanners of this scan have listed already are not read again.
+    ListFolder take_shared_or_list = nullptr;
+    if (SharedListings* shared = results.shared_listings()) {
+        take_shared_or_list = [shared](const std::string& folder) {
+            return shared->take_or_list(folder);
+        };
+    }
     const unsigned threads = std::max(2u, std::thread::hardware_concurrency());
     for (std::size_t root_index = 0; root_index < kLargeFileRoots.size(); ++root_index) {
         const std::string root(kLargeFileRoots[root_index]);
@@ -184,7 +187,7 @@ void CleanerLogic::_scan_large_files(ScanResults& results) const {
             }
         };
         try {
-            parallel_walk_folder(root, threads, collect, not_excluded);
+            parallel_walk_folder(root, threads, collect, not_excluded, take_shared_or_list);
         } catch (const OsFailure& failure) {
             if (failure.error().kind == ErrorKind::other) {
                 throw;

@@ -11,6 +11,8 @@
 
 namespace tesvane {
 
+class SharedListings;
+
 // One cleanable file or folder. The optional fields belong to single categories.
 struct ScanItem {
     std::string path{};
@@ -80,8 +82,14 @@ class ScanResults {
 
     std::size_t total_items() const;
 
+    // While a scan that runs the large-file scanner fills these lists, the listings its other
+    // scanners hand on to that scanner; null otherwise. Not owned.
+    SharedListings* shared_listings() const { return shared_listings_; }
+    void set_shared_listings(SharedListings* listings) { shared_listings_ = listings; }
+
   private:
     std::array<std::vector<ScanItem>, kCategoryCount> lists_;
+    SharedListings* shared_listings_ = nullptr;
 };
 
 }  // namespace tesvane

@@ -1,5 +1,6 @@
 #include "scan_tasks.h"
 
+#include <algorithm>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
@@ -8,6 +9,8 @@
 
 #include "cleaner_logic.h"
 #include "engine_log.h"
+#include "large_file_scope.h"
+#include "shared_listings.h"
 
 namespace tesvane {
 
@@ -104,6 +107,15 @@ ScanResults run_scan_tasks(const CleanerLogic& engine, const std::vector<ScanTas
     engine_log::info("开始扫描系统");
     ScanResults results;  // every list exists before the first scanner starts
 
+    // The large-file scanner walks whole profiles; the folders the other scanners list inside
+    // its roots are handed to it rather than read from the disk a second time.
+    std::optional<SharedListings> shared;
+    if (std::any_of(tasks.begin(), tasks.end(),
+                    [](const ScanTask& task) { return task.key == "large_files"; })) {
+        shared.emplace(std::vector<std::string>(kLargeFileRoots.begin(), kLargeFileRoots.end()));
+        results.set_shared_listings(&*shared);
+    }
+
     OutcomeQueue outcomes;
     std::mutex next_mutex;
     std::size_t next_task = 0;
@@ -135,6 +147,7 @@ ScanResults run_scan_tasks(const CleanerLogic& engine, const std::vector<ScanTas
             }
         }
     }  // the pool's threads have ended here
+    results.set_shared_listings(nullptr);
 
     engine_log::info("扫描完成，找到 " + std::to_string(results.total_items()) + " 个可清理项目");
     return results;

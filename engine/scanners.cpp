@@ -10,7 +10,7 @@ ScanResults CleanerLogic::scan_system() const {
 }
 
 void CleanerLogic::scan_locations(std::string_view key, ScanResults& results) const {
-    LocationScan(*this, location_scanner(key), results[key]).run();
+    LocationScan(*this, location_scanner(key), results[key], results.shared_listings()).run();
 }
 
 void CleanerLogic::_scan_temp_files(ScanResults& results) const {

@@ -62,6 +62,27 @@ TEST_F(ScanSystem, FoundItemsLandInTheirOwnCategories) {
     EXPECT_EQ(log.messages().back(), testing::logged("扫描完成，找到 2 个可清理项目"));
 }
 
+TEST_F(ScanSystem, LargeFilesInFoldersOtherScannersListAreFoundAsByTheirOwnWalk) {
+    constexpr std::uint64_t kLarge = 104857600;
+    // Equal sizes, so the ranking falls back to the walk order across shared and own folders.
+    layout_.file(std::string(kTemp) + "\\setup.iso", kLarge);
+    layout_.file(std::string(kTemp) + "\\nested\\disk.vhd", kLarge + 1);
+    layout_.file(std::string(kProfile) + "\\Downloads\\movie.mkv", kLarge);
+    layout_.file(std::string(kProfile) + "\\Videos\\holiday.mp4", kLarge);
+    layout_.file(std::string(kLocalAppData) + "\\Microsoft\\Windows\\INetCache\\IE\\x.bin", kLarge);
+    CleanerLogic engine(environment_);
+    engine.set_clock([this] { return now_; });
+
+    ScanResults alone;
+    engine._scan_large_files(alone);
+    ASSERT_EQ(alone["large_files"].size(), 5u);
+    const ScanResults results = engine.scan_system();
+
+    EXPECT_EQ(results["large_files"], alone["large_files"]);
+    EXPECT_EQ(results["temp"].size(), 2u);  // the scanners that shared their listings still list
+    EXPECT_EQ(results.shared_listings(), nullptr);
+}
+
 TEST_F(ScanSystem, FailingScannerIsLoggedAndKeepsWhatItFound) {
     layout_.file("C:\\Windows\\Logs\\cbs.log", 20);
     std::vector<ScanTask> tasks = scan_task_list();

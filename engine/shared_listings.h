@@ -1,0 +1,35 @@
+// Folder listings handed from the scanners of one scan to its large-file scanner, so that a
+// folder inside that scanner's roots (the temp folder, the browser caches, Downloads) is read
+// from the disk once per scan, not twice.
+#pragma once
+
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/platform.h"
+
+namespace tesvane {
+
+class SharedListings {
+  public:
+    // Listings of folders at or below one of `roots` are kept for taking.
+    explicit SharedListings(std::vector<std::string> roots);
+
+    // Lists the folder and, when it lies under a root, keeps a copy for take_or_list.
+    platform::Result<std::vector<platform::DirEntry>> list_and_keep(const std::string& folder);
+
+    // The kept listing of the folder, handed over once; otherwise the folder as listed now.
+    platform::Result<std::vector<platform::DirEntry>> take_or_list(const std::string& folder);
+
+  private:
+    bool under_a_root(std::string_view key) const;
+
+    std::vector<std::string> roots_;  // keys, as key_of gives them
+    std::mutex mutex_;
+    std::unordered_map<std::string, std::vector<platform::DirEntry>> kept_;
+};
+
+}  // namespace tesvane
