@@ -7,7 +7,6 @@ namespace tesvane {
 void walk_folder(const std::string& root, const FolderVisitor& visit, const SubfolderFilter& enter,
                  const ListFolder& list) {
     std::vector<std::string> pending{root};
-    std::vector<platform::DirEntry> files;
     std::vector<std::string> subfolders;
     while (!pending.empty()) {
         const std::string folder = std::move(pending.back());
@@ -16,18 +15,20 @@ void walk_folder(const std::string& root, const FolderVisitor& visit, const Subf
         if (!listing) {
             continue;
         }
-        files.clear();
         subfolders.clear();
-        for (platform::DirEntry& entry : listing.value()) {
-            if (entry.type != platform::FileType::directory) {
-                files.push_back(std::move(entry));
-            } else if (!entry.is_link) {
+        std::vector<platform::DirEntry>& files = listing.value();
+        for (const platform::DirEntry& entry : files) {
+            if (entry.type == platform::FileType::directory && !entry.is_link) {
                 std::string subfolder = join_path(folder, entry.name);
                 if (!enter || enter(subfolder)) {
                     subfolders.push_back(std::move(subfolder));
                 }
             }
         }
+        // The listing itself becomes the visited files: no copy of a large folder's entries.
+        std::erase_if(files, [](const platform::DirEntry& entry) {
+            return entry.type == platform::FileType::directory;
+        });
         visit(folder, files);
         // Reversed onto the stack, so the first listed subfolder is walked first.
         for (auto subfolder = subfolders.rbegin(); subfolder != subfolders.rend(); ++subfolder) {

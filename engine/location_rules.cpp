@@ -186,9 +186,9 @@ void LocationScan::read(const std::string& path, LocationRule rule, const FileAd
     }
 }
 
-void LocationScan::append(const FileFacts& file) {
-    items_.push_back(
-        ScanItem{.path = file.path, .size = file.size, .type = std::string(scanner_.key)});
+void LocationScan::append(FileFacts&& file) {
+    items_.push_back(ScanItem{
+        .path = std::move(file.path), .size = file.size, .type = std::string(scanner_.key)});
 }
 
 void LocationScan::aggregate(const std::string& path) {
@@ -237,7 +237,7 @@ void LocationScan::per_file(const std::string& path, const FileAdmission& admit)
                     items_.push_back(std::move(item));
                 }
             } else if (passes_filters(facts)) {
-                append(facts);
+                append(std::move(facts));
             }
         }
     });
@@ -249,10 +249,9 @@ void LocationScan::file_or_folder(const std::string& path, LocationRule rule) {
         throw OsFailure(status.error());
     }
     if (status.value().type == FileType::file) {
-        const FileFacts facts{path, file_name_of(path), status.value().size,
-                              status.value().last_write};
+        FileFacts facts{path, file_name_of(path), status.value().size, status.value().last_write};
         if (facts.size > 0 && passes_filters(facts)) {
-            append(facts);
+            append(std::move(facts));
         }
     } else if (rule == LocationRule::file_or_aggregate) {
         aggregate(path);
@@ -275,7 +274,7 @@ void LocationScan::wildcard(const std::string& pattern) {
                 continue;
             }
             const std::string match = folder.empty() ? entry.name : folder + "\\" + entry.name;
-            const FileFacts facts{match, entry.name, entry.size, entry.last_write};
+            FileFacts facts{match, entry.name, entry.size, entry.last_write};
             if (entry.status_error && entry.type == FileType::file) {
                 if (!is_expected(*entry.status_error)) {
                     throw OsFailure(*entry.status_error);
@@ -286,7 +285,7 @@ void LocationScan::wildcard(const std::string& pattern) {
             }
             if (entry.type == FileType::file && !entry.status_error &&
                 engine_._is_safe_path(match) && entry.size > 0 && passes_filters(facts)) {
-                append(facts);
+                append(std::move(facts));
             }
         }
     } catch (const OsFailure& failure) {

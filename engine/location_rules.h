@@ -118,7 +118,7 @@ class LocationScan {
     void file_or_folder(const std::string& path, LocationRule rule);
     void wildcard(const std::string& pattern);
     void folder_wildcard(const std::string& folder, std::string_view name_pattern);
-    void append(const FileFacts& file);
+    void append(FileFacts&& file);  // takes the path
 
     const CleanerLogic& engine_;
     const LocationScanner& scanner_;
