@@ -92,6 +92,7 @@ TEST(CliOutput, StreamedScanJsonReadsBackAsTheRecords) {
     results["temp"].push_back(
         {.path = "C:\\Temp\\\"quoted\" 清理\t\x01.tmp", .size = 7, .type = "temp"});
     results["temp"].push_back({.path = "C:\\Temp\\b", .size = 1, .type = "temp"});
+    results["temp"].push_back({.path = "\"C:\\Temp\\\n", .size = 1, .type = "temp"});
     results["downloads"].push_back(
         {.path = "C:\\Users\\me\\Downloads", .size = 5, .type = "downloads", .file_count = 2});
     for (bool pretty : {false, true}) {
