@@ -1,5 +1,7 @@
 #include "location_rules.h"
 
+#include <algorithm>
+
 #include "cleaner_logic.h"
 #include "engine_log.h"
 #include "folder_walk.h"
@@ -56,14 +58,8 @@ Examination examine(const DirEntry& entry) {
 }
 
 bool SuffixFilter::matches(std::string_view name) const {
-    const std::string lowered = lower_cased ? lower_ascii(name) : std::string();
-    const std::string_view compared = lower_cased ? std::string_view(lowered) : name;
-    for (std::string_view suffix : suffixes) {
-        if (compared.ends_with(suffix)) {
-            return true;
-        }
-    }
-    return false;
+    return std::any_of(suffixes.begin(), suffixes.end(),
+                       [&](std::string_view suffix) { return name.ends_with(suffix); });
 }
 
 std::string expand_location(std::string_view text, const platform::Environment& environment) {

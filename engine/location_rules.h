@@ -34,9 +34,9 @@ struct Location {
     std::string_view name_pattern = {};  // folder_wildcard only
 };
 
+// Names ending in one of the suffixes, letter case as listed.
 struct SuffixFilter {
     std::vector<std::string_view> suffixes;
-    bool lower_cased = false;  // compare the name in lower case; otherwise exactly as listed
     bool matches(std::string_view name) const;
 };
 

@@ -6,7 +6,9 @@
 namespace tesvane {
 
 std::string join_path(std::string_view base, std::string_view component) {
-    std::string joined(base);
+    std::string joined;
+    joined.reserve(base.size() + 1 + component.size());  // one allocation per path
+    joined = base;
     if (component.empty()) {
         return joined;
     }
@@ -35,6 +37,16 @@ std::string lower_ascii(std::string_view text) {
         }
     }
     return lowered;
+}
+
+bool ends_with_ignoring_case(std::string_view text, std::string_view lower_suffix) {
+    if (text.size() < lower_suffix.size()) {
+        return false;
+    }
+    const std::string_view end = text.substr(text.size() - lower_suffix.size());
+    return std::equal(end.begin(), end.end(), lower_suffix.begin(), [](char c, char lower) {
+        return (c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c) == lower;
+    });
 }
 
 std::string normalize_path(std::string_view path) {

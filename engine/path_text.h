@@ -17,6 +17,10 @@ std::string_view parent_of(std::string_view path);
 // The text with ASCII letters in lower case; other bytes unchanged.
 std::string lower_ascii(std::string_view text);
 
+// Whether `text` ends with `lower_suffix`, ASCII letters of `text` taken in lower case; no
+// copy of the text is made (walks test every file name).
+bool ends_with_ignoring_case(std::string_view text, std::string_view lower_suffix);
+
 // Folds a path for comparison: "/" becomes "\", ASCII letters lower case, "." components
 // dropped, ".." removes the component before it (never the drive), trailing separators gone.
 std::string normalize_path(std::string_view path);

@@ -25,9 +25,11 @@ using platform::DirEntry;
 using platform::ErrorKind;
 using platform::OsFailure;
 
-bool ends_with_any(std::string_view text, std::initializer_list<std::string_view> suffixes) {
-    return std::any_of(suffixes.begin(), suffixes.end(),
-                       [&](std::string_view suffix) { return text.ends_with(suffix); });
+// Suffixes are given in lower case; the name's letter case does not matter.
+bool ends_with_any(std::string_view name, std::initializer_list<std::string_view> suffixes) {
+    return std::any_of(suffixes.begin(), suffixes.end(), [&](std::string_view suffix) {
+        return ends_with_ignoring_case(name, suffix);
+    });
 }
 
 // ---- Browser caches ----------------------------------------------------------------------
@@ -102,7 +104,7 @@ void CleanerLogic::_scan_installer_cache_safe(ScanResults& results) const {
     // One scan for all five locations: it reads the start time once.
     LocationScan installer_temp(*this, kInstallerTemp, items, results.shared_listings());
     const FileAdmission temp_or_old = [&](const FileFacts& file, ScanItem& item) {
-        if (ends_with_any(lower_ascii(file.name),
+        if (ends_with_any(file.name,
                           {".tmp", ".temp", ".msi.cache", ".exe.cache", ".log", ".old"})) {
             item.subtype = "temp_installer";
         } else if (installer_temp.older_than_cutoff(file.last_write)) {
@@ -118,7 +120,7 @@ void CleanerLogic::_scan_installer_cache_safe(ScanResults& results) const {
 
     LocationScan windows_installer(*this, kWindowsInstaller, items, results.shared_listings());
     const FileAdmission cached_package = [](const FileFacts& file, ScanItem& item) {
-        if (!ends_with_any(lower_ascii(file.name), {".msp.cache", ".msi.cache", ".tmp", ".temp"})) {
+        if (!ends_with_any(file.name, {".msp.cache", ".msi.cache", ".tmp", ".temp"})) {
             return false;
         }
         item.subtype = "windows_installer_cache";
@@ -163,8 +165,8 @@ void CleanerLogic::_scan_large_files(ScanResults& results) const {
             for (std::uint32_t index = 0; index < files.size(); ++index) {
                 const DirEntry& file = files[index];
                 // The name decides first, before any attribute is looked at.
-                if (ends_with_any(lower_ascii(file.name), {".sys", ".dll", ".exe", ".msi", ".mui",
-                                                           ".idx", ".cat", ".db"}) ||
+                if (ends_with_any(file.name, {".sys", ".dll", ".exe", ".msi", ".mui", ".idx",
+                                              ".cat", ".db"}) ||
                     examine(file) != Examination::counted || file.size < kLargeFileMinimum) {
                     continue;
                 }

@@ -1,5 +1,5 @@
 // The small text rules the scan relies on: wildcard matching, placeholders and joining of
-// location texts, and size texts.
+// location texts, suffixes of names, and size texts.
 #include <gtest/gtest.h>
 
 #include "location_rules.h"
@@ -71,6 +71,25 @@ TEST(LocationText, PlaceholdersAndJoining) {
                               testing::FakeEnvironment(
                                   {{"USERPROFILE", "C:\\Users\\u"}, {"HOMEPATH", "\\other"}})),
               "C:\\Users\\u\\Downloads");
+}
+
+TEST(PathText, SuffixIgnoringLetterCase) {
+    const struct {
+        const char* name;
+        const char* lower_suffix;
+        bool matches;
+    } cases[] = {
+        {"SETUP.DLL", ".dll", true},
+        {"setup.Dll", ".dll", true},
+        {"setup.dll.bak", ".dll", false},
+        {"dll", ".dll", false},  // shorter than the suffix
+        {".dll", ".dll", true},
+        {"清理.MSI.cache", ".msi.cache", true},
+        {"x.ÄLL", ".äll", false},  // only ASCII letters are folded
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(ends_with_ignoring_case(c.name, c.lower_suffix), c.matches) << c.name;
+    }
 }
 
 TEST(SizeText, PicksTheUnitAndRounds) {

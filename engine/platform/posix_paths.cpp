@@ -206,10 +206,17 @@ bool split_windows_path(std::string_view windows_path, SplitPath& split) {
     return true;
 }
 
+// The drive's folder and the components joined by "/", as join_native joins them one by one,
+// built in one buffer: every folder of a walk passes through here.
 std::string joined(const SplitPath& split) {
-    std::string exact = split.base;
+    std::string exact;
+    exact.reserve(split.base.size() + split.text.size() + 1);
+    exact = split.base;
     for (std::string_view component : split.components) {
-        exact = join_native(exact, component);
+        if (!exact.empty() && exact.back() != '/') {
+            exact += '/';
+        }
+        exact += component;
     }
     return exact;
 }
