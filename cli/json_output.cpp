@@ -1,5 +1,9 @@
 #include "json_output.h"
 
+#include <array>
+#include <charconv>
+#include <cstdint>
+
 namespace tesvane::cli {
 
 Json to_json(const DiskUsage& usage) {
@@ -182,16 +186,23 @@ void write_string(std::string& out, std::string_view text) {
     out += '"';
 }
 
+void append_number(std::string& out, std::uint64_t number) {
+    std::array<char, 20> digits;
+    const auto end = std::to_chars(digits.data(), digits.data() + digits.size(), number).ptr;
+    out.append(digits.data(), end);
+}
+
 // One item as to_json gives it, written without building a JSON value.
 void write_item(std::string& out, const ScanItem& item) {
     out += "{\"path\":";
     write_string(out, item.path);
     out += ",\"size\":";
-    out += std::to_string(item.size);
+    append_number(out, item.size);
     out += ",\"type\":";
     write_string(out, item.type);
     if (item.file_count) {
-        out += ",\"file_count\":" + std::to_string(*item.file_count);
+        out += ",\"file_count\":";
+        append_number(out, *item.file_count);
     }
     for (const auto& [key, value] :
          {std::pair{"subtype", &item.subtype}, std::pair{"modified", &item.modified},
@@ -209,9 +220,14 @@ void write_item(std::string& out, const ScanItem& item) {
 }  // namespace
 
 void write_json(std::ostream& out, const ScanResults& results, bool pretty) {
+    // Written out in pieces of about this size: a scan of a whole drive never needs its JSON
+    // text in memory at once.
+    constexpr std::size_t kPiece = 1 << 16;
     const char* item_indent = pretty ? "\n    " : "";
     const char* key_indent = pretty ? "\n  " : "";
-    std::string text = "{";
+    std::string text;
+    text.reserve(2 * kPiece);
+    text += '{';
     for (std::size_t index = 0; index < CATEGORY_KEYS.size(); ++index) {
         text += index > 0 ? "," : "";
         text += key_indent;
@@ -222,12 +238,16 @@ void write_json(std::ostream& out, const ScanResults& results, bool pretty) {
             text += item > 0 ? "," : "";
             text += item_indent;
             write_item(text, items[item]);
+            if (text.size() >= kPiece) {
+                out.write(text.data(), static_cast<std::streamsize>(text.size()));
+                text.clear();
+            }
         }
         text += items.empty() || !pretty ? "" : key_indent;
         text += ']';
     }
     text += pretty ? "\n}\n" : "}\n";
-    out << text;
+    out.write(text.data(), static_cast<std::streamsize>(text.size()));
 }
 
 Json engine_state_to_json(const CleanerLogic& engine) {

@@ -95,10 +95,17 @@ TEST(CliOutput, StreamedScanJsonReadsBackAsTheRecords) {
     results["temp"].push_back({.path = "\"C:\\Temp\\\n", .size = 1, .type = "temp"});
     results["downloads"].push_back(
         {.path = "C:\\Users\\me\\Downloads", .size = 5, .type = "downloads", .file_count = 2});
+    // Enough items that the text is written out in several pieces.
+    for (std::uint64_t n = 0; n < 3000; ++n) {
+        results["logs"].push_back(
+            {.path = "C:\\Windows\\Logs\\CBS\\CbsPersist_" + std::to_string(n) + ".log",
+             .size = n * 1000003,
+             .type = "logs"});
+    }
     for (bool pretty : {false, true}) {
         std::ostringstream out;
         cli::write_json(out, results, pretty);
-        EXPECT_EQ(cli::Json::parse(out.str()), cli::to_json(results)) << out.str();
+        EXPECT_EQ(cli::Json::parse(out.str()), cli::to_json(results));
     }
 }
 
