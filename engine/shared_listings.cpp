@@ -34,8 +34,9 @@ platform::Result<std::vector<platform::DirEntry>> SharedListings::list_and_keep(
     if (listing) {
         std::string key = key_of(folder);
         if (under_a_root(key)) {
+            std::vector<platform::DirEntry> copy = listing.value();  // made before the lock
             std::lock_guard lock(mutex_);
-            kept_.insert_or_assign(std::move(key), listing.value());
+            kept_.insert_or_assign(std::move(key), std::move(copy));
         }
     }
     return listing;
