@@ -85,9 +85,9 @@ void walk_one(const PendingFolder& folder, const PositionedFolderVisitor& visit,
     }
     std::vector<platform::DirEntry>& files = listing.value();
     std::vector<std::string> names;
-    for (const platform::DirEntry& entry : files) {
+    for (platform::DirEntry& entry : files) {
         if (entry.type == platform::FileType::directory && !entry.is_link) {
-            names.push_back(entry.name);
+            names.push_back(std::move(entry.name));  // the entry goes next
         }
     }
     std::erase_if(files, [](const platform::DirEntry& entry) {
