@@ -7,7 +7,6 @@
 
 #include "cleaner_logic.h"
 #include "engine_log.h"
-#include "folder_walk.h"
 #include "local_time.h"
 #include "location_rules.h"
 #include "path_text.h"
@@ -32,20 +31,6 @@ std::optional<int> digits(std::string_view text) {
 
 double seconds_since_epoch(platform::FileTime time) {
     return std::chrono::duration<double>(time.time_since_epoch()).count();
-}
-
-// The total size of the regular files in a set's tree. Files that vanish or are refused are
-// left out; any other failure ends the listing.
-std::uint64_t tree_size(const std::string& folder) {
-    std::uint64_t total = 0;
-    walk_folder(folder, [&](const std::string&, std::vector<platform::DirEntry>& files) {
-        for (const platform::DirEntry& file : files) {
-            if (examine(file) == Examination::counted) {
-                total += file.size;
-            }
-        }
-    });
-    return total;
 }
 
 }  // namespace
@@ -103,7 +88,7 @@ BackupListing CleanerLogic::get_backup_info() const {
                 continue;
             }
             BackupEntry backup{.name = entry.name, .path = join_path(backup_dir_, entry.name)};
-            backup.size = tree_size(backup.path);
+            backup.size = total_of_tree(backup.path).bytes;
             platform::FileTime set_time;
             if (auto named = backup_set_time(entry.name)) {
                 set_time = *named;

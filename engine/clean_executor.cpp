@@ -65,14 +65,11 @@ std::optional<PendingFolder> read_folder(const std::string& path) {
         return std::nullopt;  // unreadable: passed over with everything beneath it
     }
     PendingFolder folder{.path = path};
-    for (DirEntry& entry : listing.value()) {
-        if (entry.type != FileType::directory) {
-            folder.files.push_back(std::move(entry));
-        } else if (!entry.is_link) {
-            folder.subfolders.push_back(join_path(path, entry.name));
-        }
-        // A link to a folder is neither entered nor removed: what it points to is not ours.
+    // Links to folders go with the folders and are neither entered nor removed.
+    for (const std::string& name : take_subfolder_names(listing.value())) {
+        folder.subfolders.push_back(join_path(path, name));
     }
+    folder.files = std::move(listing.value());
     return folder;
 }
 
@@ -113,14 +110,15 @@ CleanReport CleanerLogic::clean_selected(const std::vector<ScanItem>& items) con
             continue;
         }
         try {
-            // One look at the path decides; a path that names nothing any more leaves no trace.
+            // One look at the path decides, and serves as the cleaners' own existence test; a
+            // path that names nothing any more leaves no trace.
             const auto status = platform::status(path);
             const platform::FileType type = status ? status.value().type : FileType::none;
             std::uint64_t freed = 0;
             if (type == FileType::directory) {
-                freed = _clean_directory(path, backup_set);
+                freed = clean_existing_directory(path, backup_set);
             } else if (type == FileType::file) {
-                freed = _clean_file(path, backup_set);
+                freed = clean_existing_file(path, status.value().size, backup_set);
             } else {
                 continue;
             }
@@ -145,7 +143,12 @@ std::uint64_t CleanerLogic::_clean_file(const std::string& file_path,
     if (!status) {
         return 0;
     }
-    const std::uint64_t size = status.value().size;
+    return clean_existing_file(file_path, status.value().size, backup_set);
+}
+
+std::uint64_t CleanerLogic::clean_existing_file(
+    const std::string& file_path, std::uint64_t size,
+    const std::optional<std::string>& backup_set) const {
     if (options_.simulate) {
         engine_log::info("模拟删除文件: " + file_path);
         return size;
@@ -180,18 +183,15 @@ std::uint64_t CleanerLogic::_clean_directory(const std::string& dir_path,
     if (!platform::exists(dir_path)) {
         return 0;
     }
+    return clean_existing_directory(dir_path, backup_set);
+}
+
+std::uint64_t CleanerLogic::clean_existing_directory(
+    const std::string& dir_path, const std::optional<std::string>& backup_set) const {
     try {
         if (options_.simulate) {
             engine_log::info("模拟清理目录: " + dir_path);
-            std::uint64_t total = 0;
-            walk_folder(dir_path, [&](const std::string&, std::vector<DirEntry>& files) {
-                for (const DirEntry& file : files) {
-                    if (examine(file) == Examination::counted) {
-                        total += file.size;
-                    }
-                }
-            });
-            return total;
+            return total_of_tree(dir_path).bytes;
         }
         return empty_folder_tree(dir_path, backup_set);
     } catch (const OsFailure& failure) {

@@ -4,6 +4,19 @@
 
 namespace tesvane {
 
+std::vector<std::string> take_subfolder_names(std::vector<platform::DirEntry>& listing) {
+    std::vector<std::string> names;
+    for (platform::DirEntry& entry : listing) {
+        if (entry.type == platform::FileType::directory && !entry.is_link) {
+            names.push_back(std::move(entry.name));  // the entry goes next
+        }
+    }
+    std::erase_if(listing, [](const platform::DirEntry& entry) {
+        return entry.type == platform::FileType::directory;
+    });
+    return names;
+}
+
 void walk_folder(const std::string& root, const FolderVisitor& visit, const SubfolderFilter& enter,
                  const ListFolder& list) {
     std::vector<std::string> pending{root};
@@ -17,18 +30,12 @@ void walk_folder(const std::string& root, const FolderVisitor& visit, const Subf
         }
         subfolders.clear();
         std::vector<platform::DirEntry>& files = listing.value();
-        for (const platform::DirEntry& entry : files) {
-            if (entry.type == platform::FileType::directory && !entry.is_link) {
-                std::string subfolder = join_path(folder, entry.name);
-                if (!enter || enter(subfolder)) {
-                    subfolders.push_back(std::move(subfolder));
-                }
+        for (const std::string& name : take_subfolder_names(files)) {
+            std::string subfolder = join_path(folder, name);
+            if (!enter || enter(subfolder)) {
+                subfolders.push_back(std::move(subfolder));
             }
         }
-        // The listing itself becomes the visited files: no copy of a large folder's entries.
-        std::erase_if(files, [](const platform::DirEntry& entry) {
-            return entry.type == platform::FileType::directory;
-        });
         visit(folder, files);
         // Reversed onto the stack, so the first listed subfolder is walked first.
         for (auto subfolder = subfolders.rbegin(); subfolder != subfolders.rend(); ++subfolder) {

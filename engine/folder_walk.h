@@ -22,6 +22,11 @@ using SubfolderFilter = std::function<bool(const std::string& subfolder)>;
 using ListFolder =
     std::function<platform::Result<std::vector<platform::DirEntry>>(const std::string& folder)>;
 
+// Takes the folders out of a listing, which keeps its other entries in order, and returns the
+// names of those to enter, in listing order. Links and junctions to folders are dropped with
+// the folders and never entered: what they point to lies elsewhere.
+std::vector<std::string> take_subfolder_names(std::vector<platform::DirEntry>& listing);
+
 // Walks `root` (entered even when it is itself a link). Below it, links and junctions to
 // folders are never entered, and folders that cannot be listed are skipped silently with
 // everything beneath them.

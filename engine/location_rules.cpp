@@ -57,6 +57,22 @@ Examination examine(const DirEntry& entry) {
     return entry.type == FileType::file ? Examination::counted : Examination::not_counted;
 }
 
+TreeTotal total_of_tree(const std::string& root, const ListFolder& list) {
+    TreeTotal total;
+    walk_folder(
+        root,
+        [&](const std::string&, std::vector<DirEntry>& files) {
+            for (const DirEntry& file : files) {
+                if (examine(file) == Examination::counted) {
+                    total.bytes += file.size;
+                    ++total.files;
+                }
+            }
+        },
+        nullptr, list);
+    return total;
+}
+
 bool SuffixFilter::matches(std::string_view name) const {
     return std::any_of(suffixes.begin(), suffixes.end(),
                        [&](std::string_view suffix) { return name.ends_with(suffix); });
@@ -188,20 +204,12 @@ void LocationScan::append(FileFacts&& file) {
 }
 
 void LocationScan::aggregate(const std::string& path) {
-    std::uint64_t total = 0;
-    std::uint64_t file_count = 0;
-    walk(path, [&](const std::string&, std::vector<DirEntry>& files) {
-        for (const DirEntry& file : files) {
-            if (examine(file) == Examination::counted) {
-                total += file.size;
-                ++file_count;
-            }
-        }
-    });
-    if (total > 0) {
-        ScanItem item{.path = path, .size = total, .type = std::string(scanner_.key)};
+    const TreeTotal total =
+        total_of_tree(path, [this](const std::string& folder) { return list(folder); });
+    if (total.bytes > 0) {
+        ScanItem item{.path = path, .size = total.bytes, .type = std::string(scanner_.key)};
         if (scanner_.count_files) {
-            item.file_count = file_count;
+            item.file_count = total.files;
         }
         items_.push_back(std::move(item));
     }

@@ -79,6 +79,14 @@ using FileAdmission = std::function<bool(const FileFacts& file, ScanItem& item)>
 enum class Examination { counted, not_counted, unreadable };
 Examination examine(const platform::DirEntry& entry);
 
+// The files beneath a folder that examine counts: their number and total size. Folders that
+// cannot be listed are left out; an unexpected failure is thrown as OsFailure.
+struct TreeTotal {
+    std::uint64_t bytes = 0;
+    std::uint64_t files = 0;
+};
+TreeTotal total_of_tree(const std::string& root, const ListFolder& list = nullptr);
+
 // Expands the placeholders of a location text and joins its components.
 std::string expand_location(std::string_view text, const platform::Environment& environment);
 

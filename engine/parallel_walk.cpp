@@ -84,15 +84,7 @@ void walk_one(const PendingFolder& folder, const PositionedFolderVisitor& visit,
         return;  // skipped silently, with everything beneath it
     }
     std::vector<platform::DirEntry>& files = listing.value();
-    std::vector<std::string> names;
-    for (platform::DirEntry& entry : files) {
-        if (entry.type == platform::FileType::directory && !entry.is_link) {
-            names.push_back(std::move(entry.name));  // the entry goes next
-        }
-    }
-    std::erase_if(files, [](const platform::DirEntry& entry) {
-        return entry.type == platform::FileType::directory;
-    });
+    const std::vector<std::string> names = take_subfolder_names(files);
     // In the sequential walk a folder's subfolders come after all of its files.
     const auto first_subfolder = static_cast<std::uint32_t>(files.size());
     for (std::uint32_t index = 0; index < names.size(); ++index) {

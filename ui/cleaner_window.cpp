@@ -36,6 +36,17 @@ QFrame* card() {
     return frame;
 }
 
+// One of the frameless window's own title-bar buttons.
+QPushButton* title_button(const QString& icon, const QString& icon_color,
+                          const QString& accessible_name) {
+    auto* button = new QPushButton;
+    button->setProperty("class", "titleBtn");
+    button->setIcon(build_window_icon(icon, icon_color));
+    button->setIconSize(QSize(12, 12));
+    button->setAccessibleName(accessible_name);
+    return button;
+}
+
 }  // namespace
 
 CleanerWindow::CleanerWindow() : CleanerWindow(platform::process_environment()) {}
@@ -182,18 +193,10 @@ QWidget* CleanerWindow::build_top_card() {
 
     auto* top_actions = new QHBoxLayout;
     top_actions->setSpacing(8);
-    auto* min_btn = new QPushButton;
-    min_btn->setProperty("class", "titleBtn");
-    min_btn->setIcon(build_window_icon("minus", "#2B2F3A"));
-    min_btn->setIconSize(QSize(12, 12));
-    min_btn->setAccessibleName("btn_minimize");
+    auto* min_btn = title_button("minus", "#2B2F3A", "btn_minimize");
     connect(min_btn, &QPushButton::clicked, this, &QWidget::showMinimized);
-    auto* close_btn = new QPushButton;
-    close_btn->setProperty("class", "titleBtn");
+    auto* close_btn = title_button("close", "#FFFFFF", "btn_close");
     close_btn->setProperty("role", "close");
-    close_btn->setIcon(build_window_icon("close", "#FFFFFF"));
-    close_btn->setIconSize(QSize(12, 12));
-    close_btn->setAccessibleName("btn_close");
     connect(close_btn, &QPushButton::clicked, this, &QWidget::close);
     top_actions->addWidget(min_btn);
     top_actions->addWidget(close_btn);
