@@ -1,79 +1,109 @@
-// The clean: clean_selected deals with the chosen items one after another; _clean_file sends
-// single files to the recycle bin and _clean_directory empties folder trees bottom-up, each
-// copying into the clean's backup set first when backup is on.
-#include <algorithm>
-
+// The clean: clean_selected checks each chosen item's path and deals with the items one after
+// another; single files go to the recycle bin and folder trees are emptied bottom-up
+// (folder_clean.cpp), each copied into the clean's backup set first when backup is on.
 #include "backup_store.h"
 #include "cleaner_logic.h"
 #include "engine_log.h"
-#include "folder_walk.h"
-#include "location_rules.h"
+#include "item_clean.h"
 #include "path_text.h"
 
 namespace tesvane {
 
-using platform::DirEntry;
 using platform::ErrorKind;
-using platform::FileType;
-using platform::is_expected;
+using platform::OpenFolder;
 using platform::OsError;
 using platform::OsFailure;
 
 namespace {
 
-// Copies a file into the backup set, keeping its times and read-only attribute, under a name
-// no earlier copy holds: "name.ext", else "name (2).ext", "name (3).ext"… Returns the target.
-// `made_folder` remembers the folder created last, so that a folder's files create it once.
-platform::Result<std::string> back_up(const std::string& source, const std::string& target,
-                                      std::string& made_folder) {
-    const std::string folder(parent_of(target));
-    if (folder != made_folder) {
-        if (auto made = platform::create_directories(folder); !made) {
-            return made.error();
-        }
-        made_folder = folder;
+// The one form of an item's path that is checked and then removed; nothing for a path that
+// is not fully qualified on a drive.
+std::optional<std::string> canonical_item_path(const std::string& path) {
+    const auto written = canonical_drive_path(path);
+    if (!written) {
+        return std::nullopt;
     }
-    const std::string name(file_name_of(target));
-    const std::size_t dot = name.rfind('.');
-    const bool has_extension = dot != std::string::npos && dot > 0;
-    const std::string stem = has_extension ? name.substr(0, dot) : name;
-    const std::string extension = has_extension ? name.substr(dot) : "";
-    std::string candidate = target;
-    for (int number = 2;; ++number) {
-        const auto copied = platform::copy_file_keeping_times(source, candidate);
-        if (copied) {
-            return candidate;
-        }
-        if (copied.error().kind != ErrorKind::already_exists) {
-            return copied.error();
-        }
-        candidate = join_path(folder, stem + " (" + std::to_string(number) + ")" + extension);
-    }
+    // The system's own reading of the path (device names, say) is the one that counts.
+    return canonical_drive_path(platform::system_full_path(*written));
 }
 
-// The folder of a post-order walk: its listing is read before its subfolders are entered.
-struct PendingFolder {
-    std::string path{};
-    std::vector<DirEntry> files{};
-    std::vector<std::string> subfolders{};
-    std::size_t next_subfolder = 0;
-};
+std::optional<platform::FileIdentity> identity_of_folder(const std::string& path) {
+    auto folder = OpenFolder::open_root(path);
+    return folder ? std::optional(folder.value().identity()) : std::nullopt;
+}
 
-std::optional<PendingFolder> read_folder(const std::string& path) {
-    auto listing = platform::list_directory(path);
-    if (!listing) {
-        return std::nullopt;  // unreadable: passed over with everything beneath it
+std::optional<BackupCopies> open_backup(const std::optional<std::string>& backup_set) {
+    if (!backup_set) {
+        return std::nullopt;
     }
-    PendingFolder folder{.path = path};
-    // Links to folders go with the folders and are neither entered nor removed.
-    for (const std::string& name : take_subfolder_names(listing.value())) {
-        folder.subfolders.push_back(join_path(path, name));
+    auto copies = BackupCopies::open(*backup_set);
+    if (!copies) {
+        throw OsFailure(copies.error());
     }
-    folder.files = std::move(listing.value());
-    return folder;
+    return std::move(copies.value());
 }
 
 }  // namespace
+
+std::optional<std::uint64_t> clean_checked_path(const std::string& path,
+                                                const CleanContext& context) {
+    auto parent = OpenFolder::open_beneath_drive(platform::parent_path_text(path));
+    if (!parent) {
+        if (platform::is_expected(parent.error())) {
+            return std::nullopt;  // names nothing any more
+        }
+        throw OsFailure(parent.error());
+    }
+    const std::string_view name = file_name_of(path);
+    const auto status = parent.value().entry_status(name);
+    if (!status) {
+        if (platform::is_expected(status.error())) {
+            return std::nullopt;
+        }
+        throw OsFailure(status.error());
+    }
+    if (status.value().is_link) {
+        throw OsFailure(OsError{ErrorKind::not_contained, "a link, not followed"});
+    }
+    switch (status.value().type) {
+        case platform::FileType::directory:
+            return clean_folder_in(parent.value(), name, path, context);
+        case platform::FileType::file:
+            return clean_file_in(parent.value(), name, path, status.value().size, context);
+        default:
+            return std::nullopt;  // neither a file nor a folder
+    }
+}
+
+std::uint64_t clean_file_in(const OpenFolder& folder, std::string_view name,
+                            const std::string& path, std::uint64_t size,
+                            const CleanContext& context) {
+    if (context.simulate) {
+        engine_log::info("模拟删除文件: " + path);
+        return size;
+    }
+    if (context.backup != nullptr) {
+        const auto copy = context.backup->copy(folder, name, {});
+        if (!copy) {
+            // No copy, no removal: the user asked for a copy before anything goes.
+            engine_log::warning("备份文件 " + path + " 失败: " + copy.error().description);
+            engine_log::error("清理文件 " + path + " 失败: " + copy.error().description);
+            throw OsFailure(copy.error());
+        }
+        engine_log::info("已备份文件: " + path + " -> " + copy.value());
+    }
+    const auto recycled = folder.recycle(name);
+    if (recycled && recycled.value() == 0) {
+        engine_log::info("已删除文件到回收站: " + path);
+        return size;
+    }
+    if (auto removed = folder.remove_file(name); !removed) {
+        engine_log::error("清理文件 " + path + " 失败: " + removed.error().description);
+        throw OsFailure(removed.error());
+    }
+    engine_log::info("已直接删除文件: " + path);
+    return size;
+}
 
 CleanReport CleanerLogic::clean_selected(const std::vector<ScanItem>& items) const {
     engine_log::info("开始清理 " + std::to_string(items.size()) + " 个项目");
@@ -88,10 +118,19 @@ CleanReport CleanerLogic::clean_selected(const std::vector<ScanItem>& items) con
         clean_old_backups();  // the new, empty set takes part as the newest
         backup_set = set;
     }
+    std::optional<BackupCopies> backup = open_backup(backup_set);
+    // Whatever spelling reaches it, the backup store is never cleaned.
+    const std::optional<std::string> store_path = canonical_drive_path(backup_dir_);
+    const CleanContext context{.simulate = options_.simulate,
+                               .backup = backup ? &*backup : nullptr,
+                               .backup_store = identity_of_folder(backup_dir_),
+                               .left_in_place = &report.errors};
 
     for (const ScanItem& item : items) {
         const std::string& path = item.path;
-        if (!_is_safe_path(path)) {
+        const std::optional<std::string> checked = canonical_item_path(path);
+        if (!checked || checked->front() != 'C' || !_is_safe_path(*checked) ||
+            (store_path && is_within(*checked, *store_path))) {
             engine_log::warning("跳过不安全路径: " + path);
             report.errors.push_back({path, "不安全的路径"});
             continue;
@@ -110,19 +149,11 @@ CleanReport CleanerLogic::clean_selected(const std::vector<ScanItem>& items) con
             continue;
         }
         try {
-            // One look at the path decides, and serves as the cleaners' own existence test; a
-            // path that names nothing any more leaves no trace.
-            const auto status = platform::status(path);
-            const platform::FileType type = status ? status.value().type : FileType::none;
-            std::uint64_t freed = 0;
-            if (type == FileType::directory) {
-                freed = clean_existing_directory(path, backup_set);
-            } else if (type == FileType::file) {
-                freed = clean_existing_file(path, status.value().size, backup_set);
-            } else {
-                continue;
+            const std::optional<std::uint64_t> freed = clean_checked_path(*checked, context);
+            if (!freed) {
+                continue;  // names nothing any more: no trace
             }
-            report.freed_space += freed;
+            report.freed_space += *freed;
             report.cleaned_items.push_back(path);
         } catch (const std::exception& failure) {
             engine_log::error("清理项目 " + path + " 时出错: " + failure.what());
@@ -135,145 +166,45 @@ CleanReport CleanerLogic::clean_selected(const std::vector<ScanItem>& items) con
     return report;
 }
 
-std::uint64_t CleanerLogic::_clean_file(const std::string& file_path,
-                                        const std::optional<std::string>& backup_set) const {
-    // The size comes with the existence test: a path whose attributes cannot be read counts
-    // as gone, as the existence test alone would have it.
-    const auto status = platform::status(file_path);
-    if (!status) {
-        return 0;
+namespace {
+
+// The cleaners on their own: the path is checked as the clean checks an item's.
+std::uint64_t clean_alone(const std::string& path, bool folder, const CleanContext& context) {
+    const auto checked = canonical_item_path(path);
+    if (!checked) {
+        throw OsFailure(OsError{ErrorKind::other, "不安全的路径"});
     }
-    return clean_existing_file(file_path, status.value().size, backup_set);
+    auto parent = OpenFolder::open_beneath_drive(platform::parent_path_text(*checked));
+    const std::string_view name = file_name_of(*checked);
+    const auto status = parent ? parent.value().entry_status(name)
+                               : platform::Result<platform::EntryStatus>(parent.error());
+    if (!status || status.value().is_link) {
+        return 0;  // no entry of that path any more
+    }
+    return folder ? clean_folder_in(parent.value(), name, *checked, context)
+                  : clean_file_in(parent.value(), name, *checked, status.value().size, context);
 }
 
-std::uint64_t CleanerLogic::clean_existing_file(
-    const std::string& file_path, std::uint64_t size,
-    const std::optional<std::string>& backup_set) const {
-    if (options_.simulate) {
-        engine_log::info("模拟删除文件: " + file_path);
-        return size;
-    }
+}  // namespace
 
-    if (backup_set) {
-        std::string made_folder;
-        const auto copy =
-            back_up(file_path, join_path(*backup_set, file_name_of(file_path)), made_folder);
-        if (copy) {
-            engine_log::info("已备份文件: " + file_path + " -> " + copy.value());
-        } else {
-            engine_log::warning("备份文件 " + file_path + " 失败: " + copy.error().description);
-        }
-    }
-
-    const auto recycled = platform::shell_recycle_file(file_path);
-    if (recycled && recycled.value() == 0) {
-        engine_log::info("已删除文件到回收站: " + file_path);
-        return size;
-    }
-    if (auto removed = platform::remove_file(file_path); !removed) {
-        engine_log::error("清理文件 " + file_path + " 失败: " + removed.error().description);
-        throw OsFailure(removed.error());
-    }
-    engine_log::info("已直接删除文件: " + file_path);
-    return size;
+std::uint64_t CleanerLogic::_clean_file(const std::string& file_path,
+                                        const std::optional<std::string>& backup_set) const {
+    std::optional<BackupCopies> backup = open_backup(backup_set);
+    return clean_alone(file_path, false,
+                       {.simulate = options_.simulate,
+                        .backup = backup ? &*backup : nullptr,
+                        .backup_store = std::nullopt,
+                        .left_in_place = nullptr});
 }
 
 std::uint64_t CleanerLogic::_clean_directory(const std::string& dir_path,
                                              const std::optional<std::string>& backup_set) const {
-    if (!platform::exists(dir_path)) {
-        return 0;
-    }
-    return clean_existing_directory(dir_path, backup_set);
-}
-
-std::uint64_t CleanerLogic::clean_existing_directory(
-    const std::string& dir_path, const std::optional<std::string>& backup_set) const {
-    try {
-        if (options_.simulate) {
-            engine_log::info("模拟清理目录: " + dir_path);
-            return total_of_tree(dir_path).bytes;
-        }
-        return empty_folder_tree(dir_path, backup_set);
-    } catch (const OsFailure& failure) {
-        engine_log::error("清理目录 " + dir_path + " 失败: " + failure.error().description);
-        throw;
-    }
-}
-
-std::uint64_t CleanerLogic::empty_folder_tree(const std::string& dir_path,
-                                              const std::optional<std::string>& backup_set) const {
-    std::uint64_t total = 0;
-    std::string made_folder;  // the backup folder created last
-    std::vector<PendingFolder> stack;
-    if (auto root = read_folder(dir_path)) {
-        stack.push_back(std::move(*root));
-    }
-    while (!stack.empty()) {
-        PendingFolder& top = stack.back();
-        if (top.next_subfolder < top.subfolders.size()) {
-            const std::string& subfolder = top.subfolders[top.next_subfolder++];
-            if (auto child = read_folder(subfolder)) {
-                stack.push_back(std::move(*child));  // invalidates `top`
-            }
-            continue;
-        }
-        const PendingFolder folder = std::move(top);
-        stack.pop_back();
-
-        platform::FolderFiles removable(folder.path);
-        for (const DirEntry& entry : folder.files) {
-            const std::string path = join_path(folder.path, entry.name);
-            if (backup_set) {
-                const std::string relative =
-                    path.substr(path.find_first_not_of("\\/", dir_path.size()));
-                if (auto copy = back_up(path, join_path(*backup_set, relative), made_folder);
-                    !copy) {
-                    engine_log::warning("备份文件 " + path + " 失败: " + copy.error().description);
-                }
-            }
-            if (entry.type != FileType::file) {
-                continue;
-            }
-            std::optional<OsError> failure = entry.status_error;
-            if (!failure) {
-                if (auto removed = removable.remove(entry.name); removed) {
-                    total += entry.size;
-                    engine_log::info("已删除文件: " + path);
-                    continue;
-                } else {
-                    failure = removed.error();
-                }
-            }
-            if (!is_expected(*failure)) {
-                throw OsFailure(*failure);
-            }
-            engine_log::warning("删除文件 " + path + " 失败: " + failure->description);
-        }
-
-        for (const std::string& subfolder : folder.subfolders) {
-            if (!platform::exists(subfolder)) {
-                continue;
-            }
-            const auto listing = platform::list_directory(subfolder);
-            platform::Result<void> removed;
-            if (!listing) {
-                removed = listing.error();
-            } else if (listing.value().empty()) {
-                removed = platform::remove_empty_directory(subfolder);
-                if (removed) {
-                    engine_log::info("已删除空目录: " + subfolder);
-                }
-            }
-            if (!removed) {
-                if (!is_expected(removed.error())) {
-                    throw OsFailure(removed.error());
-                }
-                engine_log::warning("删除目录 " + subfolder +
-                                    " 失败: " + removed.error().description);
-            }
-        }
-    }
-    return total;
+    std::optional<BackupCopies> backup = open_backup(backup_set);
+    return clean_alone(dir_path, true,
+                       {.simulate = options_.simulate,
+                        .backup = backup ? &*backup : nullptr,
+                        .backup_store = identity_of_folder(backup_dir_),
+                        .left_in_place = nullptr});
 }
 
 }  // namespace tesvane

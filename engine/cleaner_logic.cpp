@@ -57,6 +57,14 @@ CleanerLogic::CleanerLogic(const platform::Environment& environment)
       safe_paths_(kProtectedPrefixes),
       backup_dir_(default_backup_dir(environment)) {
     create_backup_dir_if_missing();
+    // The locations are built from these: a value that is no Windows path is left out.
+    for (const char* variable : {"TEMP", "LOCALAPPDATA", "APPDATA", "USERPROFILE"}) {
+        if (const auto value = environment_.get(variable);
+            value && !value->empty() && !canonical_drive_path(*value)) {
+            engine_log::warning(std::string("忽略不是Windows路径的环境变量 ") + variable + ": " +
+                                *value);
+        }
+    }
 }
 
 void CleanerLogic::set_options(const OptionsUpdate& update) {
@@ -92,10 +100,13 @@ DiskUsage CleanerLogic::get_disk_info() const {
 }
 
 bool CleanerLogic::_is_safe_path(std::string_view path) const {
-    // The text as written and the folder it names after "." and ".." are both checked, so
-    // neither "C:\Windows\System32\.." nor "C:\Temp\..\Windows\System32" slips through.
-    return !matches_protected(fold_text(path), safe_paths_) &&
-           !matches_protected(normalize_path(path), safe_paths_);
+    // Only a fully qualified drive path can be judged. Its text as written and the folder it
+    // names after ".", ".." and Windows' trailing dots and spaces are both checked, so neither
+    // "C:\Windows\System32\.." nor "C:\Temp\..\Windows\System32" nor "C:\ProgramData." slips
+    // through.
+    const std::optional<std::string> canonical = canonical_drive_path(path);
+    return canonical && !matches_protected(fold_text(path), safe_paths_) &&
+           !matches_protected(fold_text(*canonical), safe_paths_);
 }
 
 void CleanerLogic::create_backup_dir_if_missing() const {

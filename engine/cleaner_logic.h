@@ -111,15 +111,6 @@ class CleanerLogic {
 
   private:
     void create_backup_dir_if_missing() const;
-    // _clean_file and _clean_directory after their existence test, for a caller that has
-    // just looked at the path itself.
-    std::uint64_t clean_existing_file(const std::string& file_path, std::uint64_t size,
-                                      const std::optional<std::string>& backup_set) const;
-    std::uint64_t clean_existing_directory(const std::string& dir_path,
-                                           const std::optional<std::string>& backup_set) const;
-    // The real clean of a folder tree: files, then emptied subfolders, deepest first.
-    std::uint64_t empty_folder_tree(const std::string& dir_path,
-                                    const std::optional<std::string>& backup_set) const;
     // Runs the table-driven scanner of `key` into its list.
     void scan_locations(std::string_view key, ScanResults& results) const;
 

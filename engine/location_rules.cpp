@@ -24,7 +24,8 @@ constexpr auto kDay = std::chrono::hours(24);
 
 std::string placeholder_value(std::string_view name, const platform::Environment& environment) {
     if (name == "HOME") {
-        if (auto profile = environment.get("USERPROFILE")) {
+        if (auto profile = environment.get("USERPROFILE");
+            profile && canonical_drive_path(*profile)) {
             return *profile;
         }
         if (auto home_path = environment.get("HOMEPATH")) {
@@ -36,7 +37,10 @@ std::string placeholder_value(std::string_view name, const platform::Environment
         }
         return "~";
     }
-    if (auto value = environment.get(name)) {
+    // A folder that is not a Windows path on a drive (a host folder on Linux, say) is ignored;
+    // USERNAME is a name, not a folder, and an empty value stays empty.
+    if (auto value = environment.get(name);
+        value && (value->empty() || name == "USERNAME" || canonical_drive_path(*value))) {
         return *value;
     }
     return name == "TEMP" ? "C:\\Windows\\Temp" : "";

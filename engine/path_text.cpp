@@ -94,4 +94,68 @@ std::string normalize_path(std::string_view path) {
     return normalized;
 }
 
+namespace {
+
+bool is_separator(char c) {
+    return c == '\\' || c == '/';
+}
+
+bool is_ascii_letter(char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
+
+}  // namespace
+
+std::optional<std::string> canonical_drive_path(std::string_view path) {
+    if (path.size() < 3 || !is_ascii_letter(path[0]) || path[1] != ':' || !is_separator(path[2])) {
+        return std::nullopt;
+    }
+    for (char c : path) {
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) {
+            return std::nullopt;
+        }
+    }
+    std::vector<std::string_view> components;
+    for (std::size_t start = 3; start <= path.size();) {
+        std::size_t end = start;
+        while (end < path.size() && !is_separator(path[end])) {
+            ++end;
+        }
+        std::string_view component = path.substr(start, end - start);
+        start = end + 1;
+        if (component == "..") {
+            if (!components.empty()) {
+                components.pop_back();
+            }
+            continue;
+        }
+        if (component.empty() || component == ".") {
+            continue;
+        }
+        while (!component.empty() && (component.back() == '.' || component.back() == ' ')) {
+            component.remove_suffix(1);
+        }
+        if (component.empty()) {
+            return std::nullopt;  // "..." or " ": Windows itself reads such names unevenly
+        }
+        components.push_back(component);
+    }
+    std::string canonical{static_cast<char>(path[0] & ~0x20), ':', '\\'};
+    for (std::size_t i = 0; i < components.size(); ++i) {
+        if (i > 0) {
+            canonical += '\\';
+        }
+        canonical += components[i];
+    }
+    return canonical;
+}
+
+bool is_within(std::string_view path, std::string_view folder) {
+    if (path.size() < folder.size() ||
+        lower_ascii(path.substr(0, folder.size())) != lower_ascii(folder)) {
+        return false;
+    }
+    return path.size() == folder.size() || folder.ends_with('\\') || path[folder.size()] == '\\';
+}
+
 }  // namespace tesvane

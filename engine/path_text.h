@@ -1,6 +1,7 @@
 // Windows path texts as the engine builds and compares them: backslash-joined components.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -24,5 +25,16 @@ bool ends_with_ignoring_case(std::string_view text, std::string_view lower_suffi
 // Folds a path for comparison: "/" becomes "\", ASCII letters lower case, "." components
 // dropped, ".." removes the component before it (never the drive), trailing separators gone.
 std::string normalize_path(std::string_view path);
+
+// The one form in which a path is checked and then used: "C:\a\b" with an upper-case drive
+// letter, "\" separators, no empty, "." or ".." components (".." stops at the drive's root)
+// and no trailing dots or spaces on a component, as Windows drops them. Nothing for a text
+// that is not a fully qualified drive path: relative ("a\b"), drive-relative ("C:a"), UNC
+// or device forms ("\\server\x", "\\?\C:\x", "\\.\C:"), POSIX ("/tmp"), or one holding a
+// control character. The drive's root is "C:\".
+std::optional<std::string> canonical_drive_path(std::string_view path);
+
+// Whether `path` is `folder` or lies beneath it; both canonical, letter case ignored.
+bool is_within(std::string_view path, std::string_view folder);
 
 }  // namespace tesvane

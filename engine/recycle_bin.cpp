@@ -5,7 +5,7 @@
 
 #include "cleaner_logic.h"
 #include "engine_log.h"
-#include "path_text.h"
+#include "platform/open_folder.h"
 
 namespace tesvane {
 
@@ -64,19 +64,17 @@ bool clear_with_shell() {
 }
 
 bool clear_by_removal() {
-    if (!platform::exists(kRecycleBinFolder)) {
+    auto bin = platform::OpenFolder::open_beneath_drive(kRecycleBinFolder);
+    if (!bin) {
         return false;
     }
-    const auto entries = platform::list_directory(kRecycleBinFolder);
+    const auto entries = bin.value().list();
     if (!entries) {
         return false;
     }
     bool all_removed = true;
     for (const platform::DirEntry& entry : entries.value()) {
-        const std::string path = join_path(kRecycleBinFolder, entry.name);
-        const bool folder = entry.type == platform::FileType::directory && !entry.is_link;
-        const auto removed = folder ? platform::remove_tree(path) : platform::remove_file(path);
-        all_removed = all_removed && removed.ok();
+        all_removed = platform::remove_tree_in(bin.value(), entry.name).ok() && all_removed;
     }
     if (all_removed) {
         engine_log::info("使用文件删除方式清空回收站成功");

@@ -204,5 +204,38 @@ TEST_F(CleanExecutor, FileThatCannotBeRemovedIsLoggedAndTheRestCleaned) {
     }));
 }
 
+TEST_F(CleanExecutor, OnlyFullyQualifiedPathsOnDriveCAreCleaned) {
+    clean_for_real(false);
+    const std::string kept = scratch_.write_file("work\\kept.txt", "canary");
+    const std::vector<std::string> refused = {
+        "work\\kept.txt",               // relative
+        "C:work\\kept.txt",             // drive-relative
+        "D:\\Temp\\x.tmp",              // another drive
+        "\\\\server\\share\\x.tmp",     // UNC
+        "\\\\?\\C:\\Program Files\\x",  // extended-length form
+        "\\\\.\\C:\\Windows",           // device form
+        "C:Program Files\\x",
+        "C:\\ProgramData.",  // Windows drops the dot
+        "C:\\ProgramData \\",
+        "/tmp/x.tmp",  // a POSIX path
+        kept + std::string(1, '\0') + "x",
+        kept + "\n",
+        "C:\\Temp\\..\\..\\Windows\\System32\\x.dll",
+        "C:\\",
+        "",
+    };
+    std::vector<ScanItem> items;
+    for (const std::string& path : refused) {
+        items.push_back(item(path));
+    }
+    const CleanReport report = engine_.clean_selected(items);
+    EXPECT_TRUE(report.cleaned_items.empty());
+    ASSERT_EQ(report.errors.size(), refused.size());
+    for (std::size_t i = 0; i < refused.size(); ++i) {
+        EXPECT_EQ(report.errors[i], (CleanError{refused[i], "不安全的路径"})) << refused[i];
+    }
+    EXPECT_TRUE(platform::exists(kept));
+}
+
 }  // namespace
 }  // namespace tesvane

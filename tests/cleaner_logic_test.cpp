@@ -42,7 +42,7 @@ TEST(CleanerLogic, SafePathRefusesProtectedFoldersAsWritten) {
         {"C:\\ProgramData\\Microsoft\\Windows\\WER", true},
         {"C:\\Users", true},
         {"D:\\Program Files", true},
-        {"Microsoft\\Windows\\WER", true},
+        {"Microsoft\\Windows\\WER", false},  // not a path on a drive
     });
 }
 

@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "path_text.h"
+#include "platform/open_folder.h"
 #include "test_support.h"
 
 namespace tesvane {
@@ -15,7 +16,16 @@ namespace {
 using platform::DirEntry;
 using platform::ErrorKind;
 using platform::FileType;
+using platform::OpenFolder;
 using testing::ScratchFolder;
+
+OpenFolder opened(const std::string& path) {
+    auto folder = OpenFolder::open_beneath_drive(path);
+    if (!folder) {
+        throw std::runtime_error(path + ": " + folder.error().description);
+    }
+    return std::move(folder.value());
+}
 
 const DirEntry* find_entry(const std::vector<DirEntry>& entries, std::string_view name) {
     const auto found = std::find_if(entries.begin(), entries.end(),
@@ -85,9 +95,9 @@ TEST(Platform, LongPathsAndNonAsciiNamesWork) {
         deep = join_path(deep, "a-rather-long-folder-name");
     }
     ASSERT_TRUE(platform::create_directories(deep));
-    const std::string source = scratch.write_file("清理.txt", "12345678");
+    scratch.write_file("清理.txt", "12345678");
     const std::string copy = join_path(deep, "清理.txt");
-    ASSERT_TRUE(platform::copy_file_keeping_times(source, copy));
+    ASSERT_TRUE(opened(scratch.path()).copy_file_to("清理.txt", opened(deep), "清理.txt"));
 
     const auto status = platform::status(copy);
     ASSERT_TRUE(status) << status.error().description;
@@ -107,17 +117,21 @@ TEST(Platform, CopyKeepsLastWriteTime) {
     const std::string source = scratch.write_file("source.log", "content");
     testing::set_last_write(source, at_seconds(1600000000));
     const std::string target = join_path(scratch.make_folder("backup"), "source.log");
+    const OpenFolder from = opened(scratch.path());
+    const OpenFolder to = opened(join_path(scratch.path(), "backup"));
 
-    ASSERT_TRUE(platform::copy_file_keeping_times(source, target));
+    ASSERT_TRUE(from.copy_file_to("source.log", to, "source.log"));
     const auto copied = platform::status(target);
     ASSERT_TRUE(copied);
     EXPECT_EQ(copied.value().size, 7u);
     EXPECT_EQ(copied.value().last_write, at_seconds(1600000000));
 
-    const auto failed =
-        platform::copy_file_keeping_times(join_path(scratch.path(), "none"), target);
+    const auto failed = from.copy_file_to("none", to, "none");
     ASSERT_FALSE(failed);
     EXPECT_EQ(failed.error().kind, ErrorKind::not_found);
+    const auto taken = from.copy_file_to("source.log", to, "source.log");
+    ASSERT_FALSE(taken);
+    EXPECT_EQ(taken.error().kind, ErrorKind::already_exists);
 }
 
 TEST(Platform, RemovesFilesAndEmptyFoldersOnly) {
@@ -126,12 +140,13 @@ TEST(Platform, RemovesFilesAndEmptyFoldersOnly) {
     const std::string full = join_path(scratch.path(), "full");
     const std::string empty = scratch.make_folder("empty");
 
-    EXPECT_FALSE(platform::remove_empty_directory(full));
+    const OpenFolder folder = opened(scratch.path());
+    EXPECT_FALSE(folder.remove_empty_folder("full"));
     EXPECT_TRUE(platform::exists(file));
     EXPECT_TRUE(platform::remove_file(file));
     EXPECT_FALSE(platform::exists(file));
-    EXPECT_TRUE(platform::remove_empty_directory(full));
-    EXPECT_TRUE(platform::remove_empty_directory(empty));
+    EXPECT_TRUE(folder.remove_empty_folder("full"));
+    EXPECT_TRUE(folder.remove_empty_folder("empty"));
     EXPECT_FALSE(platform::exists(empty));
 
     const auto again = platform::remove_file(file);

@@ -158,7 +158,7 @@ TEST(PosixPlatform, RecycledFilesGoToTheTrashWithARecord) {
     const fs::path real_folder =
         fs::canonical(fs::path(platform::native_path(second)).parent_path());
     EXPECT_NE(contents.find("Path=" + (real_folder / "same.txt").string()), std::string::npos)
-        << contents;
+        << contents << real_folder;
     EXPECT_NE(contents.find("DeletionDate="), std::string::npos);
 
     const auto emptied = platform::shell_empty_recycle_bin();

@@ -77,12 +77,12 @@ TEST_F(ProfileScanners, BrowserCacheFindsFirefoxProfilesWithCache2) {
                      {roaming("Mozilla\\Firefox\\Profiles\\abc.default\\cache2"), 20}}));
 }
 
-TEST_F(ProfileScanners, BrowserCacheWithoutLocalAppDataReadsRelativeLocations) {
+TEST_F(ProfileScanners, BrowserCacheWithoutLocalAppDataReadsNoRelativeLocations) {
+    // A location that is not a path on a drive names whatever the working folder holds.
     environment_ = testing::FakeEnvironment({{"TMPDIR", scratch_.path()}});
     layout_.file("Google\\Chrome\\User Data\\Default\\Cache\\f_000001", 33);
 
-    EXPECT_EQ(paths_and_sizes(scan(&CleanerLogic::_scan_browser_cache, "cache")),
-              Items({{"Google\\Chrome\\User Data\\Default\\Cache", 33}}));
+    EXPECT_EQ(paths_and_sizes(scan(&CleanerLogic::_scan_browser_cache, "cache")), Items({}));
 }
 
 TEST_F(ProfileScanners, InstallerCacheLabelsBothPasses) {

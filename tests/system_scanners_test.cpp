@@ -121,14 +121,21 @@ TEST_F(SystemScanners, BackupTempNeedsThirtyOneWholeDays) {
               Items({{"C:\\Windows\\Logs\\WindowsBackup\\old.log", 1}}));
 }
 
-TEST_F(SystemScanners, UnsetLocalAppDataGivesARelativeLocation) {
-    environment_ = testing::FakeEnvironment({{"USERNAME", "tester"}, {"TMPDIR", scratch_.path()}});
+TEST_F(SystemScanners, LocationsThatAreNotWindowsPathsAreNotRead) {
+    // Unset, LOCALAPPDATA gives a relative location; TEMP set to a host folder is ignored
+    // with one warning, and the default Windows temp folder is read instead.
+    environment_ = testing::FakeEnvironment(
+        {{"USERNAME", "tester"}, {"TMPDIR", scratch_.path()}, {"TEMP", "/tmp"}});
+    testing::LogCapture log;
     layout_.file("Microsoft\\Windows\\WER\\ReportQueue\\report.wer", 4);
     layout_.file("C:\\Users\\tester\\AppData\\Local\\Microsoft\\Windows\\WER\\a.wer", 6);
 
     EXPECT_EQ(paths_and_sizes(scan(&CleanerLogic::_scan_error_reports, "error_reports")),
-              Items({{"C:\\Users\\tester\\AppData\\Local\\Microsoft\\Windows\\WER", 6},
-                     {"Microsoft\\Windows\\WER", 4}}));
+              Items({{"C:\\Users\\tester\\AppData\\Local\\Microsoft\\Windows\\WER", 6}}));
+    const std::vector<std::string> messages = log.messages();
+    EXPECT_EQ(std::count(messages.begin(), messages.end(),
+                         testing::logged("忽略不是Windows路径的环境变量 TEMP: /tmp")),
+              1);
 }
 
 TEST_F(SystemScanners, UnreadableFolderIsSkippedSilently) {

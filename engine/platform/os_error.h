@@ -11,8 +11,9 @@
 namespace tesvane::platform {
 
 // The engine tells access denied and not found apart from every other failure; a target that
-// exists already is told apart where an operation refuses to overwrite.
-enum class ErrorKind { access_denied, not_found, already_exists, other };
+// exists already is told apart where an operation refuses to overwrite, and a place reached
+// only through a link or a mount where the clean refuses to go.
+enum class ErrorKind { access_denied, not_found, already_exists, not_contained, other };
 
 struct OsError {
     ErrorKind kind = ErrorKind::other;

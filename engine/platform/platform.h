@@ -86,33 +86,18 @@ struct DirEntry {
 // The folder's entries in the order the file system returns them, "." and ".." left out.
 Result<std::vector<DirEntry>> list_directory(const std::string& path);
 
+// The system's own full form of a fully qualified path: GetFullPathNameW on Windows, which
+// also turns a device name such as "C:\x\CON" into "\\.\CON"; the text itself elsewhere.
+std::string system_full_path(const std::string& path);
+
 // ---- File system: changing ---------------------------------------------------------------
 
 Result<void> create_directories(const std::string& path);
-// Removes a file, or a link (a link to a folder too) without touching what it points to.
+// Remove a file (or a link itself), and a file, folder or link with everything beneath it.
+// The folder holding `path` is taken as a root (open_folder.h): below it no link is followed
+// and no other file system entered.
 Result<void> remove_file(const std::string& path);
-Result<void> remove_empty_directory(const std::string& path);
-
-// Removes files of one folder by name. On POSIX the folder is opened once and each file is
-// removed relative to it, which spares the lookup of the whole path per file.
-class FolderFiles {
-  public:
-    explicit FolderFiles(std::string folder);
-    ~FolderFiles();
-    FolderFiles(const FolderFiles&) = delete;
-    FolderFiles& operator=(const FolderFiles&) = delete;
-
-    Result<void> remove(const std::string& name);
-
-  private:
-    std::string folder_;
-    int descriptor_ = -1;  // POSIX: the open folder; unused on Windows
-};
-// Removes a folder and everything beneath it; links inside are removed, never followed.
 Result<void> remove_tree(const std::string& path);
-// Copies a file to a new file, keeping its last-write and last-access times and its read-only
-// attribute. ErrorKind::already_exists, and nothing written, when the target exists.
-Result<void> copy_file_keeping_times(const std::string& from, const std::string& to);
 
 // ---- Recycle bin -------------------------------------------------------------------------
 

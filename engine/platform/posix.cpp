@@ -33,6 +33,8 @@ using posix::error_from_code;
 using posix::error_from_errno;
 using posix::FileDescriptor;
 using posix::last_error;
+using posix::status_of;
+using posix::to_file_time;
 
 using posix::ascii_lower;
 using posix::guessed_native_path;
@@ -43,26 +45,6 @@ using posix::might_be_host_folder;
 using posix::on_native_path;
 
 namespace {
-
-FileTime to_file_time(const struct timespec& time) {
-    return FileTime(std::chrono::duration_cast<FileTime::duration>(
-        std::chrono::seconds(time.tv_sec) + std::chrono::nanoseconds(time.tv_nsec)));
-}
-
-FileType type_of_mode(mode_t mode) {
-    if (S_ISREG(mode)) {
-        return FileType::file;
-    }
-    if (S_ISDIR(mode)) {
-        return FileType::directory;
-    }
-    return FileType::other;
-}
-
-FileStatus status_of(const struct stat& info) {
-    return FileStatus{type_of_mode(info.st_mode), static_cast<std::uint64_t>(info.st_size),
-                      to_file_time(info.st_mtim)};
-}
 
 std::string login_name() {
     if (const char* user = std::getenv("USER"); user != nullptr && *user != '\0') {
@@ -177,49 +159,6 @@ Result<FileTime> creation_time(const std::string& path) {
     return to_file_time(timespec{stamp.tv_sec, static_cast<long>(stamp.tv_nsec)});
 }
 
-namespace {
-
-// One entry of a listing with its metadata, read relative to the open folder; nothing for
-// "." and "..".
-std::optional<DirEntry> describe_entry(int folder_descriptor, const dirent64& raw) {
-    const std::string_view name = raw.d_name;
-    if (name == "." || name == "..") {
-        return std::nullopt;
-    }
-    DirEntry entry;
-    entry.name = name;
-    if (raw.d_type == DT_DIR) {  // folders need no metadata: walks only enter them
-        entry.type = FileType::directory;
-        return entry;
-    }
-    struct stat info;
-    if (::fstatat(folder_descriptor, raw.d_name, &info, AT_SYMLINK_NOFOLLOW) != 0) {
-        // Listed as a file but gone or refused by now: the caller decides what that means.
-        entry.type = raw.d_type == DT_REG ? FileType::file : FileType::none;
-        entry.status_error = last_error();
-    } else if (S_ISLNK(info.st_mode)) {
-        entry.is_link = true;
-        if (::fstatat(folder_descriptor, raw.d_name, &info, 0) == 0) {
-            const FileStatus target = status_of(info);
-            entry.type = target.type;
-            entry.size = target.size;
-            entry.last_write = target.last_write;
-        } else if (errno == ENOENT) {
-            entry.type = FileType::other;  // dangling: neither file nor folder
-        } else {
-            entry.status_error = last_error();
-        }
-    } else {
-        const FileStatus own = status_of(info);
-        entry.type = own.type;
-        entry.size = own.size;
-        entry.last_write = own.last_write;
-    }
-    return entry;
-}
-
-}  // namespace
-
 Result<std::vector<DirEntry>> list_directory(const std::string& path) {
     FileDescriptor folder(on_native_path(path, [](const std::string& native) {
         return ::open(native.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -227,35 +166,11 @@ Result<std::vector<DirEntry>> list_directory(const std::string& path) {
     if (!folder.valid()) {
         return last_error();
     }
-    const int folder_descriptor = folder.get();
+    return posix::read_listing(folder.get());
+}
 
-    // getdents64 straight into a buffer: the listing needs no DIR stream around the
-    // descriptor, and large folders come in few calls.
-    std::vector<DirEntry> entries;
-    alignas(dirent64) std::array<char, 64 * 1024> buffer;
-    for (;;) {
-        const ssize_t filled = ::getdents64(folder_descriptor, buffer.data(), buffer.size());
-        if (filled < 0) {
-            return last_error();  // the listing failed part-way
-        }
-        if (filled == 0) {
-            break;
-        }
-        for (ssize_t offset = 0; offset < filled;) {
-            const auto* raw = reinterpret_cast<const dirent64*>(buffer.data() + offset);
-            offset += raw->d_reclen;
-            if (raw->d_name == std::string_view(".") && might_be_host_folder(raw->d_ino)) {
-                struct stat folder_info;
-                if (::fstat(folder_descriptor, &folder_info) == 0 && is_host_folder(folder_info)) {
-                    return host_folder_error();
-                }
-            }
-            if (std::optional<DirEntry> entry = describe_entry(folder_descriptor, *raw)) {
-                entries.push_back(std::move(*entry));
-            }
-        }
-    }
-    return entries;
+std::string system_full_path(const std::string& path) {
+    return path;
 }
 
 // ---- File system: changing ---------------------------------------------------------------
@@ -266,113 +181,6 @@ Result<void> create_directories(const std::string& path) {
     std::filesystem::create_directories(native, error);
     if (error) {
         return error_from_code(error);
-    }
-    return {};
-}
-
-Result<void> remove_file(const std::string& path) {
-    if (on_native_path(path, [](const std::string& native) { return ::unlink(native.c_str()); }) !=
-        0) {
-        return last_error();
-    }
-    return {};
-}
-
-Result<void> remove_empty_directory(const std::string& path) {
-    if (on_native_path(path, [](const std::string& native) { return ::rmdir(native.c_str()); }) !=
-        0) {
-        return last_error();
-    }
-    return {};
-}
-
-FolderFiles::FolderFiles(std::string folder) : folder_(std::move(folder)) {
-    descriptor_ = on_native_path(folder_, [](const std::string& native) {
-        return ::open(native.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    });
-}
-
-FolderFiles::~FolderFiles() {
-    if (descriptor_ >= 0) {
-        ::close(descriptor_);
-    }
-}
-
-Result<void> FolderFiles::remove(const std::string& name) {
-    if (descriptor_ < 0) {
-        return remove_file(folder_ + "\\" + name);  // reports why the folder is out of reach
-    }
-    if (::unlinkat(descriptor_, name.c_str(), 0) != 0) {
-        return last_error();
-    }
-    return {};
-}
-
-Result<void> remove_tree(const std::string& path) {
-    const std::string native = native_path(path);
-    struct stat info;
-    if (::lstat(native.c_str(), &info) == 0 && is_host_folder(info)) {
-        return host_folder_error();
-    }
-    std::error_code error;
-    std::filesystem::remove_all(native, error);
-    if (error) {
-        return error_from_code(error);
-    }
-    return {};
-}
-
-Result<void> copy_file_keeping_times(const std::string& from, const std::string& to) {
-    FileDescriptor source(::open(native_path(from).c_str(), O_RDONLY | O_CLOEXEC));
-    if (!source.valid()) {
-        return last_error();
-    }
-    struct stat info;
-    if (::fstat(source.get(), &info) != 0) {
-        return last_error();
-    }
-    // A new file in an existing folder: its name is taken as spelled, with no search of the
-    // folder for another spelling (which, repeated per file, costs a listing each).
-    const std::string target_path =
-        to.find_last_of("\\/") == std::string::npos
-            ? native_path(to)
-            : join_native(native_path(to.substr(0, to.find_last_of("\\/"))),
-                          to.substr(to.find_last_of("\\/") + 1));
-    FileDescriptor target(
-        ::open(target_path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
-    if (!target.valid()) {
-        return last_error();
-    }
-    std::array<char, 1 << 16> buffer;
-    for (;;) {
-        const ssize_t count = ::read(source.get(), buffer.data(), buffer.size());
-        if (count < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            return last_error();
-        }
-        if (count == 0) {
-            break;
-        }
-        for (ssize_t written = 0; written < count;) {
-            const ssize_t step = ::write(target.get(), buffer.data() + written, count - written);
-            if (step < 0) {
-                if (errno == EINTR) {
-                    continue;
-                }
-                return last_error();
-            }
-            written += step;
-        }
-    }
-    // Wine shows a file without write permission as read-only: keep the permission bits.
-    const struct timespec times[2] = {info.st_atim, info.st_mtim};
-    if (::fchmod(target.get(), info.st_mode & 07777) != 0 || ::futimens(target.get(), times) != 0) {
-        return last_error();
-    }
-    if (::close(target.release()) != 0) {
-        return last_error();
     }
     return {};
 }

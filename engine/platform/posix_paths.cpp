@@ -176,8 +176,9 @@ namespace {
 
 struct SplitPath {
     std::string base;                          // the drive's folder, or empty when relative
-    std::vector<std::string_view> components;  // views into `text`
+    std::vector<std::string_view> components;  // views into `text` or `native_names`
     std::string text;                          // the path with "/" separators
+    std::vector<std::string> native_names;     // components whose escapes were turned back
 };
 
 // Splits a Windows path text into the drive's folder in the prefix and its components, in
@@ -202,6 +203,13 @@ bool split_windows_path(std::string_view windows_path, SplitPath& split) {
             split.components.push_back(rest.substr(start, end - start));
         }
         start = end + 1;
+    }
+    // Escaped bytes (U+F000 + byte, see posix_names.cpp) are only ever in the lead byte EF.
+    if (split.text.find('\xEF') != std::string::npos) {
+        split.native_names.reserve(split.components.size());  // the views must not move
+        for (std::string_view& component : split.components) {
+            component = split.native_names.emplace_back(posix::native_name(component));
+        }
     }
     return true;
 }

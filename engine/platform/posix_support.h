@@ -7,8 +7,10 @@
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <vector>
 
 #include "os_error.h"
+#include "platform.h"
 #include "wine_prefix.h"
 
 namespace tesvane::platform::posix {
@@ -71,6 +73,17 @@ class FileDescriptor {
 inline char ascii_lower(char c) {
     return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
 }
+
+FileTime to_file_time(const struct timespec& time);
+FileStatus status_of(const struct stat& info);
+
+// The entries of an open folder, from its start (posix_listing.cpp).
+Result<std::vector<DirEntry>> read_listing(int folder_descriptor);
+
+// A Linux file name as a Windows program sees it, and back (posix_names.cpp): "\", control
+// characters, bytes that are not UTF-8 and trailing dots or spaces travel as U+F000 + byte.
+std::string windows_name(std::string_view native);
+std::string native_name(std::string_view windows);
 
 // Joins a native folder path and a name with one "/".
 std::string join_native(const std::string& folder, std::string_view name);

@@ -1,13 +1,17 @@
 // POSIX recycle bin: the user's freedesktop.org Trash, where Wine's shell puts recycled files.
 // A recycled file moves to Trash/files with a .trashinfo record in Trash/info.
 #include <fcntl.h>
+#include <stdio.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
 
+#include "open_folder.h"
 #include "platform.h"
 #include "posix_support.h"
 #include "wine_prefix.h"
@@ -66,8 +70,15 @@ Result<std::string> reserve_trash_name(const std::filesystem::path& info_folder,
         const std::filesystem::path info_path = info_folder / (candidate + ".trashinfo");
         record = FileDescriptor(
             ::open(info_path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
-        if (record.valid()) {
+        struct stat taken;
+        const std::filesystem::path file = info_folder.parent_path() / "files" / candidate;
+        if (record.valid() && ::lstat(file.c_str(), &taken) != 0) {
             return candidate;
+        }
+        if (record.valid()) {  // files/ holds that name without a record: not ours to replace
+            record = FileDescriptor();
+            ::unlink(info_path.c_str());
+            continue;
         }
         if (errno != EEXIST) {
             return last_error();
@@ -132,6 +143,52 @@ Result<std::int32_t> shell_empty_recycle_bin() {
         }
     }
     return all_removed ? 0 : kShellFailure;
+}
+
+Result<int> OpenFolder::recycle(std::string_view name) const {
+    // The record names the folder's real place, not the path that reached it.
+    std::array<char, 4096> real{};
+    const std::string link = "/proc/self/fd/" + std::to_string(handle_);
+    const ssize_t length = ::readlink(link.c_str(), real.data(), real.size() - 1);
+    if (length <= 0) {
+        return last_error();
+    }
+    const std::string native = posix::native_name(name);
+    const std::filesystem::path trash = trash_folder();
+    std::error_code error;
+    std::filesystem::create_directories(trash / "files", error);
+    std::filesystem::create_directories(trash / "info", error);
+    if (error) {
+        return error_from_code(error);
+    }
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        FileDescriptor record;
+        auto reserved = reserve_trash_name(trash / "info", native, record);
+        if (!reserved) {
+            return reserved.error();
+        }
+        const std::string original =
+            std::string(real.data(), static_cast<std::size_t>(length)) + "/" + native;
+        const std::string info = "[Trash Info]\nPath=" + encode_trash_path(original) +
+                                 "\nDeletionDate=" + deletion_date() + "\n";
+        const std::filesystem::path info_path = trash / "info" / (reserved.value() + ".trashinfo");
+        const bool written =
+            ::write(record.get(), info.data(), info.size()) == static_cast<ssize_t>(info.size());
+        record = FileDescriptor();
+        const std::filesystem::path target = trash / "files" / reserved.value();
+        // Never over an entry another program left in files/ without a record.
+        if (written && ::renameat2(static_cast<int>(handle_), native.c_str(), AT_FDCWD,
+                                   target.c_str(), RENAME_NOREPLACE) == 0) {
+            return 0;
+        }
+        const bool taken = written && errno == EEXIST;
+        const OsError failure = written ? last_error() : OsError{ErrorKind::other, "no record"};
+        ::unlink(info_path.c_str());
+        if (!written || !taken) {
+            return failure;  // another file system, say: the caller removes the file directly
+        }
+    }
+    return OsError{ErrorKind::other, "no free name in the trash"};
 }
 
 }  // namespace tesvane::platform

@@ -301,6 +301,18 @@ Result<std::vector<DirEntry>> list_directory(const std::string& path) {
     return entries;
 }
 
+std::string system_full_path(const std::string& path) {
+    const std::wstring wide = to_wide(path);
+    const DWORD needed = ::GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr);
+    if (needed == 0) {
+        return path;
+    }
+    std::wstring full(needed, L'\0');
+    const DWORD length = ::GetFullPathNameW(wide.c_str(), needed, full.data(), nullptr);
+    full.resize(length);
+    return to_utf8(full);
+}
+
 // ---- File system: changing ---------------------------------------------------------------
 
 Result<void> create_directories(const std::string& path) {
@@ -330,103 +342,6 @@ Result<void> create_directories(const std::string& path) {
         return {};
     }
     return last_error();
-}
-
-Result<void> remove_file(const std::string& path) {
-    const std::wstring native = native_path(path);
-    // A link to a folder is a folder entry of its own: removing it leaves the target alone.
-    const DWORD attributes = ::GetFileAttributesW(native.c_str());
-    const bool folder_link = attributes != INVALID_FILE_ATTRIBUTES &&
-                             (attributes & FILE_ATTRIBUTE_DIRECTORY) &&
-                             (attributes & FILE_ATTRIBUTE_REPARSE_POINT);
-    if (!(folder_link ? ::RemoveDirectoryW(native.c_str()) : ::DeleteFileW(native.c_str()))) {
-        return last_error();
-    }
-    return {};
-}
-
-Result<void> remove_empty_directory(const std::string& path) {
-    if (!::RemoveDirectoryW(native_path(path).c_str())) {
-        return last_error();
-    }
-    return {};
-}
-
-FolderFiles::FolderFiles(std::string folder) : folder_(std::move(folder)) {}
-
-FolderFiles::~FolderFiles() = default;
-
-Result<void> FolderFiles::remove(const std::string& name) {
-    const bool separated = !folder_.empty() && (folder_.back() == '\\' || folder_.back() == '/');
-    return remove_file(separated ? folder_ + name : folder_ + "\\" + name);
-}
-
-// Post-order on an explicit stack: a folder goes once everything in it has, however deep the
-// tree. A link to a folder is removed as the link itself, never followed.
-Result<void> remove_tree(const std::string& path) {
-    struct Pending {
-        std::string folder;
-        bool listed = false;
-    };
-    std::vector<Pending> stack{{path}};
-    while (!stack.empty()) {
-        if (stack.back().listed) {
-            if (auto removed = remove_empty_directory(stack.back().folder); !removed) {
-                return removed;
-            }
-            stack.pop_back();
-            continue;
-        }
-        stack.back().listed = true;
-        const std::string folder = stack.back().folder;
-        auto entries = list_directory(folder);
-        if (!entries) {
-            return entries.error();
-        }
-        const bool separated = !folder.empty() && (folder.back() == '\\' || folder.back() == '/');
-        for (const DirEntry& entry : entries.value()) {
-            std::string child = separated ? folder + entry.name : folder + "\\" + entry.name;
-            if (entry.type == FileType::directory && !entry.is_link) {
-                stack.push_back({std::move(child)});
-            } else if (auto removed = remove_file(child); !removed) {
-                return removed;
-            }
-        }
-    }
-    return {};
-}
-
-Result<void> copy_file_keeping_times(const std::string& from, const std::string& to) {
-    const std::wstring source = native_path(from);
-    const std::wstring target = native_path(to);
-    // CopyFileW keeps the attributes (read-only among them) and the last-write time.
-    if (!::CopyFileW(source.c_str(), target.c_str(), TRUE)) {
-        return last_error();
-    }
-    WIN32_FILE_ATTRIBUTE_DATA data;
-    if (!::GetFileAttributesExW(source.c_str(), GetFileExInfoStandard, &data)) {
-        return last_error();
-    }
-    // The copy of a read-only file cannot be opened for writing: lift the flag meanwhile.
-    const DWORD attributes = ::GetFileAttributesW(target.c_str());
-    const bool read_only =
-        attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY);
-    if (read_only) {
-        ::SetFileAttributesW(target.c_str(), attributes & ~FILE_ATTRIBUTE_READONLY);
-    }
-    Result<void> outcome;
-    {
-        windows::Handle handle(::CreateFileW(target.c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ,
-                                             nullptr, OPEN_EXISTING, 0, nullptr));
-        if (!handle.valid() ||
-            !::SetFileTime(handle.get(), nullptr, &data.ftLastAccessTime, &data.ftLastWriteTime)) {
-            outcome = last_error();
-        }
-    }
-    if (read_only) {
-        ::SetFileAttributesW(target.c_str(), attributes);
-    }
-    return outcome;
 }
 
 // ---- Locale, text, time ------------------------------------------------------------------

@@ -1,0 +1,62 @@
+#include "backup_copies.h"
+
+namespace tesvane {
+
+using platform::ErrorKind;
+using platform::OpenFolder;
+using platform::Result;
+
+Result<BackupCopies> BackupCopies::open(const std::string& set_folder) {
+    auto root = OpenFolder::open_root(set_folder);
+    if (!root) {
+        return root.error();
+    }
+    return BackupCopies(std::move(root.value()));
+}
+
+Result<const OpenFolder*> BackupCopies::folder_at(const std::vector<std::string>& relative_folder) {
+    std::size_t shared = 0;
+    while (shared < open_names_.size() && shared < relative_folder.size() &&
+           open_names_[shared] == relative_folder[shared]) {
+        ++shared;
+    }
+    open_names_.resize(shared);
+    open_folders_.erase(open_folders_.begin() + static_cast<std::ptrdiff_t>(shared),
+                        open_folders_.end());
+    for (std::size_t depth = shared; depth < relative_folder.size(); ++depth) {
+        const OpenFolder& parent = depth == 0 ? root_ : open_folders_.back();
+        auto made = parent.create_subfolder(relative_folder[depth]);
+        if (!made) {
+            return made.error();
+        }
+        open_folders_.push_back(std::move(made.value()));
+        open_names_.push_back(relative_folder[depth]);
+    }
+    return open_folders_.empty() ? &root_ : &open_folders_.back();
+}
+
+Result<std::string> BackupCopies::copy(const OpenFolder& source, std::string_view name,
+                                       const std::vector<std::string>& relative_folder) {
+    auto folder = folder_at(relative_folder);
+    if (!folder) {
+        return folder.error();
+    }
+    const std::size_t dot = name.rfind('.');
+    const bool has_extension = dot != std::string_view::npos && dot > 0;
+    const std::string_view stem = has_extension ? name.substr(0, dot) : name;
+    const std::string_view extension = has_extension ? name.substr(dot) : "";
+    std::string candidate(name);
+    for (int number = 2;; ++number) {
+        const auto copied = source.copy_file_to(name, *folder.value(), candidate);
+        if (copied) {
+            return folder.value()->path_of(candidate);
+        }
+        if (copied.error().kind != ErrorKind::already_exists) {
+            return copied.error();
+        }
+        candidate =
+            std::string(stem) + " (" + std::to_string(number) + ")" + std::string(extension);
+    }
+}
+
+}  // namespace tesvane

@@ -1,0 +1,218 @@
+// The folder cleaner: empties a folder tree bottom-up, each folder's files after everything
+// beneath it and then its emptied subfolders. Only the folder being worked on is held open;
+// its parent is opened again from it and must still be the same folder, so a tree of any
+// depth is walked, and a folder swapped for a link meanwhile is never entered.
+#include "engine_log.h"
+#include "item_clean.h"
+#include "path_text.h"
+
+namespace tesvane {
+
+using platform::DirEntry;
+using platform::FileIdentity;
+using platform::FileType;
+using platform::OpenFolder;
+using platform::OsError;
+using platform::OsFailure;
+
+namespace {
+
+struct Level {
+    std::string name;  // empty for the folder item itself
+    FileIdentity identity;
+    std::vector<DirEntry> files{};
+    std::vector<std::string> subfolders{};
+    std::vector<bool> emptied{};  // per subfolder: everything in it went
+    std::size_t next = 0;
+    bool everything_removed = true;
+};
+
+class FolderClean {
+  public:
+    explicit FolderClean(const CleanContext& context) : context_(context) {}
+
+    std::uint64_t run(OpenFolder root) {
+        current_ = std::move(root);
+        if (!enter()) {
+            return 0;  // unreadable: passed over with everything beneath it
+        }
+        while (true) {
+            Level& level = stack_.back();
+            if (level.next < level.subfolders.size()) {
+                descend(level.subfolders[level.next++]);
+                continue;
+            }
+            deal_with_files(level);
+            deal_with_subfolders(level);
+            if (stack_.size() == 1) {
+                return total_;
+            }
+            ascend();
+        }
+    }
+
+  private:
+    std::string path_of(std::string_view name) const { return current_->path_of(name); }
+
+    // What the clean had to leave in place goes into the log and the report; a simulation
+    // leaves everything and reports nothing.
+    void leave(const std::string& path, const OsError& error, const char* text) {
+        if (context_.simulate) {
+            return;
+        }
+        engine_log::warning(text + path + " 失败: " + error.description);
+        if (context_.left_in_place != nullptr) {
+            context_.left_in_place->push_back({path, error.description});
+        }
+    }
+
+    // Lists the current folder onto the stack; false when it cannot be read.
+    bool enter(std::string name = {}) {
+        auto listing = current_->list();
+        if (!listing) {
+            return false;
+        }
+        Level level{.name = std::move(name), .identity = current_->identity()};
+        for (DirEntry& entry : listing.value()) {
+            if (entry.type == FileType::directory && !entry.is_link) {
+                level.subfolders.push_back(std::move(entry.name));
+            } else if (entry.type == FileType::directory) {
+                // A link to a folder is neither entered nor removed: it points elsewhere.
+                leave(path_of(entry.name), {platform::ErrorKind::not_contained, "a link"},
+                      "删除目录 ");
+                level.everything_removed = false;
+            } else {
+                level.files.push_back(std::move(entry));
+            }
+        }
+        level.emptied.assign(level.subfolders.size(), false);
+        stack_.push_back(std::move(level));
+        return true;
+    }
+
+    void descend(const std::string& name) {
+        Level& parent = stack_.back();
+        auto child = current_->open_subfolder(name);
+        if (child && context_.backup_store && child.value().identity() == *context_.backup_store) {
+            parent.everything_removed = false;  // the backup store is never cleaned
+            return;
+        }
+        if (!child) {
+            parent.everything_removed = false;
+            if (!platform::is_expected(child.error())) {
+                leave(path_of(name), child.error(), "删除目录 ");
+            }
+            return;  // unreadable or gone: passed over
+        }
+        const FileIdentity parent_identity = parent.identity;
+        current_ = std::move(child.value());
+        if (!enter(name)) {
+            stack_.back().everything_removed = false;
+            return_to(parent_identity);
+        }
+    }
+
+    void ascend() {
+        const Level done = std::move(stack_.back());
+        stack_.pop_back();
+        return_to(stack_.back().identity);
+        const std::size_t index = stack_.back().next - 1;
+        stack_.back().emptied[index] = done.everything_removed;
+    }
+
+    // Opens the parent again from the current folder; a parent that is not the folder it
+    // was ends the folder's cleaning.
+    void return_to(const FileIdentity& parent_identity) {
+        auto parent = current_->open_parent(parent_identity);
+        if (!parent) {
+            throw OsFailure(parent.error());
+        }
+        current_ = std::move(parent.value());
+    }
+
+    std::vector<std::string> relative_folder() const {
+        std::vector<std::string> names;
+        for (std::size_t depth = 1; depth < stack_.size(); ++depth) {
+            names.push_back(stack_[depth].name);
+        }
+        return names;
+    }
+
+    void deal_with_files(Level& level) {
+        for (const DirEntry& entry : level.files) {
+            if (entry.type != FileType::file) {
+                level.everything_removed = false;  // pipes, sockets, dangling links stay
+                continue;
+            }
+            if (entry.status_error) {
+                leave(path_of(entry.name), *entry.status_error, "删除文件 ");
+                level.everything_removed = false;
+                continue;
+            }
+            if (context_.simulate) {
+                total_ += entry.size;
+                continue;
+            }
+            if (context_.backup != nullptr) {
+                // No copy, no removal: the user asked for a copy before anything goes.
+                if (auto copy = context_.backup->copy(*current_, entry.name, relative_folder());
+                    !copy) {
+                    engine_log::warning("备份文件 " + path_of(entry.name) +
+                                        " 失败: " + copy.error().description);
+                    leave(path_of(entry.name), copy.error(), "删除文件 ");
+                    level.everything_removed = false;
+                    continue;
+                }
+            }
+            if (auto removed = current_->remove_file(entry.name); !removed) {
+                leave(path_of(entry.name), removed.error(), "删除文件 ");
+                level.everything_removed = false;
+                continue;
+            }
+            total_ += entry.size;
+            engine_log::info("已删除文件: " + path_of(entry.name));
+        }
+    }
+
+    void deal_with_subfolders(Level& level) {
+        for (std::size_t index = 0; index < level.subfolders.size(); ++index) {
+            if (context_.simulate || !level.emptied[index]) {
+                level.everything_removed = false;
+                continue;
+            }
+            const std::string& name = level.subfolders[index];
+            if (auto removed = current_->remove_empty_folder(name); !removed) {
+                leave(path_of(name), removed.error(), "删除目录 ");
+                level.everything_removed = false;
+                continue;
+            }
+            engine_log::info("已删除空目录: " + path_of(name));
+        }
+    }
+
+    const CleanContext& context_;
+    std::optional<OpenFolder> current_;
+    std::vector<Level> stack_;
+    std::uint64_t total_ = 0;
+};
+
+}  // namespace
+
+std::uint64_t clean_folder_in(const OpenFolder& parent, std::string_view name,
+                              const std::string& path, const CleanContext& context) {
+    try {
+        if (context.simulate) {
+            engine_log::info("模拟清理目录: " + path);
+        }
+        auto folder = parent.open_subfolder(name);
+        if (!folder) {
+            throw OsFailure(folder.error());
+        }
+        return FolderClean(context).run(std::move(folder.value()));
+    } catch (const OsFailure& failure) {
+        engine_log::error("清理目录 " + path + " 失败: " + failure.error().description);
+        throw;
+    }
+}
+
+}  // namespace tesvane

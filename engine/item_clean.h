@@ -1,0 +1,38 @@
+// How the clean deals with one item once its path has been checked: the file or folder is
+// reached beneath drive C: through open folders (open_folder.h), copied into the backup set
+// when asked, and removed. Used by clean_selected and the two cleaners of CleanerLogic.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "backup_copies.h"
+#include "clean_report.h"
+#include "platform/open_folder.h"
+
+namespace tesvane {
+
+struct CleanContext {
+    bool simulate = true;
+    BackupCopies* backup = nullptr;                      // not owned; null: no copies
+    std::optional<platform::FileIdentity> backup_store;  // never entered by a folder clean
+    std::vector<CleanError>* left_in_place = nullptr;    // not owned; what a folder clean left
+};
+
+// Cleans the file or folder at a canonical path on drive C:. Nothing when the path names
+// neither any more; throws OsFailure when the item fails (a link on the way, a file whose
+// copy or removal failed…).
+std::optional<std::uint64_t> clean_checked_path(const std::string& path,
+                                                const CleanContext& context);
+
+// The two cleaners, given the open folder holding the entry `name` whose path is `path`.
+std::uint64_t clean_file_in(const platform::OpenFolder& folder, std::string_view name,
+                            const std::string& path, std::uint64_t size,
+                            const CleanContext& context);
+std::uint64_t clean_folder_in(const platform::OpenFolder& parent, std::string_view name,
+                              const std::string& path, const CleanContext& context);
+
+}  // namespace tesvane

@@ -1,0 +1,92 @@
+// A folder held open by the clean and the backup store. It was reached beneath its root
+// without following any link and without entering another file system, and everything done
+// through it (listing, opening subfolders, copying, removing) names entries relative to it,
+// so nothing it touches can lie outside the tree that was checked.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "os_error.h"
+#include "platform.h"
+
+namespace tesvane::platform {
+
+// Tells one folder from another whatever path reached it.
+struct FileIdentity {
+    std::uint64_t device = 0;
+    std::uint64_t index = 0;
+    bool operator==(const FileIdentity&) const = default;
+};
+
+// An entry as it is itself: a link is a link, whatever it points to.
+struct EntryStatus {
+    FileType type = FileType::none;  // `other` for a link, pipe, socket or device
+    bool is_link = false;
+    std::uint64_t size = 0;
+};
+
+class OpenFolder {
+  public:
+    // A canonical path on a drive ("C:\Users\me"), opened beneath that drive's root folder.
+    // ErrorKind::not_contained when a link or another file system lies on the way.
+    static Result<OpenFolder> open_beneath_drive(const std::string& path);
+    // A folder taken as the root of its own tree (the backup folder, which may be a host
+    // path on POSIX): the path itself may be reached through links, nothing beneath it is.
+    static Result<OpenFolder> open_root(const std::string& path);
+
+    OpenFolder(OpenFolder&& other) noexcept;
+    OpenFolder& operator=(OpenFolder&& other) noexcept;
+    OpenFolder(const OpenFolder&) = delete;
+    OpenFolder& operator=(const OpenFolder&) = delete;
+    ~OpenFolder();
+
+    // The path text it stands for, and its entries' paths.
+    const std::string& path() const { return path_; }
+    std::string path_of(std::string_view name) const;
+    const FileIdentity& identity() const { return identity_; }
+
+    // A subfolder, never through a link and never on another file system.
+    Result<OpenFolder> open_subfolder(std::string_view name) const;
+    // The folder holding this one, provided it still is the folder with `expected` identity.
+    Result<OpenFolder> open_parent(const FileIdentity& expected) const;
+    // Creates the subfolder when it is missing, then opens it as open_subfolder does.
+    Result<OpenFolder> create_subfolder(std::string_view name) const;
+
+    Result<std::vector<DirEntry>> list() const;
+    Result<EntryStatus> entry_status(std::string_view name) const;
+
+    // Removes a file, or a link itself (never what it points to).
+    Result<void> remove_file(std::string_view name) const;
+    // Removes an empty subfolder, or a link to a folder itself; fails on one that holds
+    // entries.
+    Result<void> remove_empty_folder(std::string_view name) const;
+    // Copies the regular file `name` (never a link, pipe, socket or device) to a new file
+    // `target_name` in `target`, keeping its times and read-only attribute. Fails with
+    // ErrorKind::already_exists, writing nothing, when the target name is taken; a copy that
+    // fails part-way is removed.
+    Result<void> copy_file_to(std::string_view name, const OpenFolder& target,
+                              std::string_view target_name) const;
+    // Sends the file `name` to the recycle bin: the shell's result code, 0 on success.
+    Result<int> recycle(std::string_view name) const;
+
+  private:
+    OpenFolder(std::string path, std::intptr_t handle, FileIdentity identity,
+               std::uint64_t file_system);
+
+    std::string path_;
+    std::intptr_t handle_;  // POSIX: the folder's descriptor; Windows: its HANDLE
+    FileIdentity identity_;
+    std::uint64_t file_system_;  // POSIX: the mount it lies on; Windows: the volume
+};
+
+// The folder part of a path text: "C:\a\b" -> "C:\a", "C:\a" -> "C:\", "/x" -> "/".
+std::string parent_path_text(const std::string& path);
+
+// Removes `name` inside `folder` with everything beneath it: a link is removed as a link, no
+// link is followed and no other file system is entered. Works however deep the tree is.
+Result<void> remove_tree_in(const OpenFolder& folder, std::string_view name);
+
+}  // namespace tesvane::platform

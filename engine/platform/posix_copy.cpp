@@ -1,0 +1,112 @@
+// POSIX: the backup copy of one file between two open folders. Only a regular file is read
+// (a pipe would hang the clean, a device fill the disk), and a copy that fails part-way is
+// removed, so a target either is a whole copy or does not exist.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <array>
+
+#include "open_folder.h"
+#include "posix_support.h"
+
+namespace tesvane::platform {
+
+using posix::FileDescriptor;
+using posix::last_error;
+using posix::native_name;
+
+namespace {
+
+Result<void> copy_contents(int source, int target) {
+    std::array<char, 1 << 16> buffer;
+    for (;;) {
+        const ssize_t count = ::read(source, buffer.data(), buffer.size());
+        if (count < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            return last_error();
+        }
+        if (count == 0) {
+            return {};
+        }
+        for (ssize_t written = 0; written < count;) {
+            const ssize_t step = ::write(target, buffer.data() + written, count - written);
+            if (step < 0) {
+                if (errno == EINTR) {
+                    continue;
+                }
+                return last_error();
+            }
+            written += step;
+        }
+    }
+}
+
+// Opens `name` for reading when it is a regular file of the folder itself.
+Result<FileDescriptor> open_regular_file(int folder, const std::string& name) {
+    struct stat before;
+    if (::fstatat(folder, name.c_str(), &before, AT_SYMLINK_NOFOLLOW) != 0) {
+        return last_error();
+    }
+    if (S_ISLNK(before.st_mode)) {
+        return OsError{ErrorKind::not_contained, "a link, not copied"};
+    }
+    if (!S_ISREG(before.st_mode)) {
+        return OsError{ErrorKind::other, "not a regular file, not copied"};
+    }
+    // O_NONBLOCK: should a pipe take the file's place meanwhile, opening it does not wait.
+    FileDescriptor source(
+        ::openat(folder, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+    if (!source.valid()) {
+        return errno == ELOOP ? OsError{ErrorKind::not_contained, "a link, not copied"}
+                              : last_error();
+    }
+    struct stat opened;
+    if (::fstat(source.get(), &opened) != 0) {
+        return last_error();
+    }
+    if (!S_ISREG(opened.st_mode) || opened.st_ino != before.st_ino ||
+        opened.st_dev != before.st_dev) {
+        return OsError{ErrorKind::other, "not a regular file, not copied"};
+    }
+    return source;
+}
+
+}  // namespace
+
+Result<void> OpenFolder::copy_file_to(std::string_view name, const OpenFolder& target,
+                                      std::string_view target_name) const {
+    auto source = open_regular_file(static_cast<int>(handle_), native_name(name));
+    if (!source) {
+        return source.error();
+    }
+    struct stat info;
+    if (::fstat(source.value().get(), &info) != 0) {
+        return last_error();
+    }
+    const std::string target_native = native_name(target_name);
+    const int target_folder = static_cast<int>(target.handle_);
+    FileDescriptor copy(::openat(target_folder, target_native.c_str(),
+                                 O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+    if (!copy.valid()) {
+        return last_error();
+    }
+    // Wine shows a file without write permission as read-only: keep the permission bits.
+    const struct timespec times[2] = {info.st_atim, info.st_mtim};
+    Result<void> copied = copy_contents(source.value().get(), copy.get());
+    if (copied &&
+        (::fchmod(copy.get(), info.st_mode & 07777) != 0 || ::futimens(copy.get(), times) != 0)) {
+        copied = last_error();
+    }
+    if (::close(copy.release()) != 0 && copied) {
+        copied = last_error();
+    }
+    if (!copied) {
+        ::unlinkat(target_folder, target_native.c_str(), 0);  // no half copy stays behind
+    }
+    return copied;
+}
+
+}  // namespace tesvane::platform

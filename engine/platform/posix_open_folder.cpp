@@ -1,0 +1,339 @@
+// POSIX: folders held open by descriptor. Paths on a drive are resolved beneath the drive's
+// folder in the Wine prefix with openat2 (no link, no mount crossed) where the kernel has it,
+// else one component at a time with O_NOFOLLOW and a mount check; names are matched
+// ignoring letter case as Wine does.
+#include <dirent.h>
+#include <fcntl.h>
+#include <linux/openat2.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <array>
+#include <cstdio>
+
+#include "open_folder.h"
+#include "posix_support.h"
+#include "wine_prefix.h"
+
+namespace tesvane::platform {
+
+using posix::FileDescriptor;
+using posix::last_error;
+using posix::native_name;
+
+namespace {
+
+constexpr int kFolderFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
+
+OsError link_refused() {
+    return OsError{ErrorKind::not_contained, "a link, not followed"};
+}
+
+OsError mount_refused() {
+    return OsError{ErrorKind::not_contained, "another file system (a mount point), not entered"};
+}
+
+// The mount a descriptor lies on: two folders on one file system but different mounts (a
+// bind mount) differ too.
+std::uint64_t file_system_of(int descriptor) {
+    struct statx info {};
+    if (::statx(descriptor, "", AT_EMPTY_PATH, STATX_MNT_ID, &info) == 0 &&
+        (info.stx_mask & STATX_MNT_ID)) {
+        return info.stx_mnt_id;
+    }
+    struct stat fallback {};
+    ::fstat(descriptor, &fallback);
+    return static_cast<std::uint64_t>(fallback.st_dev);
+}
+
+Result<FileIdentity> identity_of(int descriptor) {
+    struct stat info;
+    if (::fstat(descriptor, &info) != 0) {
+        return last_error();
+    }
+    return FileIdentity{static_cast<std::uint64_t>(info.st_dev),
+                        static_cast<std::uint64_t>(info.st_ino)};
+}
+
+bool is_plain_name(const std::string& name) {
+    return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos;
+}
+
+// Why `name` in `parent` could not be opened as a folder.
+OsError open_failure(int parent, const std::string& name) {
+    const int error_number = errno;
+    struct stat info;
+    if (error_number == ELOOP ||
+        (::fstatat(parent, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 &&
+         S_ISLNK(info.st_mode))) {
+        return link_refused();
+    }
+    return posix::error_from_errno(error_number);
+}
+
+// The entry of `parent` whose name equals `name` ignoring ASCII letter case.
+std::optional<std::string> find_ignoring_case(int parent, const std::string& name) {
+    DIR* directory = ::fdopendir(::dup(parent));
+    if (directory == nullptr) {
+        return std::nullopt;
+    }
+    ::rewinddir(directory);
+    std::optional<std::string> match;
+    while (const dirent* entry = ::readdir(directory)) {
+        const std::string_view candidate = entry->d_name;
+        if (candidate.size() == name.size() &&
+            std::equal(candidate.begin(), candidate.end(), name.begin(), [](char a, char b) {
+                return posix::ascii_lower(a) == posix::ascii_lower(b);
+            })) {
+            match = std::string(candidate);
+            break;
+        }
+    }
+    ::closedir(directory);
+    return match;
+}
+
+// Opens the folder `name` inside `parent`: never a link, never on another mount.
+Result<FileDescriptor> open_component(int parent, const std::string& name,
+                                      std::uint64_t file_system, bool fold_case) {
+    if (!is_plain_name(name)) {
+        return OsError{ErrorKind::not_found, "not a name: " + name};
+    }
+    FileDescriptor folder(::openat(parent, name.c_str(), kFolderFlags));
+    if (!folder.valid() && errno == ENOENT && fold_case) {
+        if (const auto match = find_ignoring_case(parent, name)) {
+            folder = FileDescriptor(::openat(parent, match->c_str(), kFolderFlags));
+        } else {
+            errno = ENOENT;
+        }
+    }
+    if (!folder.valid()) {
+        return open_failure(parent, name);
+    }
+    if (file_system_of(folder.get()) != file_system) {
+        return mount_refused();
+    }
+    return folder;
+}
+
+// The whole relative path in one call, refusing links and mounts on the way. Nothing when
+// the kernel lacks openat2 or the path is not spelled as on disk: the caller then goes
+// component by component.
+std::optional<Result<FileDescriptor>> open_in_one_call(int root, const std::string& relative) {
+#ifdef SYS_openat2
+    struct open_how how {};
+    how.flags = kFolderFlags;
+    how.resolve = RESOLVE_BENEATH | RESOLVE_NO_SYMLINKS | RESOLVE_NO_XDEV | RESOLVE_NO_MAGICLINKS;
+    const long descriptor = ::syscall(SYS_openat2, root, relative.c_str(), &how, sizeof how);
+    if (descriptor >= 0) {
+        return Result<FileDescriptor>(FileDescriptor(static_cast<int>(descriptor)));
+    }
+    if (errno == ELOOP) {
+        return Result<FileDescriptor>(link_refused());
+    }
+    if (errno == EXDEV) {
+        return Result<FileDescriptor>(mount_refused());
+    }
+#endif
+    (void)root;
+    (void)relative;
+    return std::nullopt;
+}
+
+}  // namespace
+
+OpenFolder::OpenFolder(std::string path, std::intptr_t handle, FileIdentity identity,
+                       std::uint64_t file_system)
+    : path_(std::move(path)), handle_(handle), identity_(identity), file_system_(file_system) {}
+
+OpenFolder::OpenFolder(OpenFolder&& other) noexcept
+    : path_(std::move(other.path_)),
+      handle_(std::exchange(other.handle_, -1)),
+      identity_(other.identity_),
+      file_system_(other.file_system_) {}
+
+OpenFolder& OpenFolder::operator=(OpenFolder&& other) noexcept {
+    if (this != &other) {
+        if (handle_ >= 0) {
+            ::close(static_cast<int>(handle_));
+        }
+        path_ = std::move(other.path_);
+        handle_ = std::exchange(other.handle_, -1);
+        identity_ = other.identity_;
+        file_system_ = other.file_system_;
+    }
+    return *this;
+}
+
+OpenFolder::~OpenFolder() {
+    if (handle_ >= 0) {
+        ::close(static_cast<int>(handle_));
+    }
+}
+
+std::string OpenFolder::path_of(std::string_view name) const {
+    std::string path = path_;
+    if (!path.empty() && path.back() != '\\' && path.back() != '/') {
+        path += '\\';
+    }
+    path += name;
+    return path;
+}
+
+Result<OpenFolder> OpenFolder::open_beneath_drive(const std::string& path) {
+    if (path.size() < 3 || path[1] != ':' || path[2] != '\\') {
+        return OsError{ErrorKind::not_found, "not a path on a drive: " + path};
+    }
+    const std::string drive = wine_prefix() + "/dosdevices/" + posix::ascii_lower(path[0]) + ":";
+    FileDescriptor root(::open(drive.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!root.valid()) {
+        return last_error();
+    }
+    struct stat root_info;
+    if (::fstat(root.get(), &root_info) != 0) {
+        return last_error();
+    }
+    if (posix::is_host_folder(root_info)) {
+        return posix::host_folder_error();
+    }
+    const std::uint64_t file_system = file_system_of(root.get());
+
+    std::vector<std::string> components;
+    std::string relative;
+    for (std::size_t start = 3; start < path.size();) {
+        const std::size_t end = std::min(path.find('\\', start), path.size());
+        components.push_back(native_name(std::string_view(path).substr(start, end - start)));
+        if (!is_plain_name(components.back())) {
+            return OsError{ErrorKind::not_found, "not a name: " + components.back()};
+        }
+        relative += (relative.empty() ? "" : "/") + components.back();
+        start = end + 1;
+    }
+
+    FileDescriptor folder;
+    auto whole = relative.empty() ? std::nullopt : open_in_one_call(root.get(), relative);
+    if (whole && whole->ok()) {
+        folder = std::move(whole->value());
+    } else if (whole && whole->error().kind == ErrorKind::not_contained) {
+        return whole->error();
+    } else {
+        folder = std::move(root);
+        for (const std::string& component : components) {
+            auto next = open_component(folder.get(), component, file_system, true);
+            if (!next) {
+                return next.error();
+            }
+            folder = std::move(next.value());
+        }
+    }
+    auto identity = identity_of(folder.get());
+    if (!identity) {
+        return identity.error();
+    }
+    return OpenFolder(path, folder.release(), identity.value(), file_system);
+}
+
+Result<OpenFolder> OpenFolder::open_root(const std::string& path) {
+    FileDescriptor folder(posix::on_native_path(path, [](const std::string& native) {
+        return ::open(native.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    }));
+    if (!folder.valid()) {
+        return last_error();
+    }
+    struct stat info;
+    if (::fstat(folder.get(), &info) != 0) {
+        return last_error();
+    }
+    if (posix::is_host_folder(info)) {
+        return posix::host_folder_error();
+    }
+    const std::uint64_t file_system = file_system_of(folder.get());
+    return OpenFolder(path, folder.release(),
+                      FileIdentity{static_cast<std::uint64_t>(info.st_dev),
+                                   static_cast<std::uint64_t>(info.st_ino)},
+                      file_system);
+}
+
+Result<OpenFolder> OpenFolder::open_subfolder(std::string_view name) const {
+    auto folder = open_component(static_cast<int>(handle_), native_name(name), file_system_, false);
+    if (!folder) {
+        return folder.error();
+    }
+    auto identity = identity_of(folder.value().get());
+    if (!identity) {
+        return identity.error();
+    }
+    return OpenFolder(path_of(name), folder.value().release(), identity.value(), file_system_);
+}
+
+Result<OpenFolder> OpenFolder::open_parent(const FileIdentity& expected) const {
+    FileDescriptor parent(::openat(static_cast<int>(handle_), "..", kFolderFlags));
+    if (!parent.valid()) {
+        return last_error();
+    }
+    auto identity = identity_of(parent.get());
+    if (!identity) {
+        return identity.error();
+    }
+    if (!(identity.value() == expected) || file_system_of(parent.get()) != file_system_) {
+        return OsError{ErrorKind::not_contained, "the folder was moved meanwhile"};
+    }
+    return OpenFolder(parent_path_text(path_), parent.release(), expected, file_system_);
+}
+
+Result<OpenFolder> OpenFolder::create_subfolder(std::string_view name) const {
+    const std::string native = native_name(name);
+    if (is_plain_name(native) && ::mkdirat(static_cast<int>(handle_), native.c_str(), 0777) != 0 &&
+        errno != EEXIST) {
+        return last_error();
+    }
+    return open_subfolder(name);
+}
+
+Result<std::vector<DirEntry>> OpenFolder::list() const {
+    return posix::read_listing(static_cast<int>(handle_));
+}
+
+Result<EntryStatus> OpenFolder::entry_status(std::string_view name) const {
+    const std::string native = native_name(name);
+    struct stat info;
+    if (!is_plain_name(native) ||
+        ::fstatat(static_cast<int>(handle_), native.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) {
+        return is_plain_name(native) ? last_error()
+                                     : OsError{ErrorKind::not_found, "not a name: " + native};
+    }
+    if (S_ISLNK(info.st_mode)) {
+        return EntryStatus{FileType::other, true, 0};
+    }
+    return EntryStatus{posix::status_of(info).type, false,
+                       static_cast<std::uint64_t>(info.st_size)};
+}
+
+Result<void> OpenFolder::remove_file(std::string_view name) const {
+    const std::string native = native_name(name);
+    if (!is_plain_name(native)) {
+        return OsError{ErrorKind::not_found, "not a name: " + native};
+    }
+    if (::unlinkat(static_cast<int>(handle_), native.c_str(), 0) != 0) {
+        return last_error();
+    }
+    return {};
+}
+
+Result<void> OpenFolder::remove_empty_folder(std::string_view name) const {
+    const std::string native = native_name(name);
+    if (!is_plain_name(native)) {
+        return OsError{ErrorKind::not_found, "not a name: " + native};
+    }
+    struct stat info;
+    const bool link =
+        ::fstatat(static_cast<int>(handle_), native.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 &&
+        S_ISLNK(info.st_mode);
+    if (::unlinkat(static_cast<int>(handle_), native.c_str(), link ? 0 : AT_REMOVEDIR) != 0) {
+        return last_error();
+    }
+    return {};
+}
+
+}  // namespace tesvane::platform

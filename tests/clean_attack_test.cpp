@@ -1,0 +1,189 @@
+// A real clean attacked as a hostile user would: odd names, links swapped in after the scan,
+// pipes, devices, a full backup disk, a very deep tree. Each case keeps a canary outside the
+// selection and checks it is still there afterwards. Linux makes these cases on the test
+// prefix; the Windows build checks the same rules through its own tests.
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+
+#include "cleaner_logic.h"
+#include "path_text.h"
+#include "platform/wine_prefix.h"
+#include "test_support.h"
+
+namespace tesvane {
+namespace {
+
+namespace fs = std::filesystem;
+
+class CleanAttack : public ::testing::Test {
+  protected:
+    CleanAttack() : engine_(environment_) {
+        engine_.set_options({.simulate = false, .backup = false, .backup_dir = backup_dir_});
+        fs::create_directories(outside_);
+        std::ofstream(outside_ / "canary.txt") << "still here";
+    }
+    ~CleanAttack() override { fs::remove_all(outside_); }
+
+    fs::path native(const std::string& windows_path) const {
+        return platform::native_path(windows_path);
+    }
+    bool canary_alive() const { return fs::exists(outside_ / "canary.txt"); }
+
+    CleanReport clean(const std::string& path, const std::string& type = "temp") {
+        return engine_.clean_selected({ScanItem{.path = path, .size = 0, .type = type}});
+    }
+
+    testing::ScratchFolder scratch_;
+    testing::FakeEnvironment environment_{{"TMPDIR", scratch_.path()}};
+    std::string backup_dir_ = join_path(scratch_.path(), "backups");
+    std::string temp_ = scratch_.make_folder("Temp");
+    // A host folder outside the prefix's drives.
+    fs::path outside_ = fs::path(platform::wine_prefix()).parent_path() /
+                        ("tesvane-outside-" + std::to_string(::getpid()));
+    CleanerLogic engine_;
+};
+
+TEST_F(CleanAttack, NamesHoldingBackslashesStayNamesInTheirFolder) {
+    // "..\..\x" on Linux is one name; read as a Windows path it would climb out of Temp.
+    scratch_.write_file("victim.txt", "keep");
+    const std::string weird = "..\\..\\victim.txt";
+    std::ofstream(native(temp_) / weird) << "temp file";
+    const auto listing = platform::list_directory(temp_);
+    ASSERT_TRUE(listing);
+    ASSERT_EQ(listing.value().size(), 1u);
+    const std::string listed = join_path(temp_, listing.value()[0].name);
+
+    const CleanReport report = clean(listed);
+    EXPECT_EQ(report.cleaned_items, std::vector<std::string>{listed});
+    EXPECT_TRUE(report.errors.empty());
+    EXPECT_FALSE(fs::exists(native(temp_) / weird));
+    EXPECT_TRUE(platform::exists(join_path(scratch_.path(), "victim.txt")));
+}
+
+TEST_F(CleanAttack, NamesThatAreNotUtf8AreCleanedAsListed) {
+    const std::string name = "bad\xff\xfe name.tmp.";
+    std::ofstream(native(temp_) / name) << "x";
+    std::ofstream(native(temp_) / "bad") << "neighbour";
+    const auto listing = platform::list_directory(temp_);
+    ASSERT_TRUE(listing);
+    std::string listed;
+    for (const auto& entry : listing.value()) {
+        if (entry.name != "bad") {
+            listed = join_path(temp_, entry.name);
+        }
+    }
+    const CleanReport report = clean(listed);
+    EXPECT_TRUE(report.errors.empty());
+    EXPECT_FALSE(fs::exists(native(temp_) / name));
+    EXPECT_TRUE(fs::exists(native(temp_) / "bad"));
+}
+
+TEST_F(CleanAttack, FolderSwappedForALinkAfterTheScanIsNotEntered) {
+    const std::string cache = scratch_.make_folder("Temp\\cache");
+    scratch_.write_file("Temp\\cache\\old.tmp", "x");
+    const std::string file_in_cache = join_path(cache, "canary.txt");
+    // Between scan and clean the folder becomes a link to a host folder.
+    fs::remove_all(native(cache));
+    fs::create_directory_symlink(outside_, native(temp_) / "cache");
+
+    for (const std::string& item : {cache, file_in_cache}) {
+        const CleanReport report = clean(item);
+        EXPECT_TRUE(report.cleaned_items.empty()) << item;
+        ASSERT_EQ(report.errors.size(), 1u) << item;
+        EXPECT_EQ(report.errors[0].path, item);
+    }
+    // As a folder item's parent, too: Temp itself is the item.
+    const CleanReport whole = clean(temp_);
+    EXPECT_EQ(whole.cleaned_items, std::vector<std::string>{temp_});
+    ASSERT_EQ(whole.errors.size(), 1u);
+    EXPECT_EQ(whole.errors[0].path, cache);
+    EXPECT_TRUE(canary_alive());
+    EXPECT_TRUE(fs::is_symlink(native(temp_) / "cache"));
+}
+
+TEST_F(CleanAttack, PipesAndDevicesInsideAFolderItemAreNeitherReadNorRemoved) {
+    engine_.set_options({.simulate = false, .backup = true, .backup_dir = backup_dir_});
+    const fs::path folder = native(scratch_.make_folder("Temp\\odd"));
+    ASSERT_EQ(::mkfifo((folder / "pipe").c_str(), 0600), 0);
+    fs::create_symlink("/dev/zero", folder / "zero");
+    std::ofstream(folder / "plain.tmp") << "copied, then removed";
+
+    const CleanReport report = clean(join_path(temp_, "odd"));
+    EXPECT_EQ(report.freed_space, 20u);
+    EXPECT_TRUE(fs::exists(folder / "pipe"));
+    EXPECT_TRUE(fs::is_symlink(folder / "zero"));
+    EXPECT_FALSE(fs::exists(folder / "plain.tmp"));
+}
+
+TEST_F(CleanAttack, FileWhoseCopyFailsIsKeptWithoutAHalfCopy) {
+    engine_.set_options({.simulate = false, .backup = true, .backup_dir = backup_dir_});
+    const std::string big = scratch_.write_file("Temp\\big.tmp", std::string(64 * 1024, 'b'));
+    scratch_.write_file("Temp\\folder\\big.tmp", std::string(64 * 1024, 'b'));
+    // A disk that fills up after 16 KiB: writes past it fail with EFBIG.
+    const auto previous = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit saved;
+    ::getrlimit(RLIMIT_FSIZE, &saved);
+    const struct rlimit small { 16 * 1024, saved.rlim_max };
+    ::setrlimit(RLIMIT_FSIZE, &small);
+    const CleanReport report =
+        engine_.clean_selected({ScanItem{.path = big, .size = 0, .type = "temp"},
+                                ScanItem{.path = join_path(temp_, "folder"), .type = "temp"}});
+    ::setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, previous);
+
+    EXPECT_EQ(report.errors.size(), 2u);
+    EXPECT_TRUE(platform::exists(big));
+    EXPECT_TRUE(platform::exists(join_path(temp_, "folder\\big.tmp")));
+    for (const BackupEntry& set : engine_.get_backup_info().backups) {
+        EXPECT_EQ(set.size, 0u) << set.path;  // no partial copy
+    }
+}
+
+TEST_F(CleanAttack, LinkItemsAreRefusedAndTheirTargetsKept) {
+    fs::create_symlink(outside_ / "canary.txt", native(temp_) / "link.txt");
+    const CleanReport report = clean(join_path(temp_, "link.txt"));
+    ASSERT_EQ(report.errors.size(), 1u);
+    EXPECT_TRUE(canary_alive());
+}
+
+TEST_F(CleanAttack, TheBackupStoreInsideACleanedFolderIsLeftAlone) {
+    const std::string store = scratch_.make_folder("Temp\\store");
+    engine_.set_options({.simulate = false, .backup = true, .backup_dir = store});
+    scratch_.write_file("Temp\\store\\20200101_000000\\kept.txt", "old copy");
+    scratch_.write_file("Temp\\junk.tmp", "junk");
+
+    EXPECT_EQ(clean(join_path(store, "20200101_000000\\kept.txt")).errors.size(), 1u);
+    const CleanReport report = clean(temp_);
+    EXPECT_EQ(report.cleaned_items, std::vector<std::string>{temp_});
+    EXPECT_TRUE(platform::exists(join_path(store, "20200101_000000\\kept.txt")));
+    EXPECT_FALSE(platform::exists(join_path(temp_, "junk.tmp")));
+}
+
+TEST_F(CleanAttack, AFolderTenThousandLevelsDeepIsCleanedCompletely) {
+    fs::path deep = native(temp_);
+    int descriptor = ::open(deep.c_str(), O_RDONLY | O_DIRECTORY);
+    for (int level = 0; level < 10000; ++level) {
+        ASSERT_EQ(::mkdirat(descriptor, "d", 0700), 0);
+        const int next = ::openat(descriptor, "d", O_RDONLY | O_DIRECTORY);
+        ::close(descriptor);
+        descriptor = next;
+    }
+    ::close(::openat(descriptor, "bottom.tmp", O_WRONLY | O_CREAT, 0600));
+    ::close(descriptor);
+
+    const testing::LogCapture log;  // a line per folder, the deepest 20,000 characters long
+    const CleanReport report = clean(temp_);
+    EXPECT_TRUE(report.errors.empty());
+    EXPECT_TRUE(fs::is_empty(native(temp_)));
+}
+
+}  // namespace
+}  // namespace tesvane
