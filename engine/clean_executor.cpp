@@ -3,6 +3,7 @@
 // copying into the clean's backup set first when backup is on.
 #include <algorithm>
 
+#include "backup_manifest.h"
 #include "backup_store.h"
 #include "cleaner_logic.h"
 #include "engine_log.h"
@@ -73,6 +74,21 @@ std::optional<PendingFolder> read_folder(const std::string& path) {
     return folder;
 }
 
+// Points the cleaners at the clean's manifest, where they record their copies, until the
+// clean returns.
+class ManifestInUse {
+  public:
+    ManifestInUse(BackupSetManifest*& slot, BackupSetManifest* manifest) : slot_(slot) {
+        slot_ = manifest;
+    }
+    ~ManifestInUse() { slot_ = nullptr; }
+    ManifestInUse(const ManifestInUse&) = delete;
+    ManifestInUse& operator=(const ManifestInUse&) = delete;
+
+  private:
+    BackupSetManifest*& slot_;
+};
+
 }  // namespace
 
 CleanReport CleanerLogic::clean_selected(const std::vector<ScanItem>& items) const {
@@ -80,14 +96,23 @@ CleanReport CleanerLogic::clean_selected(const std::vector<ScanItem>& items) con
     CleanReport report;
 
     std::optional<std::string> backup_set;
+    std::optional<BackupSetManifest> manifest;
     if (options_.backup && !options_.simulate) {
-        const std::string set = join_path(backup_dir_, backup_set_name(now()));
+        const platform::FileTime started = now();
+        const std::string set = join_path(backup_dir_, backup_set_name(started));
         if (auto made = platform::create_directories(set); !made) {
             throw OsFailure(made.error());
         }
+        // Written before retention runs, which thereby knows the new set for one of its own.
+        auto opened = BackupSetManifest::open(set, started);
+        if (!opened) {
+            throw OsFailure(opened.error());
+        }
+        manifest.emplace(std::move(opened.value()));
         clean_old_backups();  // the new, empty set takes part as the newest
         backup_set = set;
     }
+    const ManifestInUse in_use(manifest_, manifest ? &*manifest : nullptr);
 
     for (const ScanItem& item : items) {
         const std::string& path = item.path;
@@ -130,6 +155,12 @@ CleanReport CleanerLogic::clean_selected(const std::vector<ScanItem>& items) con
         }
     }
 
+    if (manifest) {
+        if (auto saved = manifest->save(); !saved) {
+            engine_log::warning("写入备份清单失败: " + manifest->set_folder() + ", " +
+                                saved.error().description);
+        }
+    }
     engine_log::info("清理完成，释放空间: " + std::to_string(report.freed_space) +
                      " 字节，错误: " + std::to_string(report.errors.size()));
     return report;
@@ -160,6 +191,9 @@ std::uint64_t CleanerLogic::clean_existing_file(
             back_up(file_path, join_path(*backup_set, file_name_of(file_path)), made_folder);
         if (copy) {
             engine_log::info("已备份文件: " + file_path + " -> " + copy.value());
+            if (manifest_) {
+                manifest_->add_copy_at(file_path, copy.value());
+            }
         } else {
             engine_log::warning("备份文件 " + file_path + " 失败: " + copy.error().description);
         }
@@ -229,6 +263,8 @@ std::uint64_t CleanerLogic::empty_folder_tree(const std::string& dir_path,
                 if (auto copy = back_up(path, join_path(*backup_set, relative), made_folder);
                     !copy) {
                     engine_log::warning("备份文件 " + path + " 失败: " + copy.error().description);
+                } else if (manifest_) {
+                    manifest_->add_copy_at(path, copy.value());
                 }
             }
             if (entry.type != FileType::file) {

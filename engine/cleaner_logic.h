@@ -19,6 +19,8 @@
 
 namespace tesvane {
 
+class BackupSetManifest;
+
 class CleanerLogic {
   public:
     // Reads the process environment.
@@ -130,6 +132,9 @@ class CleanerLogic {
     std::int64_t max_backups_ = 5;
     std::int64_t max_backup_size_ = 1073741824;
     std::function<platform::FileTime()> clock_ = [] { return std::chrono::system_clock::now(); };
+    // The manifest of the set the running clean fills, while clean_selected runs; the
+    // cleaners record their copies in it. Cleans never overlap.
+    mutable BackupSetManifest* manifest_ = nullptr;
 };
 
 }  // namespace tesvane
