@@ -6,12 +6,17 @@ using platform::ErrorKind;
 using platform::OpenFolder;
 using platform::Result;
 
-Result<BackupCopies> BackupCopies::open(const std::string& set_folder) {
+Result<BackupCopies> BackupCopies::open(const std::string& set_folder,
+                                        std::optional<BackupSetManifest> manifest) {
     auto root = OpenFolder::open_root(set_folder);
     if (!root) {
         return root.error();
     }
-    return BackupCopies(std::move(root.value()));
+    return BackupCopies(std::move(root.value()), std::move(manifest));
+}
+
+Result<void> BackupCopies::save_manifest() {
+    return manifest_ ? manifest_->save() : Result<void>();
 }
 
 Result<const OpenFolder*> BackupCopies::folder_at(const std::vector<std::string>& relative_folder) {
@@ -36,6 +41,7 @@ Result<const OpenFolder*> BackupCopies::folder_at(const std::vector<std::string>
 }
 
 Result<std::string> BackupCopies::copy(const OpenFolder& source, std::string_view name,
+                                       const std::string& original,
                                        const std::vector<std::string>& relative_folder) {
     auto folder = folder_at(relative_folder);
     if (!folder) {
@@ -49,6 +55,13 @@ Result<std::string> BackupCopies::copy(const OpenFolder& source, std::string_vie
     for (int number = 2;; ++number) {
         const auto copied = source.copy_file_to(name, *folder.value(), candidate);
         if (copied) {
+            if (manifest_) {
+                std::string relative;
+                for (const std::string& folder_name : relative_folder) {
+                    relative += folder_name + "\\";
+                }
+                manifest_->add(original, relative + candidate);
+            }
             return folder.value()->path_of(candidate);
         }
         if (copied.error().kind != ErrorKind::already_exists) {

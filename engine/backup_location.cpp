@@ -9,17 +9,6 @@ namespace {
 constexpr const char* kBackupFolderName = "Tesvane_Backup";
 }
 
-std::string user_temp_folder(const platform::Environment& environment) {
-    for (const char* variable : {"TMPDIR", "TEMP", "TMP"}) {
-        const auto folder = environment.get(variable);
-        if (folder && !folder->empty() && platform::is_directory(*folder) &&
-            platform::can_create_file_in(*folder)) {
-            return *folder;
-        }
-    }
-    return platform::platform_temp_folder();
-}
-
 std::optional<char> first_backup_drive(std::uint32_t drive_mask,
                                        const std::function<bool(char)>& drive_ready) {
     for (int bit = 0; bit < 26; ++bit) {
@@ -32,7 +21,7 @@ std::optional<char> first_backup_drive(std::uint32_t drive_mask,
 }
 
 std::string default_backup_dir(const platform::Environment& environment) {
-    std::string backup_dir = join_path(user_temp_folder(environment), kBackupFolderName);
+    std::string backup_dir = join_path(platform::user_temp_folder(environment), kBackupFolderName);
     try {
         // A mask of 0 is the call's failure value and just means no other drive.
         if (const auto drive = first_backup_drive(platform::logical_drive_mask(), [](char letter) {

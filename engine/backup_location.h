@@ -1,5 +1,5 @@
 // Where the backup store goes by default: "Tesvane_Backup" at the root of the first ready
-// drive other than C:, or else in the user's temporary folder.
+// drive other than C:, or else in the user's temporary folder (platform::user_temp_folder).
 #pragma once
 
 #include <cstdint>
@@ -10,10 +10,6 @@
 #include "platform/platform.h"
 
 namespace tesvane {
-
-// The first of TMPDIR, TEMP and TMP that names a folder in which a file can be created;
-// otherwise the platform's temporary folder.
-std::string user_temp_folder(const platform::Environment& environment);
 
 // The first drive letter of the mask, A to Z, other than C, whose root is ready.
 std::optional<char> first_backup_drive(std::uint32_t drive_mask,

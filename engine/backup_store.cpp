@@ -3,8 +3,10 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <ctime>
 
+#include "backup_manifest.h"
 #include "cleaner_logic.h"
 #include "engine_log.h"
 #include "local_time.h"
@@ -33,9 +35,36 @@ double seconds_since_epoch(platform::FileTime time) {
     return std::chrono::duration<double>(time.time_since_epoch()).count();
 }
 
+// Sizes add up without wrapping: a sum that would pass the largest value stays there.
+std::uint64_t saturating_add(std::uint64_t total, std::uint64_t size) {
+    return total > UINT64_MAX - size ? UINT64_MAX : total + size;
+}
+
+// Whether a byte count is above a limit that a caller may have set negative.
+bool above_limit(std::uint64_t total, std::int64_t limit) {
+    return limit < 0 || total > static_cast<std::uint64_t>(limit);
+}
+
+// How far the local wall clock is ahead of UTC now.
+std::chrono::seconds local_offset_now() {
+    const auto now = std::chrono::system_clock::now();
+    return std::chrono::floor<std::chrono::seconds>(
+        local_wall_clock(now) - std::chrono::duration_cast<WallClock>(now.time_since_epoch()));
+}
+
+// "20240501_140307" -> "2024-05-01 14:03:07": the set time as its name gives it.
+std::string set_time_text(std::string_view name) {
+    std::string text;
+    text.reserve(19);
+    text.append(name.substr(0, 4)).append("-").append(name.substr(4, 2)).append("-");
+    text.append(name.substr(6, 2)).append(" ").append(name.substr(9, 2)).append(":");
+    text.append(name.substr(11, 2)).append(":").append(name.substr(13, 2));
+    return text;
+}
+
 }  // namespace
 
-std::optional<platform::FileTime> backup_set_time(std::string_view name) {
+std::optional<std::chrono::sys_seconds> backup_set_time(std::string_view name) {
     if (name.size() != 15 || name[8] != '_') {
         return std::nullopt;
     }
@@ -51,7 +80,7 @@ std::optional<platform::FileTime> backup_set_time(std::string_view name) {
     const std::chrono::year_month_day date{std::chrono::year(*year),
                                            std::chrono::month(static_cast<unsigned>(*month)),
                                            std::chrono::day(static_cast<unsigned>(*day))};
-    if (!date.ok() || *hour > 23 || *minute > 59 || *second > 61) {
+    if (*year < 1970 || !date.ok() || *hour > 23 || *minute > 59 || *second > 59) {
         return std::nullopt;
     }
     std::tm local{};
@@ -62,11 +91,15 @@ std::optional<platform::FileTime> backup_set_time(std::string_view name) {
     local.tm_min = *minute;
     local.tm_sec = *second;
     local.tm_isdst = -1;  // whatever the local rules say for that date
-    const std::time_t seconds = std::mktime(&local);
-    if (seconds == static_cast<std::time_t>(-1)) {
-        return std::nullopt;
+    if (const std::time_t seconds = std::mktime(&local); seconds != static_cast<std::time_t>(-1)) {
+        return std::chrono::sys_seconds(std::chrono::seconds(seconds));
     }
-    return std::chrono::system_clock::from_time_t(seconds);
+    // Beyond what the C library dates (on Windows after the year 3000, or before the epoch in
+    // UTC): the wall-clock time less today's offset from UTC.
+    const std::chrono::sys_seconds wall = std::chrono::sys_days(date) + std::chrono::hours(*hour) +
+                                          std::chrono::minutes(*minute) +
+                                          std::chrono::seconds(*second);
+    return wall - local_offset_now();
 }
 
 std::string backup_set_name(platform::FileTime time) {
@@ -89,19 +122,18 @@ BackupListing CleanerLogic::get_backup_info() const {
             }
             BackupEntry backup{.name = entry.name, .path = join_path(backup_dir_, entry.name)};
             backup.size = total_of_tree(backup.path).bytes;
-            platform::FileTime set_time;
-            if (auto named = backup_set_time(entry.name)) {
-                set_time = *named;
+            if (const auto named = backup_set_time(entry.name)) {
+                backup.time = set_time_text(entry.name);
+                backup.timestamp = static_cast<double>(named->time_since_epoch().count());
             } else {
                 auto created = platform::creation_time(backup.path);
                 if (!created) {
                     throw OsFailure(created.error());
                 }
-                set_time = created.value();
+                backup.time = format_local_time(created.value(), "%Y-%m-%d %H:%M:%S");
+                backup.timestamp = seconds_since_epoch(created.value());
             }
-            backup.time = format_local_time(set_time, "%Y-%m-%d %H:%M:%S");
-            backup.timestamp = seconds_since_epoch(set_time);
-            listing.total_size += backup.size;
+            listing.total_size = saturating_add(listing.total_size, backup.size);
             listing.backups.push_back(std::move(backup));
         }
         std::stable_sort(
@@ -117,13 +149,14 @@ BackupListing CleanerLogic::get_backup_info() const {
 
 bool CleanerLogic::clean_old_backups() const {
     try {
-        // Only folders the store made take part: whatever else lives in a folder the user
-        // picked is never removed and does not count against the limits.
+        // Only sets the store made take part: a folder named for a real time that holds a
+        // valid manifest. Whatever else lives in a folder the user picked (a photo folder
+        // named "20190704_093000") is never removed and does not count against the limits.
         std::vector<BackupEntry> sets;
         std::uint64_t running_total = 0;
         for (BackupEntry& backup : get_backup_info().backups) {
-            if (backup_set_time(backup.name)) {
-                running_total += backup.size;
+            if (backup_set_time(backup.name) && read_backup_manifest(backup.path)) {
+                running_total = saturating_add(running_total, backup.size);
                 sets.push_back(std::move(backup));
             }
         }
@@ -139,7 +172,7 @@ bool CleanerLogic::clean_old_backups() const {
             }
             if (auto removed = platform::remove_tree(set.path)) {
                 engine_log::info("删除旧备份: " + set.name);
-                running_total -= set.size;
+                running_total -= std::min(running_total, set.size);
             } else {
                 engine_log::error("删除旧备份失败: " + set.path + ", " +
                                   removed.error().description);
@@ -150,12 +183,12 @@ bool CleanerLogic::clean_old_backups() const {
         // Size retention, oldest first, over the sizes measured above.
         std::reverse(remaining.begin(), remaining.end());
         for (const BackupEntry* set : remaining) {
-            if (static_cast<std::int64_t>(running_total) <= max_backup_size_) {
+            if (!above_limit(running_total, max_backup_size_)) {
                 break;
             }
             if (auto removed = platform::remove_tree(set->path)) {
                 engine_log::info("删除超大备份: " + set->name);
-                running_total -= set->size;
+                running_total -= std::min(running_total, set->size);
             } else {
                 engine_log::error("删除超大备份失败: " + set->path + ", " +
                                   removed.error().description);

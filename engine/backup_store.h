@@ -1,8 +1,11 @@
 // The backup store: one set folder per clean with backup, named by the clean's start time,
-// inside the engine's backup folder. The listing and retention are operations of
-// CleanerLogic; these are the records and name rules they share.
+// inside the engine's backup folder. The listing shows every subfolder; retention only ever
+// counts and removes the store's own sets, those that hold a manifest (backup_manifest.h).
+// The listing and retention are operations of CleanerLogic; these are the records and name
+// rules they share.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -33,9 +36,10 @@ struct BackupListing {
 // "%Y%m%d_%H%M%S", the name of a set folder.
 inline constexpr const char* kBackupSetPattern = "%Y%m%d_%H%M%S";
 
-// The local time a set name stands for; nullopt unless the name is exactly such a name of a
-// valid date and time (15 characters, "20240501_140307").
-std::optional<platform::FileTime> backup_set_time(std::string_view name);
+// The local time a set name stands for, in whole seconds; nullopt unless the name is exactly
+// such a name of a real date and time (15 characters, "20240501_140307", years 1970 to 9999,
+// seconds 0 to 59). Whole seconds reach year 9999 where a FileTime would overflow.
+std::optional<std::chrono::sys_seconds> backup_set_time(std::string_view name);
 
 // The set folder name for a clean starting at `time`.
 std::string backup_set_name(platform::FileTime time);

@@ -83,7 +83,7 @@ std::uint64_t clean_file_in(const OpenFolder& folder, std::string_view name,
         return size;
     }
     if (context.backup != nullptr) {
-        const auto copy = context.backup->copy(folder, name, {});
+        const auto copy = context.backup->copy(folder, name, path, {});
         if (!copy) {
             // No copy, no removal: the user asked for a copy before anything goes.
             engine_log::warning("备份文件 " + path + " 失败: " + copy.error().description);
@@ -109,16 +109,25 @@ CleanReport CleanerLogic::clean_selected(const std::vector<ScanItem>& items) con
     engine_log::info("开始清理 " + std::to_string(items.size()) + " 个项目");
     CleanReport report;
 
-    std::optional<std::string> backup_set;
+    std::optional<BackupCopies> backup;
     if (options_.backup && !options_.simulate) {
-        const std::string set = join_path(backup_dir_, backup_set_name(now()));
+        const platform::FileTime started = now();
+        const std::string set = join_path(backup_dir_, backup_set_name(started));
         if (auto made = platform::create_directories(set); !made) {
             throw OsFailure(made.error());
         }
+        // Written before retention runs, which thereby knows the new set for one of its own.
+        auto manifest = BackupSetManifest::open(set, started);
+        if (!manifest) {
+            throw OsFailure(manifest.error());
+        }
         clean_old_backups();  // the new, empty set takes part as the newest
-        backup_set = set;
+        auto copies = BackupCopies::open(set, std::move(manifest.value()));
+        if (!copies) {
+            throw OsFailure(copies.error());
+        }
+        backup = std::move(copies.value());
     }
-    std::optional<BackupCopies> backup = open_backup(backup_set);
     // Whatever spelling reaches it, the backup store is never cleaned.
     const std::optional<std::string> store_path = canonical_drive_path(backup_dir_);
     const CleanContext context{.simulate = options_.simulate,
@@ -161,6 +170,12 @@ CleanReport CleanerLogic::clean_selected(const std::vector<ScanItem>& items) con
         }
     }
 
+    if (backup) {
+        if (auto saved = backup->save_manifest(); !saved) {
+            engine_log::warning("写入备份清单失败: " + backup_dir_ + ", " +
+                                saved.error().description);
+        }
+    }
     engine_log::info("清理完成，释放空间: " + std::to_string(report.freed_space) +
                      " 字节，错误: " + std::to_string(report.errors.size()));
     return report;

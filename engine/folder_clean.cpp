@@ -155,7 +155,8 @@ class FolderClean {
             }
             if (context_.backup != nullptr) {
                 // No copy, no removal: the user asked for a copy before anything goes.
-                if (auto copy = context_.backup->copy(*current_, entry.name, relative_folder());
+                if (auto copy = context_.backup->copy(*current_, entry.name, path_of(entry.name),
+                                                      relative_folder());
                     !copy) {
                     engine_log::warning("备份文件 " + path_of(entry.name) +
                                         " 失败: " + copy.error().description);

@@ -111,7 +111,8 @@ LocationScan::LocationScan(const CleanerLogic& engine, const LocationScanner& sc
       scanner_(scanner),
       items_(items),
       shared_(shared),
-      cutoff_(local_wall_clock(engine.now()) - std::chrono::duration_cast<WallClock>(30 * kDay)) {}
+      cutoff_(local_wall_clock(engine.now()) - std::chrono::duration_cast<WallClock>(30 * kDay)),
+      backup_store_(engine.backup_dir()) {}
 
 void LocationScan::run() {
     for (const Location& location : scanner_.locations) {
@@ -124,7 +125,8 @@ std::string LocationScan::expand(std::string_view text) const {
 }
 
 bool LocationScan::passes_location_test(const std::string& path) const {
-    return platform::exists(path) && (!scanner_.safe_path_test || engine_._is_safe_path(path));
+    return !backup_store_.contains(path) && platform::exists(path) &&
+           (!scanner_.safe_path_test || engine_._is_safe_path(path));
 }
 
 bool LocationScan::passes_filters(const FileFacts& file) const {
@@ -159,7 +161,9 @@ void LocationScan::warn_location(const std::string& path, const OsError& error) 
 }
 
 platform::Result<std::vector<DirEntry>> LocationScan::list(const std::string& folder) const {
-    return shared_ ? shared_->list_and_keep(folder) : platform::list_directory(folder);
+    return backup_store_.list(folder, [this](const std::string& unfenced) {
+        return shared_ ? shared_->list_and_keep(unfenced) : platform::list_directory(unfenced);
+    });
 }
 
 void LocationScan::walk(const std::string& root, const FolderVisitor& visit) const {

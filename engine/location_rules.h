@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "excluded_tree.h"
 #include "folder_walk.h"
 #include "local_time.h"
 #include "platform/platform.h"
@@ -101,7 +102,8 @@ class LocationScan {
     void run();
 
     std::string expand(std::string_view text) const;
-    // Exists, and (unless the row says existence only) _is_safe_path accepts it.
+    // Lies outside the backup store, exists, and (unless the row says existence only)
+    // _is_safe_path accepts it.
     bool passes_location_test(const std::string& path) const;
 
     // Reads one expanded location by `rule` after the location test, logging the location
@@ -116,8 +118,13 @@ class LocationScan {
     bool older_than_cutoff(platform::FileTime last_write) const;
     void warn_location(const std::string& path, const platform::OsError& error) const;
 
-    // Lists one folder, keeping the listing for the large-file scanner when shared.
+    // Lists one folder, keeping the listing for the large-file scanner when shared. The
+    // backup store is left out: a folder in it lists as empty, and its parent's listing
+    // lacks it.
     platform::Result<std::vector<platform::DirEntry>> list(const std::string& folder) const;
+
+    // The engine's backup folder and everything beneath it, which no scanner reads.
+    const ExcludedTree& backup_store() const { return backup_store_; }
 
   private:
     void walk(const std::string& root, const FolderVisitor& visit) const;
@@ -133,6 +140,7 @@ class LocationScan {
     std::vector<ScanItem>& items_;  // the scanner's own category list; not owned
     SharedListings* shared_;        // not owned; may be null
     WallClock cutoff_;              // the start time, read once, less 30 days
+    ExcludedTree backup_store_;     // the engine's backup folder, folded once
 };
 
 }  // namespace tesvane

@@ -146,13 +146,14 @@ void CleanerLogic::_scan_large_files(ScanResults& results) const {
         return std::find(kExcludedFolders.begin(), kExcludedFolders.end(), subfolder) ==
                kExcludedFolders.end();
     };
-    // The folders other scanners of this scan have listed already are not read again.
-    ListFolder take_shared_or_list = nullptr;
-    if (SharedListings* shared = results.shared_listings()) {
-        take_shared_or_list = [shared](const std::string& folder) {
-            return shared->take_or_list(folder);
-        };
-    }
+    // The folders other scanners of this scan have listed already are not read again; the
+    // backup store is never listed.
+    SharedListings* shared = results.shared_listings();
+    const ListFolder list = [&scan, shared](const std::string& folder) {
+        return scan.backup_store().list(folder, [shared](const std::string& unfenced) {
+            return shared ? shared->take_or_list(unfenced) : platform::list_directory(unfenced);
+        });
+    };
     const unsigned threads = std::max(2u, std::thread::hardware_concurrency());
     for (std::size_t root_index = 0; root_index < kLargeFileRoots.size(); ++root_index) {
         const std::string root(kLargeFileRoots[root_index]);
@@ -189,7 +190,7 @@ void CleanerLogic::_scan_large_files(ScanResults& results) const {
             }
         };
         try {
-            parallel_walk_folder(root, threads, collect, not_excluded, take_shared_or_list);
+            parallel_walk_folder(root, threads, collect, not_excluded, list);
         } catch (const OsFailure& failure) {
             if (failure.error().kind == ErrorKind::other) {
                 throw;

@@ -42,24 +42,12 @@ TEST(BackupLocation, PicksFirstReadyDriveOtherThanC) {
     }
 }
 
-TEST(BackupLocation, TempFolderIsFirstUsableOfTmpdirTempTmp) {
-    ScratchFolder scratch;
-    const std::string file = scratch.write_file("not-a-folder", "x");
-    const std::string usable = scratch.make_folder("usable");
-    const std::string other = scratch.make_folder("other");
-
-    const FakeEnvironment environment(
-        {{"TMPDIR", join_path(scratch.path(), "missing")}, {"TEMP", file}, {"TMP", usable}});
-    EXPECT_EQ(user_temp_folder(environment), usable);
-    EXPECT_EQ(user_temp_folder(FakeEnvironment({{"TEMP", other}, {"TMP", usable}})), other);
-    EXPECT_EQ(user_temp_folder(FakeEnvironment()), platform::platform_temp_folder());
-}
-
 TEST(BackupLocation, WithoutAnotherDriveTheDefaultIsInTheTempFolder) {
     // The test machine has drive C: only.
     ScratchFolder scratch;
     const FakeEnvironment environment({{"TEMP", scratch.path()}});
-    EXPECT_EQ(default_backup_dir(environment), join_path(scratch.path(), "Tesvane_Backup"));
+    EXPECT_EQ(default_backup_dir(environment),
+              join_path(platform::user_temp_folder(environment), "Tesvane_Backup"));
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "backup_manifest.h"
 #include "backup_store.h"
 #include "cleaner_logic.h"
 #include "path_text.h"
@@ -22,11 +23,19 @@ class BackupStore : public ::testing::Test {
         engine_.set_options({.backup_dir = backup_dir_});
     }
 
-    // A set folder holding one file of `size` bytes (sparse, so large sets cost nothing).
-    void add_set(const std::string& name, std::uint64_t size) {
+    // A folder holding one file of `size` bytes (sparse, so large sets cost nothing).
+    void add_folder(const std::string& name, std::uint64_t size) {
         const std::string folder = join_path(backup_dir_, name);
         platform::create_directories(join_path(folder, "nested"));
         testing::write_sized_file(join_path(folder, "nested\\data.bin"), size);
+    }
+
+    // A set the store made: a folder with its manifest and one file of `size` bytes.
+    void add_set(const std::string& name, std::uint64_t size) {
+        const std::string folder = join_path(backup_dir_, name);
+        platform::create_directories(folder);
+        ASSERT_TRUE(BackupSetManifest::open(folder, platform::FileTime{}));
+        add_folder(name, size);
     }
 
     std::vector<std::string> names() const {
@@ -43,16 +52,25 @@ class BackupStore : public ::testing::Test {
     std::string backup_dir_;
 };
 
-TEST(BackupSetNames, OnlyValidDatesInTheExactPatternAreSetNames) {
-    EXPECT_TRUE(backup_set_time("20240501_140307"));
-    EXPECT_TRUE(backup_set_time("20240229_235959"));   // a leap day
-    EXPECT_FALSE(backup_set_time("20230229_120000"));  // not a leap year
-    EXPECT_FALSE(backup_set_time("20241301_120000"));
-    EXPECT_FALSE(backup_set_time("20240501_240000"));
-    EXPECT_FALSE(backup_set_time("20240501-140307"));
-    EXPECT_FALSE(backup_set_time("20240501_14030"));
-    EXPECT_FALSE(backup_set_time("2024050a_140307"));
-    EXPECT_FALSE(backup_set_time("My Documents"));
+TEST(BackupSetNames, OnlyRealDatesAndTimesInTheExactPatternAreSetNames) {
+    const struct {
+        const char* name;
+        bool is_set;
+    } cases[] = {
+        {"20240501_140307", true},   {"20240229_235959", true},  // a leap day
+        {"19700101_000000", true},   {"99991231_235959", true},
+        {"20230229_120000", false},  // not a leap year
+        {"20241301_120000", false},  {"20240501_240000", false},
+        {"20240501_126000", false},  {"20240501_120060", false},
+        {"20240501_120061", false},  {"19691231_235959", false},
+        {"00000101_000000", false},  {"10000101_000000", false},
+        {"100000101_000000", false}, {"20240501-140307", false},
+        {"20240501_14030", false},   {"2024050a_140307", false},
+        {"+2024051_140307", false},  {"My Documents", false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(backup_set_time(c.name).has_value(), c.is_set) << c.name;
+    }
     const auto time = backup_set_time("20240501_140307");
     EXPECT_EQ(backup_set_name(*time), "20240501_140307");
 }
@@ -71,9 +89,9 @@ TEST_F(BackupStore, MissingFolderIsAnEmptyListingWithoutALogLine) {
 }
 
 TEST_F(BackupStore, ListsEverySubfolderNewestFirst) {
-    add_set("20240101_080000", 10);
-    add_set("20240301_080000", 30);
-    add_set("20240201_080000", 20);
+    add_folder("20240101_080000", 10);
+    add_folder("20240301_080000", 30);
+    add_folder("20240201_080000", 20);
     platform::create_directories(join_path(backup_dir_, "photos"));  // dated by creation
     testing::write_file_at(join_path(backup_dir_, "notes.txt"), "not a set");
 
@@ -92,7 +110,7 @@ TEST_F(BackupStore, RetentionByCountThenBySizeKeepsForeignFolders) {
     for (int day = 1; day <= 6; ++day) {
         add_set("2024010" + std::to_string(day) + "_120000", 300 * kMiB);
     }
-    platform::create_directories(join_path(backup_dir_, "20240201_120000"));  // the new set
+    add_set("20240201_120000", 0);  // the new set
     platform::create_directories(join_path(backup_dir_, "user data"));
     testing::write_sized_file(join_path(backup_dir_, "user data\\big.iso"), 2000 * kMiB);
     testing::LogCapture log;
@@ -108,12 +126,45 @@ TEST_F(BackupStore, RetentionByCountThenBySizeKeepsForeignFolders) {
 TEST_F(BackupStore, StoreExactlyAtTheLimitsIsLeftAlone) {
     add_set("20240101_120000", 512 * kMiB);
     add_set("20240102_120000", 512 * kMiB);
-    engine_.set_options({.max_backups = 2});
+    const auto total = static_cast<std::int64_t>(engine_.get_backup_info().total_size);
+    engine_.set_options({.max_backups = 2, .max_backup_size = total});
     testing::LogCapture log;
 
     EXPECT_TRUE(engine_.clean_old_backups());
     EXPECT_TRUE(log.records().empty());
     EXPECT_EQ(names().size(), 2u);
+}
+
+// A folder of the user's that merely looks like a set is never removed and takes no part in
+// the limits; only sets with a manifest do.
+TEST_F(BackupStore, RetentionLeavesFoldersWithoutAManifestAlone) {
+    add_set("20180101_120000", 10);
+    add_folder("20190704_093000", 2000 * kMiB);  // photos, named by the camera's clock
+    add_set("20240101_120000", 10);
+    engine_.set_options({.max_backups = 1});
+    testing::LogCapture log;
+
+    EXPECT_TRUE(engine_.clean_old_backups());
+    EXPECT_EQ(log.messages(), (std::vector<std::string>{logged("删除旧备份: 20180101_120000")}));
+    EXPECT_EQ(names(), (std::vector<std::string>{"20240101_120000", "20190704_093000"}));
+    EXPECT_TRUE(
+        platform::is_regular_file(join_path(backup_dir_, "20190704_093000\\nested\\data.bin")));
+}
+
+// Set times up to the year 9999 date and sort without overflowing.
+TEST_F(BackupStore, FarFutureSetsSortNewestAndCount) {
+    add_set("99991231_235959", 1);
+    add_set("19700102_000000", 1);
+    add_set("22620412_000000", 1);  // past where nanoseconds since 1970 fit 64 bits
+    engine_.set_options({.max_backups = 2});
+
+    const BackupListing listing = engine_.get_backup_info();
+    ASSERT_EQ(listing.backup_count, 3u);
+    EXPECT_EQ(listing.backups[0].time, "9999-12-31 23:59:59");
+    EXPECT_GT(listing.backups[0].timestamp, 2.5e11);
+    EXPECT_GT(listing.backups[1].timestamp, 9.2e9);
+    EXPECT_TRUE(engine_.clean_old_backups());
+    EXPECT_EQ(names(), (std::vector<std::string>{"99991231_235959", "22620412_000000"}));
 }
 
 }  // namespace

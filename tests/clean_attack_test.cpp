@@ -143,7 +143,7 @@ TEST_F(CleanAttack, FileWhoseCopyFailsIsKeptWithoutAHalfCopy) {
     EXPECT_TRUE(platform::exists(big));
     EXPECT_TRUE(platform::exists(join_path(temp_, "folder\\big.tmp")));
     for (const BackupEntry& set : engine_.get_backup_info().backups) {
-        EXPECT_EQ(set.size, 0u) << set.path;  // no partial copy
+        EXPECT_FALSE(platform::exists(join_path(set.path, "big.tmp"))) << set.path;  // no half copy
     }
 }
 

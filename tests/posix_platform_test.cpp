@@ -76,14 +76,41 @@ TEST_F(PrefixFixture, BackupFolderGoesToFirstReadyDriveOtherThanC) {
     EXPECT_TRUE(fs::is_directory(drive_a / "Tesvane_Backup"));
 }
 
-TEST_F(PrefixFixture, BackupFolderWithOnlyDriveCIsInTheTempFolder) {
+// Without another drive the backup folder goes to the host's temporary folder, never into
+// the prefix, whose Temp (Wine's TEMP) the scanners read.
+TEST_F(PrefixFixture, BackupFolderWithOnlyDriveCIsInTheHostTempFolder) {
     const fs::path drive_c = add_drive('c');
     fs::create_directories(drive_c / "temp");
-    const FakeEnvironment environment({{"TEMP", "C:\\temp"}});
+    char pattern[] = "/tmp/tesvane-host-tmp-XXXXXX";
+    const std::string host_tmp = ::mkdtemp(pattern);
+    const std::string in_drive_c = (drive_c / "temp").string();
+    const std::string in_prefix = (prefix_ / "tmp").string();
+    fs::create_directories(in_prefix);
 
-    const CleanerLogic engine(environment);
-    EXPECT_EQ(engine.backup_dir(), "C:\\temp\\Tesvane_Backup");
-    EXPECT_TRUE(fs::is_directory(drive_c / "temp" / "Tesvane_Backup"));
+    const struct {
+        std::optional<std::string> tmpdir;
+        std::string expected;
+    } cases[] = {
+        {std::nullopt, "/tmp/Tesvane_Backup"},
+        {host_tmp, host_tmp + "/Tesvane_Backup"},
+        {host_tmp + "/", host_tmp + "/Tesvane_Backup"},
+        {in_drive_c, "/tmp/Tesvane_Backup"},
+        {in_prefix, "/tmp/Tesvane_Backup"},
+        {"C:\\temp", "/tmp/Tesvane_Backup"},  // a Windows path is not the host's
+        {host_tmp + "/missing", "/tmp/Tesvane_Backup"},
+    };
+    for (const auto& c : cases) {
+        FakeEnvironment environment({{"TEMP", "C:\\temp"}, {"TMP", "C:\\temp"}});
+        if (c.tmpdir) {
+            environment.set("TMPDIR", *c.tmpdir);
+        }
+        EXPECT_EQ(CleanerLogic(environment).backup_dir(), c.expected)
+            << c.tmpdir.value_or("(unset)");
+    }
+    EXPECT_TRUE(fs::is_directory(host_tmp + "/Tesvane_Backup"));
+    EXPECT_FALSE(fs::exists(drive_c / "temp" / "Tesvane_Backup"));
+    EXPECT_FALSE(fs::exists(in_prefix + "/Tesvane_Backup"));
+    fs::remove_all(host_tmp);
 }
 
 TEST_F(PrefixFixture, NoPrefixMeansNoDrivesAndAZeroDisk) {

@@ -56,5 +56,20 @@ TEST(WindowsPlatform, EnvironmentTellsEmptyFromUnset) {
     EXPECT_EQ(platform::process_environment().get("TESVANE_SURELY_UNSET"), std::nullopt);
 }
 
+TEST(WindowsPlatform, TempFolderIsFirstUsableOfTmpdirTempTmp) {
+    testing::ScratchFolder scratch;
+    const std::string file = scratch.write_file("not-a-folder", "x");
+    const std::string usable = scratch.make_folder("usable");
+    const std::string other = scratch.make_folder("other");
+    using testing::FakeEnvironment;
+
+    const FakeEnvironment environment(
+        {{"TMPDIR", scratch.path() + "\\missing"}, {"TEMP", file}, {"TMP", usable}});
+    EXPECT_EQ(platform::user_temp_folder(environment), usable);
+    EXPECT_EQ(platform::user_temp_folder(FakeEnvironment({{"TEMP", other}, {"TMP", usable}})),
+              other);
+    EXPECT_EQ(platform::user_temp_folder(FakeEnvironment()), platform::platform_temp_folder());
+}
+
 }  // namespace
 }  // namespace tesvane

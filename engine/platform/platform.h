@@ -99,6 +99,18 @@ Result<void> create_directories(const std::string& path);
 Result<void> remove_file(const std::string& path);
 Result<void> remove_tree(const std::string& path);
 
+// ---- Small files --------------------------------------------------------------------------
+
+// The whole contents of a regular file of at most `max_bytes`. A link (or junction) as the
+// last component is not followed but refused, as is anything but a regular file and a file
+// that is larger.
+Result<std::string> read_small_file(const std::string& path, std::uint64_t max_bytes);
+
+// Replaces the file at `path` (creating it when missing) so that a reader finds the old
+// contents or the new, never a part: written to a temporary file in the same folder, flushed,
+// then renamed over it. A link at `path` is replaced, never written through.
+Result<void> replace_file_atomically(const std::string& path, std::string_view contents);
+
 // ---- Recycle bin -------------------------------------------------------------------------
 
 // SHFileOperationW with FO_DELETE and FOF_ALLOWUNDO | FOF_NOCONFIRMATION for one file.
@@ -136,6 +148,12 @@ bool can_create_file_in(const std::string& folder);
 
 // The platform's temporary folder, used when no environment variable names a usable one.
 std::string platform_temp_folder();
+
+// The user's temporary folder, where the backup folder goes without another drive. Windows:
+// the first of TMPDIR, TEMP and TMP that names a folder in which a file can be created. POSIX:
+// $TMPDIR when it names such a folder of the host, outside the Wine prefix and its drive C:,
+// which the scanners read (Wine's TEMP lies there). Otherwise platform_temp_folder().
+std::string user_temp_folder(const Environment& environment);
 
 // Broken-down local time; thread-safe.
 std::tm to_local_tm(FileTime time);

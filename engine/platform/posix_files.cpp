@@ -1,0 +1,168 @@
+// POSIX: small whole-file reads and atomic replacement (the backup set manifests), and the
+// user's temporary folder, which must lie on the host, outside the Wine prefix.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <array>
+#include <atomic>
+#include <climits>
+#include <cstdlib>
+
+#include "platform.h"
+#include "posix_support.h"
+#include "wine_prefix.h"
+
+namespace tesvane::platform {
+
+using posix::FileDescriptor;
+using posix::join_native;
+using posix::last_error;
+using posix::on_native_path;
+
+namespace {
+
+OsError refusal(std::string description) {
+    return OsError{ErrorKind::other, std::move(description)};
+}
+
+Result<void> write_all(int descriptor, std::string_view contents) {
+    while (!contents.empty()) {
+        const ssize_t written = ::write(descriptor, contents.data(), contents.size());
+        if (written < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            return last_error();
+        }
+        contents.remove_prefix(static_cast<std::size_t>(written));
+    }
+    return {};
+}
+
+// The folder's native path and the file's name, the name taken as spelled: a new file gets
+// exactly that name.
+std::pair<std::string, std::string> native_folder_and_name(const std::string& path) {
+    const std::size_t separator = path.find_last_of("\\/");
+    if (separator == std::string::npos) {
+        return {".", path};
+    }
+    const std::string folder = separator == 0 ? "/" : native_path(path.substr(0, separator));
+    return {folder, path.substr(separator + 1)};
+}
+
+std::optional<std::string> real_path_of(const std::string& native) {
+    char resolved[PATH_MAX];
+    if (::realpath(native.c_str(), resolved) == nullptr) {
+        return std::nullopt;
+    }
+    return std::string(resolved);
+}
+
+bool is_within(const std::string& path, const std::string& folder) {
+    return path == folder ||
+           (path.starts_with(folder) && (folder.ends_with('/') || path[folder.size()] == '/'));
+}
+
+// A host folder that no scanner reads: not the prefix, not what its drive C: points to, and
+// nothing beneath them.
+bool outside_the_prefix(const std::string& folder) {
+    const auto real = real_path_of(folder);
+    if (!real) {
+        return false;
+    }
+    for (const std::string& place : {wine_prefix(), wine_prefix() + "/dosdevices/c:"}) {
+        if (const auto real_place = real_path_of(place);
+            real_place && is_within(*real, *real_place)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+Result<std::string> read_small_file(const std::string& path, std::uint64_t max_bytes) {
+    FileDescriptor file(on_native_path(path, [](const std::string& native) {
+        // O_NONBLOCK: a FIFO put in the file's place must not hang the open.
+        return ::open(native.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    }));
+    if (!file.valid()) {
+        return errno == ELOOP ? refusal("a link, not a file: " + path) : last_error();
+    }
+    struct stat info;
+    if (::fstat(file.get(), &info) != 0) {
+        return last_error();
+    }
+    if (!S_ISREG(info.st_mode)) {
+        return refusal("not a regular file: " + path);
+    }
+    if (static_cast<std::uint64_t>(info.st_size) > max_bytes) {
+        return refusal("larger than " + std::to_string(max_bytes) + " bytes: " + path);
+    }
+    std::string contents;
+    contents.reserve(static_cast<std::size_t>(info.st_size));
+    std::array<char, 1 << 16> buffer;
+    for (;;) {
+        const ssize_t count = ::read(file.get(), buffer.data(), buffer.size());
+        if (count < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            return last_error();
+        }
+        if (count == 0) {
+            return contents;
+        }
+        if (contents.size() + static_cast<std::size_t>(count) > max_bytes) {
+            return refusal("larger than " + std::to_string(max_bytes) + " bytes: " + path);
+        }
+        contents.append(buffer.data(), static_cast<std::size_t>(count));
+    }
+}
+
+Result<void> replace_file_atomically(const std::string& path, std::string_view contents) {
+    static std::atomic<unsigned> counter{0};
+    const auto [folder, name] = native_folder_and_name(path);
+    const std::string target = join_native(folder, name);
+    const std::string temporary =
+        join_native(folder, "." + name + ".tmp-" + std::to_string(::getpid()) + "-" +
+                                std::to_string(counter++));
+    FileDescriptor file(
+        ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644));
+    if (!file.valid()) {
+        return last_error();
+    }
+    Result<void> written = write_all(file.get(), contents);
+    if (written && ::fsync(file.get()) != 0) {
+        written = last_error();
+    }
+    if (written && ::close(file.release()) != 0) {
+        written = last_error();
+    }
+    if (written && ::rename(temporary.c_str(), target.c_str()) != 0) {
+        written = last_error();
+    }
+    if (!written) {
+        ::unlink(temporary.c_str());
+        return written;
+    }
+    // The rename itself reaches the disk with the folder.
+    if (FileDescriptor parent(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        parent.valid()) {
+        ::fsync(parent.get());
+    }
+    return {};
+}
+
+std::string user_temp_folder(const Environment& environment) {
+    const auto folder = environment.get("TMPDIR");
+    if (folder && folder->starts_with('/') && is_directory(*folder) &&
+        can_create_file_in(*folder) && outside_the_prefix(*folder)) {
+        // With its separator, so that a joined name reads "/var/tmp/Tesvane_Backup".
+        return folder->ends_with('/') ? *folder : *folder + "/";
+    }
+    return platform_temp_folder();
+}
+
+}  // namespace tesvane::platform

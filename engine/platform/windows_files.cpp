@@ -1,0 +1,113 @@
+// Windows: small whole-file reads and atomic replacement (the backup set manifests), and the
+// user's temporary folder.
+#include <algorithm>
+#include <atomic>
+
+#include "platform.h"
+#include "windows_support.h"
+
+namespace tesvane::platform {
+
+using windows::Handle;
+using windows::last_error;
+using windows::native_path;
+
+namespace {
+
+OsError refusal(std::string description) {
+    return OsError{ErrorKind::other, std::move(description)};
+}
+
+Result<void> write_all(HANDLE file, std::string_view contents) {
+    while (!contents.empty()) {
+        const DWORD step = static_cast<DWORD>(std::min<std::size_t>(contents.size(), 1u << 30));
+        DWORD written = 0;
+        if (!::WriteFile(file, contents.data(), step, &written, nullptr)) {
+            return last_error();
+        }
+        contents.remove_prefix(written);
+    }
+    return {};
+}
+
+}  // namespace
+
+Result<std::string> read_small_file(const std::string& path, std::uint64_t max_bytes) {
+    // FILE_FLAG_OPEN_REPARSE_POINT opens a link or junction itself, which is then refused.
+    Handle file(::CreateFileW(native_path(path).c_str(), GENERIC_READ,
+                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                              OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+    if (!file.valid()) {
+        return last_error();
+    }
+    BY_HANDLE_FILE_INFORMATION info;
+    if (!::GetFileInformationByHandle(file.get(), &info)) {
+        return last_error();
+    }
+    if ((info.dwFileAttributes &
+         (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DEVICE)) != 0 ||
+        ::GetFileType(file.get()) != FILE_TYPE_DISK) {
+        return refusal("not a regular file: " + path);
+    }
+    const std::uint64_t size =
+        static_cast<std::uint64_t>(info.nFileSizeHigh) << 32 | info.nFileSizeLow;
+    if (size > max_bytes) {
+        return refusal("larger than " + std::to_string(max_bytes) + " bytes: " + path);
+    }
+    std::string contents(static_cast<std::size_t>(size), '\0');
+    std::size_t filled = 0;
+    while (filled < contents.size()) {
+        const DWORD step =
+            static_cast<DWORD>(std::min<std::size_t>(contents.size() - filled, 1u << 30));
+        DWORD read = 0;
+        if (!::ReadFile(file.get(), contents.data() + filled, step, &read, nullptr)) {
+            return last_error();
+        }
+        if (read == 0) {
+            break;  // shortened meanwhile
+        }
+        filled += read;
+    }
+    contents.resize(filled);
+    return contents;
+}
+
+Result<void> replace_file_atomically(const std::string& path, std::string_view contents) {
+    static std::atomic<unsigned> counter{0};
+    const std::string temporary =
+        path + ".tmp-" + std::to_string(::GetCurrentProcessId()) + "-" + std::to_string(counter++);
+    const std::wstring temporary_path = native_path(temporary);
+    Result<void> written;
+    {
+        Handle file(::CreateFileW(temporary_path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                  FILE_ATTRIBUTE_NORMAL, nullptr));
+        if (!file.valid()) {
+            return last_error();
+        }
+        written = write_all(file.get(), contents);
+        if (written && !::FlushFileBuffers(file.get())) {
+            written = last_error();
+        }
+    }
+    // A rename within the folder: the file is the old one or the new one, never a part.
+    if (written && !::MoveFileExW(temporary_path.c_str(), native_path(path).c_str(),
+                                  MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+        written = last_error();
+    }
+    if (!written) {
+        ::DeleteFileW(temporary_path.c_str());
+    }
+    return written;
+}
+
+std::string user_temp_folder(const Environment& environment) {
+    for (const char* variable : {"TMPDIR", "TEMP", "TMP"}) {
+        const auto folder = environment.get(variable);
+        if (folder && !folder->empty() && is_directory(*folder) && can_create_file_in(*folder)) {
+            return *folder;
+        }
+    }
+    return platform_temp_folder();
+}
+
+}  // namespace tesvane::platform
