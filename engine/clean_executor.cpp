@@ -9,6 +9,7 @@
 #include "folder_walk.h"
 #include "location_rules.h"
 #include "path_text.h"
+#include "saturating.h"
 
 namespace tesvane {
 
@@ -101,7 +102,7 @@ CleanReport CleanerLogic::clean_selected(const std::vector<ScanItem>& items) con
             const RecycleBinResult emptied =
                 options_.simulate ? RecycleBinResult{true, ""} : _empty_recycle_bin();
             if (emptied.success) {
-                report.freed_space += item.size;
+                report.freed_space = saturating_add(report.freed_space, item.size);
                 report.cleaned_items.push_back(path);
             } else {
                 report.errors.push_back(
@@ -122,7 +123,7 @@ CleanReport CleanerLogic::clean_selected(const std::vector<ScanItem>& items) con
             } else {
                 continue;
             }
-            report.freed_space += freed;
+            report.freed_space = saturating_add(report.freed_space, freed);
             report.cleaned_items.push_back(path);
         } catch (const std::exception& failure) {
             engine_log::error("清理项目 " + path + " 时出错: " + failure.what());
