@@ -52,11 +52,13 @@ std::string fold_text(std::string_view path) {
 
 CleanerLogic::CleanerLogic() : CleanerLogic(platform::process_environment()) {}
 
-CleanerLogic::CleanerLogic(const platform::Environment& environment)
+CleanerLogic::CleanerLogic(const platform::Environment& environment, bool create_backup_dir)
     : environment_(environment),
       safe_paths_(kProtectedPrefixes),
       backup_dir_(default_backup_dir(environment)) {
-    create_backup_dir_if_missing();
+    if (create_backup_dir) {
+        create_backup_dir_if_missing();
+    }
 }
 
 void CleanerLogic::set_options(const OptionsUpdate& update) {
@@ -70,7 +72,9 @@ void CleanerLogic::set_options(const OptionsUpdate& update) {
         options_.backup_dir = *update.backup_dir;
         if (!update.backup_dir->empty()) {
             backup_dir_ = *update.backup_dir;
-            create_backup_dir_if_missing();
+            if (update.create_backup_dir) {
+                create_backup_dir_if_missing();
+            }
         }
     }
     if (update.max_backups) {
