@@ -25,7 +25,8 @@ struct UsageError : std::runtime_error {
 };
 
 void print(const Json& value, bool pretty = true) {
-    std::cout << value.dump(pretty ? 2 : -1) << '\n';
+    // Names read from disk need not be UTF-8; the output always is.
+    std::cout << value.dump(pretty ? 2 : -1, ' ', false, Json::error_handler_t::replace) << '\n';
 }
 
 struct CleanRequest {

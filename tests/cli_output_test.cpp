@@ -5,6 +5,7 @@
 
 #include "json_output.h"
 #include "scan_summary.h"
+#include "size_text.h"
 
 namespace tesvane {
 namespace {
@@ -107,6 +108,46 @@ TEST(CliOutput, StreamedScanJsonReadsBackAsTheRecords) {
         cli::write_json(out, results, pretty);
         EXPECT_EQ(cli::Json::parse(out.str()), cli::to_json(results));
     }
+}
+
+TEST(CliOutput, NamesThatAreNoUtf8ComeOutAsUtf8FromBothWriters) {
+    // Each ill-formed part becomes one U+FFFD; well-formed characters stay as they are.
+    const std::string replacement = "\xEF\xBF\xBD";
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"C:\\\xFF.tmp", "C:\\" + replacement + ".tmp"},
+        {"a\xC3", "a" + replacement},                               // cut short at the end
+        {"\xF0\x9F\x98x", replacement + "x"},                       // cut short inside
+        {"\xE0\x80\x80", replacement + replacement + replacement},  // overlong
+        {"\xED\xA0\x80", replacement + replacement + replacement},  // a surrogate
+        {"\xF4\x90\x80\x80", replacement + replacement + replacement + replacement},
+        {"\xC0\xAF\x80", replacement + replacement + replacement},
+        {"é 清理 \xF0\x9F\x98\x80 \x7F", "é 清理 \xF0\x9F\x98\x80 \x7F"},
+    };
+    for (const auto& [name, expected] : cases) {
+        ScanResults results;
+        results["temp"].push_back({.path = name, .size = 1, .type = "temp"});
+        std::ostringstream streamed;
+        cli::write_json(streamed, results, false);
+        const std::string built =
+            cli::to_json(results).dump(-1, ' ', false, cli::Json::error_handler_t::replace);
+        // parse() refuses text that is not UTF-8.
+        EXPECT_EQ(cli::Json::parse(streamed.str())["temp"][0]["path"], expected) << name;
+        EXPECT_EQ(cli::Json::parse(built)["temp"][0]["path"], expected) << name;
+    }
+}
+
+TEST(CliOutput, SummaryTotalsStopAtTheLargestSizeInsteadOfWrapping) {
+    ScanResults results;
+    const std::uint64_t half = std::uint64_t{1} << 63;
+    results["temp"].push_back({.path = "a", .size = half, .type = "temp"});
+    results["temp"].push_back({.path = "b", .size = half, .type = "temp"});
+    results["logs"].push_back({.path = "c", .size = half, .type = "logs"});
+    const std::string largest = format_size(18446744073709551615.0);
+    const std::string summary = cli::scan_summary(results);
+    EXPECT_NE(summary.find("temp                      2  " + largest + "\n"), std::string::npos)
+        << summary;
+    EXPECT_NE(summary.find("total                     3  " + largest + "\n"), std::string::npos)
+        << summary;
 }
 
 }  // namespace
