@@ -92,62 +92,6 @@ Json to_json(const BackupListing& listing) {
 
 namespace {
 
-template <typename T>
-std::optional<T> optional_field(const Json& item, const char* key, std::size_t index) {
-    const auto found = item.find(key);
-    if (found == item.end() || found->is_null()) {
-        return std::nullopt;
-    }
-    try {
-        return found->get<T>();
-    } catch (const nlohmann::json::exception&) {
-        throw std::invalid_argument("item " + std::to_string(index) + ": \"" + key +
-                                    "\" has the wrong type");
-    }
-}
-
-}  // namespace
-
-std::vector<ScanItem> scan_items_from_json(const Json& input) {
-    // The whole output of `scan` is taken too: its lists one after another, in key order.
-    Json items = Json::array();
-    if (input.is_object()) {
-        for (const auto& [key, list] : input.items()) {
-            if (!category_index(key) || !list.is_array()) {
-                throw std::invalid_argument("\"" + key + "\" is no category of scan items");
-            }
-            items.insert(items.end(), list.begin(), list.end());
-        }
-    } else if (input.is_array()) {
-        items = input;
-    } else {
-        throw std::invalid_argument("the items must be a JSON array of scan items");
-    }
-    std::vector<ScanItem> parsed;
-    for (std::size_t index = 0; index < items.size(); ++index) {
-        const Json& item = items[index];
-        if (!item.is_object()) {
-            throw std::invalid_argument("item " + std::to_string(index) + " is not an object");
-        }
-        const auto path = optional_field<std::string>(item, "path", index);
-        if (!path) {
-            throw std::invalid_argument("item " + std::to_string(index) + " has no \"path\"");
-        }
-        parsed.push_back(ScanItem{
-            .path = *path,
-            .size = optional_field<std::uint64_t>(item, "size", index).value_or(0),
-            .type = optional_field<std::string>(item, "type", index).value_or(""),
-            .file_count = optional_field<std::uint64_t>(item, "file_count", index),
-            .subtype = optional_field<std::string>(item, "subtype", index),
-            .modified = optional_field<std::string>(item, "modified", index),
-            .extension = optional_field<std::string>(item, "extension", index),
-        });
-    }
-    return parsed;
-}
-
-namespace {
-
 constexpr std::string_view kReplacementCharacter = "\xEF\xBF\xBD";  // U+FFFD
 
 struct Utf8Sequence {

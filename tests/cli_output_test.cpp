@@ -57,37 +57,6 @@ TEST(CliOutput, SummaryListsNonEmptyCategoriesAndTheTotal) {
 namespace tesvane {
 namespace {
 
-TEST(CliInput, ReadsItemsFromAnArrayOrAWholeScan) {
-    const auto array = cli::Json::parse(
-        R"([{"path":"C:\\a.tmp","size":3,"type":"temp"},{"path":"C:\\b","subtype":"temp_installer"}])");
-    const std::vector<ScanItem> items = cli::scan_items_from_json(array);
-    ASSERT_EQ(items.size(), 2u);
-    EXPECT_EQ(items[0], (ScanItem{.path = "C:\\a.tmp", .size = 3, .type = "temp"}));
-    EXPECT_EQ(items[1].size, 0u);
-    EXPECT_EQ(items[1].subtype, "temp_installer");
-
-    ScanResults results;
-    results["logs"].push_back({.path = "C:\\l.log", .size = 1, .type = "logs"});
-    results["temp"].push_back({.path = "C:\\t.tmp", .size = 2, .type = "temp"});
-    const std::vector<ScanItem> scanned = cli::scan_items_from_json(cli::to_json(results));
-    ASSERT_EQ(scanned.size(), 2u);
-    EXPECT_EQ(scanned[0].path, "C:\\t.tmp");  // category order, not insertion order
-}
-
-TEST(CliInput, RejectsWhatIsNotAListOfItems) {
-    for (const char* text : {R"("text")", R"([{"size":1}])", R"([{"path":5}])", R"([3])",
-                             R"({"nope":[]})", R"([{"path":"a","size":"big"}])"}) {
-        EXPECT_THROW(cli::scan_items_from_json(cli::Json::parse(text)), std::invalid_argument)
-            << text;
-    }
-}
-
-}  // namespace
-}  // namespace tesvane
-
-namespace tesvane {
-namespace {
-
 TEST(CliOutput, StreamedScanJsonReadsBackAsTheRecords) {
     ScanResults results;
     results["temp"].push_back(
