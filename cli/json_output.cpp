@@ -92,95 +92,101 @@ Json to_json(const BackupListing& listing) {
 
 namespace {
 
-template <typename T>
-std::optional<T> optional_field(const Json& item, const char* key, std::size_t index) {
-    const auto found = item.find(key);
-    if (found == item.end() || found->is_null()) {
-        return std::nullopt;
-    }
-    try {
-        return found->get<T>();
-    } catch (const nlohmann::json::exception&) {
-        throw std::invalid_argument("item " + std::to_string(index) + ": \"" + key +
-                                    "\" has the wrong type");
-    }
-}
+constexpr std::string_view kReplacementCharacter = "\xEF\xBF\xBD";  // U+FFFD
 
-}  // namespace
+struct Utf8Sequence {
+    std::size_t length;  // of the character, or of the ill-formed bytes one U+FFFD replaces
+    bool well_formed;
+};
 
-std::vector<ScanItem> scan_items_from_json(const Json& input) {
-    // The whole output of `scan` is taken too: its lists one after another, in key order.
-    Json items = Json::array();
-    if (input.is_object()) {
-        for (const auto& [key, list] : input.items()) {
-            if (!category_index(key) || !list.is_array()) {
-                throw std::invalid_argument("\"" + key + "\" is no category of scan items");
-            }
-            items.insert(items.end(), list.begin(), list.end());
-        }
-    } else if (input.is_array()) {
-        items = input;
+// The sequence that starts at text[at], a byte of 0x80 or more. An ill-formed one ends
+// before the first byte that no character could continue with, as Unicode advises and as
+// nlohmann's replacing dump does, so that both writers agree.
+Utf8Sequence utf8_sequence(std::string_view text, std::size_t at) {
+    const auto lead = static_cast<unsigned char>(text[at]);
+    std::size_t length = 0;
+    unsigned char second_low = 0x80;  // the lead byte narrows the second byte's range
+    unsigned char second_high = 0xBF;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3;
+        second_low = lead == 0xE0 ? 0xA0 : 0x80;   // no overlong forms
+        second_high = lead == 0xED ? 0x9F : 0xBF;  // no surrogates
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4;
+        second_low = lead == 0xF0 ? 0x90 : 0x80;   // no overlong forms
+        second_high = lead == 0xF4 ? 0x8F : 0xBF;  // nothing beyond U+10FFFF
     } else {
-        throw std::invalid_argument("the items must be a JSON array of scan items");
+        return {1, false};
     }
-    std::vector<ScanItem> parsed;
-    for (std::size_t index = 0; index < items.size(); ++index) {
-        const Json& item = items[index];
-        if (!item.is_object()) {
-            throw std::invalid_argument("item " + std::to_string(index) + " is not an object");
+    for (std::size_t next = 1; next < length; ++next) {
+        if (at + next >= text.size()) {
+            return {next, false};
         }
-        const auto path = optional_field<std::string>(item, "path", index);
-        if (!path) {
-            throw std::invalid_argument("item " + std::to_string(index) + " has no \"path\"");
+        const auto byte = static_cast<unsigned char>(text[at + next]);
+        if (byte < (next == 1 ? second_low : 0x80) || byte > (next == 1 ? second_high : 0xBF)) {
+            return {next, false};
         }
-        parsed.push_back(ScanItem{
-            .path = *path,
-            .size = optional_field<std::uint64_t>(item, "size", index).value_or(0),
-            .type = optional_field<std::string>(item, "type", index).value_or(""),
-            .file_count = optional_field<std::uint64_t>(item, "file_count", index),
-            .subtype = optional_field<std::string>(item, "subtype", index),
-            .modified = optional_field<std::string>(item, "modified", index),
-            .extension = optional_field<std::string>(item, "extension", index),
-        });
     }
-    return parsed;
+    return {length, true};
 }
 
-namespace {
-
-// A JSON string: quotes, backslashes and control characters escaped; UTF-8 kept as it is.
-void write_string(std::string& out, std::string_view text) {
+void append_escaped(std::string& out, unsigned char c) {
     static constexpr char kHex[] = "0123456789abcdef";
+    switch (c) {
+        case '"':
+            out += "\\\"";
+            break;
+        case '\\':
+            out += "\\\\";
+            break;
+        case '\n':
+            out += "\\n";
+            break;
+        case '\r':
+            out += "\\r";
+            break;
+        case '\t':
+            out += "\\t";
+            break;
+        default:
+            out += "\\u00";
+            out += kHex[c >> 4];
+            out += kHex[c & 0xF];
+    }
+}
+
+// A JSON string: quotes, backslashes and control characters escaped, well-formed UTF-8 kept
+// as it is and each ill-formed part replaced by U+FFFD, so that the output is always UTF-8
+// whatever bytes a name holds.
+void write_string(std::string& out, std::string_view text) {
     out += '"';
-    std::size_t plain_from = 0;  // paths are mostly plain: copied a run at a time
-    for (std::size_t at = 0; at < text.size(); ++at) {
-        const char c = text[at];
-        if (c != '"' && c != '\\' && static_cast<unsigned char>(c) >= 0x20) {
+    std::size_t plain_from = 0;  // paths are mostly plain ASCII: copied a run at a time
+    std::size_t at = 0;
+    while (at < text.size()) {
+        const auto c = static_cast<unsigned char>(text[at]);
+        if (c >= 0x20 && c < 0x80 && c != '"' && c != '\\') {
+            ++at;
             continue;
         }
-        out.append(text.substr(plain_from, at - plain_from));
-        plain_from = at + 1;
-        switch (c) {
-            case '"':
-                out += "\\\"";
-                break;
-            case '\\':
-                out += "\\\\";
-                break;
-            case '\n':
-                out += "\\n";
-                break;
-            case '\r':
-                out += "\\r";
-                break;
-            case '\t':
-                out += "\\t";
-                break;
-            default:
-                out += "\\u00";
-                out += kHex[(c >> 4) & 0xF];
-                out += kHex[c & 0xF];
+        std::size_t length = 1;
+        if (c >= 0x80) {
+            const Utf8Sequence sequence = utf8_sequence(text, at);
+            if (sequence.well_formed) {
+                at += sequence.length;
+                continue;
+            }
+            length = sequence.length;
         }
+        out.append(text.substr(plain_from, at - plain_from));
+        if (c >= 0x80) {
+            out += kReplacementCharacter;
+        } else {
+            append_escaped(out, c);
+        }
+        at += length;
+        plain_from = at;
     }
     out.append(text.substr(plain_from));
     out += '"';

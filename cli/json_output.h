@@ -22,11 +22,6 @@ void write_json(std::ostream& out, const ScanResults& results, bool pretty);
 Json to_json(const CleanReport& report);
 Json to_json(const BackupListing& listing);
 
-// Scan items as `scan` prints them: an array of items, or the whole scan output (its lists
-// in category order). Throws std::invalid_argument, naming the item, for anything else or
-// for an item without a text `path`.
-std::vector<ScanItem> scan_items_from_json(const Json& items);
-
 // The engine state: options, safe_paths, backup_dir, max_backups, max_backup_size.
 Json engine_state_to_json(const CleanerLogic& engine);
 

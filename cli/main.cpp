@@ -1,13 +1,13 @@
 // tesvane-cli: the cleaning engine from the command line, with JSON output for scripts.
+// Exit codes: 0 done, 1 failed, 2 refused usage (checked before anything is touched).
 #include <CLI/CLI.hpp>
 
 #include <algorithm>
-#include <fstream>
 #include <iostream>
-#include <iterator>
 
 #include "cleaner_logic.h"
 #include "engine_log.h"
+#include "items_input.h"
 #include "json_output.h"
 #include "scan_summary.h"
 #include "scan_tasks.h"
@@ -25,7 +25,8 @@ struct UsageError : std::runtime_error {
 };
 
 void print(const Json& value, bool pretty = true) {
-    std::cout << value.dump(pretty ? 2 : -1) << '\n';
+    // Names read from disk need not be UTF-8; the output always is.
+    std::cout << value.dump(pretty ? 2 : -1, ' ', false, Json::error_handler_t::replace) << '\n';
 }
 
 struct CleanRequest {
@@ -37,42 +38,36 @@ struct CleanRequest {
     bool all = false;
 };
 
-Json read_items_file(const std::string& file) {
-    std::string text;
-    if (file == "-") {
-        text.assign(std::istreambuf_iterator<char>(std::cin), {});
-    } else {
-        std::ifstream input(file, std::ios::binary);
-        if (!input) {
-            throw UsageError("cannot read " + file);
-        }
-        text.assign(std::istreambuf_iterator<char>(input), {});
-    }
-    try {
-        return Json::parse(text);
-    } catch (const nlohmann::json::parse_error& failure) {
-        throw UsageError("invalid JSON in " + file + ": " + failure.what());
-    }
-}
-
-std::vector<tesvane::ScanItem> items_to_clean(const CleanRequest& request,
-                                              const tesvane::CleanerLogic& engine) {
-    const int sources = !request.items_file.empty() + !request.categories.empty() + request.all;
-    if (sources != 1) {
-        throw UsageError("name the items with exactly one of --items, --category or --all");
-    }
-    if (!request.items_file.empty()) {
-        try {
-            return tesvane::cli::scan_items_from_json(read_items_file(request.items_file));
-        } catch (const std::invalid_argument& failure) {
-            throw UsageError(failure.what());
-        }
-    }
-    for (const std::string& key : request.categories) {
+// The category keys without repeats; throws UsageError for an unknown one.
+std::vector<std::string> checked_categories(const std::vector<std::string>& keys) {
+    for (const std::string& key : keys) {
         if (!tesvane::category_index(key)) {
             throw UsageError("unknown category: " + key);
         }
     }
+    return tesvane::cli::unique_keys(keys);
+}
+
+// Everything about a clean that can be checked without the engine; the items file is read.
+std::vector<tesvane::ScanItem> check_clean_request(CleanRequest& request) {
+    const int sources = !request.items_file.empty() + !request.categories.empty() + request.all;
+    if (sources != 1) {
+        throw UsageError("name the items with exactly one of --items, --category or --all");
+    }
+    request.categories = checked_categories(request.categories);
+    if (request.items_file.empty()) {
+        return {};
+    }
+    try {
+        return tesvane::cli::load_items(request.items_file);
+    } catch (const std::invalid_argument& failure) {
+        throw UsageError(failure.what());
+    }
+}
+
+// The items of a fresh scan: all of them, or those of the named categories in their order.
+std::vector<tesvane::ScanItem> scanned_items(const CleanRequest& request,
+                                             const tesvane::CleanerLogic& engine) {
     const tesvane::ScanResults results = engine.scan_system();
     std::vector<tesvane::ScanItem> items;
     if (request.all) {
@@ -83,18 +78,13 @@ std::vector<tesvane::ScanItem> items_to_clean(const CleanRequest& request,
     for (const std::string& key : request.categories) {
         items.insert(items.end(), results[key].begin(), results[key].end());
     }
-    return items;
+    return tesvane::cli::unique_items(items);
 }
 
 // The scan with only the named categories' scanners; the others' lists stay empty.
 tesvane::ScanResults scan_only(const tesvane::CleanerLogic& engine,
                                const std::vector<std::string>& categories) {
     std::vector<tesvane::ScanTask> tasks;
-    for (const std::string& key : categories) {
-        if (!tesvane::category_index(key)) {
-            throw UsageError("unknown category: " + key);
-        }
-    }
     for (const tesvane::ScanTask& task : tesvane::scan_task_list()) {
         if (std::find(categories.begin(), categories.end(), task.key) != categories.end()) {
             tasks.push_back(task);
@@ -103,8 +93,11 @@ tesvane::ScanResults scan_only(const tesvane::CleanerLogic& engine,
     return tesvane::run_scan_tasks(engine, tasks);
 }
 
-int clean(const CleanRequest& request, tesvane::CleanerLogic& engine) {
-    const std::vector<tesvane::ScanItem> items = items_to_clean(request, engine);
+int clean(const CleanRequest& request, std::vector<tesvane::ScanItem> items) {
+    tesvane::CleanerLogic engine;
+    if (request.items_file.empty()) {
+        items = scanned_items(request, engine);
+    }
     tesvane::OptionsUpdate options{.simulate = request.simulate, .backup = request.backup};
     if (!request.backup_dir.empty()) {
         options.backup_dir = request.backup_dir;
@@ -119,9 +112,23 @@ int clean(const CleanRequest& request, tesvane::CleanerLogic& engine) {
     }
 }
 
-}  // namespace
+// CLI11 reports a first argument that is no command only as a missing command.
+std::string unknown_command_message(const CLI::App& app) {
+    const std::vector<std::string> remaining = app.remaining();
+    const auto first = std::find_if(remaining.begin(), remaining.end(),
+                                    [](const std::string& argument) { return argument != "--"; });
+    if (first == remaining.end()) {
+        return "";
+    }
+    std::string commands;
+    for (const CLI::App* command : app.get_subcommands([](const CLI::App*) { return true; })) {
+        commands += (commands.empty() ? "" : ", ") + command->get_name();
+    }
+    return (first->starts_with("-") ? "unknown option: " : "unknown command: ") + *first +
+           " (the commands are " + commands + ")";
+}
 
-int main(int argc, char** argv) {
+int run(int argc, char** argv) {
     CLI::App app{"Tesvane: finds and cleans reclaimable space on drive C:", "tesvane-cli"};
     app.set_version_flag("--version", std::string("tesvane-cli ") + TESVANE_VERSION);
     app.require_subcommand(1);
@@ -168,38 +175,71 @@ int main(int argc, char** argv) {
     } catch (const CLI::CallForVersion& version) {
         return app.exit(version);
     } catch (const CLI::ParseError& failure) {
-        app.exit(failure);  // prints the message to standard error
+        const std::string unknown =
+            app.get_subcommands().empty() ? unknown_command_message(app) : std::string();
+        if (unknown.empty()) {
+            app.exit(failure);  // prints the message to standard error
+        } else {
+            std::cerr << "tesvane-cli: " << unknown << "\nRun with --help for more information.\n";
+        }
         return kUsageError;
     }
 
-    tesvane::engine_log::open_file();
-    tesvane::CleanerLogic engine;
-    if (!store_dir.empty()) {
-        engine.set_options({.backup_dir = store_dir});
+    // The usage checks come first: a refused command leaves nothing behind, neither log nor
+    // backup folder.
+    std::vector<tesvane::ScanItem> items;
+    if (clean_command->parsed()) {
+        items = check_clean_request(request);
     }
-    try {
-        if (disk->parsed()) {
-            print(tesvane::cli::to_json(engine.get_disk_info()));
-        } else if (config->parsed()) {
-            print(tesvane::cli::engine_state_to_json(engine));
-        } else if (scan->parsed()) {
-            const tesvane::ScanResults results =
-                scan_categories.empty() ? engine.scan_system() : scan_only(engine, scan_categories);
-            if (summary) {
-                std::cout << tesvane::cli::scan_summary(results);
-            } else {
-                tesvane::cli::write_json(std::cout, results, pretty);
-            }
-        } else if (clean_command->parsed()) {
-            return clean(request, engine);
-        } else if (backups->parsed()) {
-            print(tesvane::cli::to_json(engine.get_backup_info()));
-        } else if (prune->parsed()) {
-            print(Json{{"ok", engine.clean_old_backups()}});
+    scan_categories = checked_categories(scan_categories);
+
+    tesvane::engine_log::open_file();
+    if (clean_command->parsed()) {
+        return clean(request, std::move(items));
+    }
+    // The other commands only read: the engine leaves a missing backup folder missing.
+    tesvane::CleanerLogic engine(tesvane::platform::process_environment(), false);
+    if (!store_dir.empty()) {
+        engine.set_options({.backup_dir = store_dir, .create_backup_dir = false});
+    }
+    if (disk->parsed()) {
+        print(tesvane::cli::to_json(engine.get_disk_info()));
+    } else if (config->parsed()) {
+        print(tesvane::cli::engine_state_to_json(engine));
+    } else if (scan->parsed()) {
+        const tesvane::ScanResults results =
+            scan_categories.empty() ? engine.scan_system() : scan_only(engine, scan_categories);
+        if (summary) {
+            std::cout << tesvane::cli::scan_summary(results);
+        } else {
+            tesvane::cli::write_json(std::cout, results, pretty);
         }
+    } else if (backups->parsed()) {
+        print(tesvane::cli::to_json(engine.get_backup_info()));
+    } else if (prune->parsed()) {
+        print(Json{{"ok", engine.clean_old_backups()}});
+    }
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    try {
+        const int code = run(argc, argv);
+        if (code == 0 && !std::cout.flush()) {
+            std::cerr << "tesvane-cli: cannot write standard output\n";
+            return kFailure;
+        }
+        return code;
     } catch (const UsageError& failure) {
         std::cerr << "tesvane-cli: " << failure.what() << '\n';
         return kUsageError;
+    } catch (const std::exception& failure) {
+        std::cerr << "tesvane-cli: " << failure.what() << '\n';
+        return kFailure;
+    } catch (...) {
+        std::cerr << "tesvane-cli: unexpected failure\n";
+        return kFailure;
     }
-    return 0;
 }

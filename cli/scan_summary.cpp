@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "saturating.h"
 #include "size_text.h"
 
 namespace tesvane::cli {
@@ -28,11 +29,11 @@ std::string scan_summary(const ScanResults& results) {
         }
         std::uint64_t bytes = 0;
         for (const ScanItem& item : items) {
-            bytes += item.size;
+            bytes = saturating_add(bytes, item.size);
         }
         summary += summary_line(CATEGORY_KEYS[index], items.size(), bytes);
         total_items += items.size();
-        total_bytes += bytes;
+        total_bytes = saturating_add(total_bytes, bytes);
     }
     return summary + summary_line("total", total_items, total_bytes);
 }

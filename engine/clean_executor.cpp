@@ -6,6 +6,7 @@
 #include "engine_log.h"
 #include "item_clean.h"
 #include "path_text.h"
+#include "saturating.h"
 
 namespace tesvane {
 
@@ -149,7 +150,7 @@ CleanReport CleanerLogic::clean_selected(const std::vector<ScanItem>& items) con
             const RecycleBinResult emptied =
                 options_.simulate ? RecycleBinResult{true, ""} : _empty_recycle_bin();
             if (emptied.success) {
-                report.freed_space += item.size;
+                report.freed_space = saturating_add(report.freed_space, item.size);
                 report.cleaned_items.push_back(path);
             } else {
                 report.errors.push_back(
@@ -162,7 +163,7 @@ CleanReport CleanerLogic::clean_selected(const std::vector<ScanItem>& items) con
             if (!freed) {
                 continue;  // names nothing any more: no trace
             }
-            report.freed_space += *freed;
+            report.freed_space = saturating_add(report.freed_space, *freed);
             report.cleaned_items.push_back(path);
         } catch (const std::exception& failure) {
             engine_log::error("清理项目 " + path + " 时出错: " + failure.what());

@@ -52,11 +52,13 @@ std::string fold_text(std::string_view path) {
 
 CleanerLogic::CleanerLogic() : CleanerLogic(platform::process_environment()) {}
 
-CleanerLogic::CleanerLogic(const platform::Environment& environment)
+CleanerLogic::CleanerLogic(const platform::Environment& environment, bool create_backup_dir)
     : environment_(environment),
       safe_paths_(kProtectedPrefixes),
       backup_dir_(default_backup_dir(environment)) {
-    create_backup_dir_if_missing();
+    if (create_backup_dir) {
+        create_backup_dir_if_missing();
+    }
     // The locations are built from these: a value that is no Windows path is left out.
     for (const char* variable : {"TEMP", "LOCALAPPDATA", "APPDATA", "USERPROFILE"}) {
         if (const auto value = environment_.get(variable);
@@ -78,7 +80,9 @@ void CleanerLogic::set_options(const OptionsUpdate& update) {
         options_.backup_dir = *update.backup_dir;
         if (!update.backup_dir->empty()) {
             backup_dir_ = *update.backup_dir;
-            create_backup_dir_if_missing();
+            if (update.create_backup_dir) {
+                create_backup_dir_if_missing();
+            }
         }
     }
     if (update.max_backups) {

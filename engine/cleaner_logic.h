@@ -23,11 +23,12 @@ class CleanerLogic {
   public:
     // Reads the process environment.
     CleanerLogic();
-    // Reads `environment`, which is not owned and must outlive the engine.
-    explicit CleanerLogic(const platform::Environment& environment);
+    // Reads `environment`, which is not owned and must outlive the engine. The default backup
+    // folder is created when missing unless `create_backup_dir` is false.
+    explicit CleanerLogic(const platform::Environment& environment, bool create_backup_dir = true);
 
     // Merges the given options; a non-empty backup_dir also becomes the backup folder, which
-    // is created when nothing exists at that path.
+    // is created when nothing exists at that path unless the update says otherwise.
     void set_options(const OptionsUpdate& update);
 
     DiskUsage get_disk_info() const;

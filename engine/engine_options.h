@@ -22,6 +22,9 @@ struct OptionsUpdate {
     std::optional<std::string> backup_dir{};
     std::optional<std::int64_t> max_backups{};
     std::optional<std::int64_t> max_backup_size{};
+    // Whether a new backup_dir is created when nothing exists there; a caller that only reads
+    // or prunes the store turns this off.
+    bool create_backup_dir = true;
 };
 
 }  // namespace tesvane

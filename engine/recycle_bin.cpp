@@ -40,7 +40,9 @@ std::optional<std::string> clear_with_powershell() {
         engine_log::info("使用 Clear-RecycleBin 清空回收站成功");
         return std::nullopt;
     } else {
-        message = "Clear-RecycleBin 失败，code=" + std::to_string(run.value().exit_code) +
+        // Windows exit codes are unsigned 32-bit values (3221225477, not -1073741819).
+        const auto code = static_cast<std::uint32_t>(run.value().exit_code);
+        message = "Clear-RecycleBin 失败，code=" + std::to_string(code) +
                   ", stderr=" + trimmed(run.value().standard_error);
     }
     engine_log::warning(message);

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <limits>
 
 #include "cleaner_logic.h"
 #include "drive_layout.h"
@@ -173,6 +174,16 @@ TEST_F(CleanExecutor, EmptyListGivesAnEmptyReport) {
     EXPECT_EQ(log.messages(),
               (std::vector<std::string>{logged("开始清理 0 个项目"),
                                         logged("清理完成，释放空间: 0 字节，错误: 0")}));
+}
+
+TEST_F(CleanExecutor, FreedSpaceStopsAtTheLargestSizeInsteadOfWrapping) {
+    const std::uint64_t half = std::uint64_t{1} << 63;
+    const std::string file = scratch_.write_file("work\\small.log", "123");
+    const CleanReport report =
+        engine_.clean_selected({item("C:\\$Recycle.Bin", half, "recycle"),
+                                item("C:\\$Recycle.Bin", half, "recycle"), item(file)});
+    EXPECT_EQ(report.cleaned_items.size(), 3u);
+    EXPECT_EQ(report.freed_space, std::numeric_limits<std::uint64_t>::max());
 }
 
 TEST_F(CleanExecutor, SetFolderThatCannotBeMadeStopsTheCleanBeforeAnything) {

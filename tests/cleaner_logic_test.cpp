@@ -117,6 +117,19 @@ TEST(CleanerLogic, SetOptionsMergesWhatIsGiven) {
     EXPECT_TRUE(platform::is_regular_file(file));
 }
 
+TEST(CleanerLogic, BackupFolderIsLeftMissingWhenTheCallerOnlyReadsTheStore) {
+    ScratchFolder scratch;
+    const std::string temp = scratch.make_folder("temp");
+    const FakeEnvironment environment({{"TEMP", temp}});
+    CleanerLogic engine(environment, false);
+    EXPECT_FALSE(platform::exists(engine.backup_dir())) << engine.backup_dir();
+
+    const std::string chosen = join_path(scratch.path(), "chosen");
+    engine.set_options({.backup_dir = chosen, .create_backup_dir = false});
+    EXPECT_EQ(engine.backup_dir(), chosen);
+    EXPECT_FALSE(platform::exists(chosen));
+}
+
 TEST(CleanerLogic, BackupFolderThatCannotBeCreatedIsLoggedAndKept) {
     ScratchFolder scratch;
     const FakeEnvironment environment({{"TEMP", scratch.path()}});

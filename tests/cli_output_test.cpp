@@ -5,6 +5,7 @@
 
 #include "json_output.h"
 #include "scan_summary.h"
+#include "size_text.h"
 
 namespace tesvane {
 namespace {
@@ -56,37 +57,6 @@ TEST(CliOutput, SummaryListsNonEmptyCategoriesAndTheTotal) {
 namespace tesvane {
 namespace {
 
-TEST(CliInput, ReadsItemsFromAnArrayOrAWholeScan) {
-    const auto array = cli::Json::parse(
-        R"([{"path":"C:\\a.tmp","size":3,"type":"temp"},{"path":"C:\\b","subtype":"temp_installer"}])");
-    const std::vector<ScanItem> items = cli::scan_items_from_json(array);
-    ASSERT_EQ(items.size(), 2u);
-    EXPECT_EQ(items[0], (ScanItem{.path = "C:\\a.tmp", .size = 3, .type = "temp"}));
-    EXPECT_EQ(items[1].size, 0u);
-    EXPECT_EQ(items[1].subtype, "temp_installer");
-
-    ScanResults results;
-    results["logs"].push_back({.path = "C:\\l.log", .size = 1, .type = "logs"});
-    results["temp"].push_back({.path = "C:\\t.tmp", .size = 2, .type = "temp"});
-    const std::vector<ScanItem> scanned = cli::scan_items_from_json(cli::to_json(results));
-    ASSERT_EQ(scanned.size(), 2u);
-    EXPECT_EQ(scanned[0].path, "C:\\t.tmp");  // category order, not insertion order
-}
-
-TEST(CliInput, RejectsWhatIsNotAListOfItems) {
-    for (const char* text : {R"("text")", R"([{"size":1}])", R"([{"path":5}])", R"([3])",
-                             R"({"nope":[]})", R"([{"path":"a","size":"big"}])"}) {
-        EXPECT_THROW(cli::scan_items_from_json(cli::Json::parse(text)), std::invalid_argument)
-            << text;
-    }
-}
-
-}  // namespace
-}  // namespace tesvane
-
-namespace tesvane {
-namespace {
-
 TEST(CliOutput, StreamedScanJsonReadsBackAsTheRecords) {
     ScanResults results;
     results["temp"].push_back(
@@ -107,6 +77,46 @@ TEST(CliOutput, StreamedScanJsonReadsBackAsTheRecords) {
         cli::write_json(out, results, pretty);
         EXPECT_EQ(cli::Json::parse(out.str()), cli::to_json(results));
     }
+}
+
+TEST(CliOutput, NamesThatAreNoUtf8ComeOutAsUtf8FromBothWriters) {
+    // Each ill-formed part becomes one U+FFFD; well-formed characters stay as they are.
+    const std::string replacement = "\xEF\xBF\xBD";
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"C:\\\xFF.tmp", "C:\\" + replacement + ".tmp"},
+        {"a\xC3", "a" + replacement},                               // cut short at the end
+        {"\xF0\x9F\x98x", replacement + "x"},                       // cut short inside
+        {"\xE0\x80\x80", replacement + replacement + replacement},  // overlong
+        {"\xED\xA0\x80", replacement + replacement + replacement},  // a surrogate
+        {"\xF4\x90\x80\x80", replacement + replacement + replacement + replacement},
+        {"\xC0\xAF\x80", replacement + replacement + replacement},
+        {"é 清理 \xF0\x9F\x98\x80 \x7F", "é 清理 \xF0\x9F\x98\x80 \x7F"},
+    };
+    for (const auto& [name, expected] : cases) {
+        ScanResults results;
+        results["temp"].push_back({.path = name, .size = 1, .type = "temp"});
+        std::ostringstream streamed;
+        cli::write_json(streamed, results, false);
+        const std::string built =
+            cli::to_json(results).dump(-1, ' ', false, cli::Json::error_handler_t::replace);
+        // parse() refuses text that is not UTF-8.
+        EXPECT_EQ(cli::Json::parse(streamed.str())["temp"][0]["path"], expected) << name;
+        EXPECT_EQ(cli::Json::parse(built)["temp"][0]["path"], expected) << name;
+    }
+}
+
+TEST(CliOutput, SummaryTotalsStopAtTheLargestSizeInsteadOfWrapping) {
+    ScanResults results;
+    const std::uint64_t half = std::uint64_t{1} << 63;
+    results["temp"].push_back({.path = "a", .size = half, .type = "temp"});
+    results["temp"].push_back({.path = "b", .size = half, .type = "temp"});
+    results["logs"].push_back({.path = "c", .size = half, .type = "logs"});
+    const std::string largest = format_size(18446744073709551615.0);
+    const std::string summary = cli::scan_summary(results);
+    EXPECT_NE(summary.find("temp                      2  " + largest + "\n"), std::string::npos)
+        << summary;
+    EXPECT_NE(summary.find("total                     3  " + largest + "\n"), std::string::npos)
+        << summary;
 }
 
 }  // namespace

@@ -57,6 +57,23 @@ TEST_F(RecycleBin, PowerShellFailureFallsBackToTheShell) {
     EXPECT_EQ(messages[1], logged("使用 SHEmptyRecycleBinW 清空回收站成功"));
 }
 
+TEST_F(RecycleBin, FailureCodeIsWrittenAsTheUnsignedValueWindowsGives) {
+    {
+        const ScopedProcessVariable path("PATH", fake_powershell_dir_);
+        const ScopedProcessVariable exit_code("TESVANE_FAKE_EXIT_CODE", "256");
+        const auto probe = platform::run_process("powershell.exe", {});
+        ASSERT_TRUE(probe.ok());
+        if (probe.value().exit_code != 256) {
+            GTEST_SKIP() << "exit codes are 8-bit here, as on POSIX; Windows and Wine have 32";
+        }
+    }
+    testing::LogCapture log;
+    EXPECT_TRUE(empty_with_fake_powershell("3221225477", "crashed").success);
+    const auto messages = log.messages();
+    ASSERT_GE(messages.size(), 1u);
+    EXPECT_EQ(messages[0], logged("Clear-RecycleBin 失败，code=3221225477, stderr=crashed"));
+}
+
 TEST_F(RecycleBin, MissingPowerShellFallsBackToTheShell) {
     const ScopedProcessVariable path("PATH", scratch_.make_folder("empty-path"));
     const CleanerLogic engine(environment_);

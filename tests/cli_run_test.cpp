@@ -1,0 +1,153 @@
+// tesvane-cli end to end: exit codes, refused input, repeats cleaned once, and what a run
+// leaves on disk. Runs the native program with a scratch folder as its Wine prefix, its
+// temporary folder (where the default backup folder goes) and its working folder (the log).
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+
+#include "json_output.h"
+#include "platform/platform.h"
+
+namespace tesvane {
+namespace {
+
+namespace fs = std::filesystem;
+
+#ifdef TESVANE_CLI_PATH
+constexpr const char* kCli = TESVANE_CLI_PATH;
+#else
+constexpr const char* kCli = nullptr;
+#endif
+
+struct CliResult {
+    int exit_code = -1;
+    std::string output;
+    std::string error;
+};
+
+class CliRun : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        if (kCli == nullptr) {
+            GTEST_SKIP() << "only the native build runs tesvane-cli as a child process";
+        }
+        static std::atomic<int> counter{0};
+        scratch_ = fs::temp_directory_path() /
+                   ("tesvane-cli-run-" +
+                    std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()) +
+                    "-" + std::to_string(counter++));
+        fs::create_directories(scratch_ / "tmp");
+        fs::create_directories(scratch_ / "prefix" / "drive_c" / "windows" / "temp");
+        fs::create_directories(scratch_ / "prefix" / "dosdevices");
+        fs::create_directory_symlink("../drive_c", scratch_ / "prefix" / "dosdevices" / "c:");
+        std::ofstream(scratch_ / "prefix" / "drive_c" / "windows" / "temp" / "a.tmp") << "hello";
+    }
+
+    void TearDown() override {
+        std::error_code ignored;
+        fs::remove_all(scratch_, ignored);
+    }
+
+    CliResult run(const std::vector<std::string>& arguments) const {
+        std::vector<std::string> command = {"-C",
+                                            scratch_.string(),
+                                            "WINEPREFIX=" + (scratch_ / "prefix").string(),
+                                            "TMPDIR=" + (scratch_ / "tmp").string(),
+                                            "XDG_DATA_HOME=" + (scratch_ / "xdg").string(),
+                                            kCli};
+        command.insert(command.end(), arguments.begin(), arguments.end());
+        const auto run = platform::run_process("env", command);
+        if (!run) {
+            ADD_FAILURE() << "cannot run " << kCli << ": " << run.error().description;
+            return {};
+        }
+        return {run.value().exit_code, run.value().standard_output, run.value().standard_error};
+    }
+
+    std::string write(const std::string& name, const std::string& text) const {
+        std::ofstream(scratch_ / name, std::ios::binary) << text;
+        return (scratch_ / name).string();
+    }
+
+    // The default backup folder would be created in the temporary folder.
+    bool temporary_folder_is_empty() const { return fs::is_empty(scratch_ / "tmp"); }
+
+    fs::path scratch_;
+};
+
+TEST_F(CliRun, RefusedUsageExitsWithTwoNamingTheCauseAndLeavesNothingBehind) {
+    const std::string fifo = (scratch_ / "fifo").string();
+    ASSERT_TRUE(platform::run_process("mkfifo", {fifo}).ok());
+    const std::string folder = (scratch_ / "folder").string();
+    fs::create_directory(folder);
+    const std::string negative = write(
+        "negative.json", R"([{"path":"C:\\a","size":1},{"path":"C:\\Windows\\Temp","size":-5}])");
+    const std::string items = write("items.json", "[]");
+
+    const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
+        {{"frobnicate"}, "unknown command: frobnicate"},
+        {{"scan", "--bogus"}, "--bogus"},
+        {{"scan", "--category", "temp", "--category", "nope"}, "unknown category: nope"},
+        {{"clean", "--items", folder}, "the items file " + folder + " is a folder"},
+        {{"clean", "--items", "/dev/zero"}, "the items file /dev/zero is not a regular file"},
+        {{"clean", "--items", fifo}, "the items file " + fifo + " is not a regular file"},
+        {{"clean", "--items", negative}, R"(item 1 (C:\Windows\Temp): "size" must be)"},
+        {{"clean", "--items", write("broken.json", "[{")}, "invalid JSON in "},
+        {{"clean", "--items", items, "--all"}, "exactly one of --items, --category or --all"},
+    };
+    for (const auto& [arguments, message] : cases) {
+        const CliResult result = run(arguments);
+        EXPECT_EQ(result.exit_code, 2) << arguments[0] << " " << message;
+        EXPECT_NE(result.error.find(message), std::string::npos) << result.error;
+        EXPECT_EQ(result.output, "") << message;
+    }
+    EXPECT_FALSE(fs::exists(scratch_ / "cleaner.log"));
+    EXPECT_TRUE(temporary_folder_is_empty());
+}
+
+TEST_F(CliRun, CommandsThatOnlyReadCreateNoBackupFolder) {
+    const std::string chosen = (scratch_ / "chosen").string();
+    const CliResult listing = run({"backups", "--backup-dir", chosen});
+    ASSERT_EQ(listing.exit_code, 0) << listing.error;
+    EXPECT_EQ(cli::Json::parse(listing.output)["backup_dir"], chosen);
+    EXPECT_EQ(run({"prune-backups", "--backup-dir", chosen}).output, "{\n  \"ok\": true\n}\n");
+    EXPECT_EQ(run({"disk"}).exit_code, 0);
+    EXPECT_EQ(run({"config"}).exit_code, 0);
+    EXPECT_EQ(run({"scan", "--category", "temp"}).exit_code, 0);
+
+    EXPECT_FALSE(fs::exists(chosen));
+    EXPECT_TRUE(temporary_folder_is_empty());
+}
+
+TEST_F(CliRun, RepeatedItemsAndCategoriesAreCleanedOnce) {
+    const std::string items = write("items.json", R"([
+        {"path":"C:\\Windows\\Temp\\a.tmp","size":5,"type":"temp"},
+        {"path":"C:\\$Recycle.Bin","size":7,"type":"recycle"},
+        {"path":"C:\\Windows\\Temp\\a.tmp","size":5,"type":"temp"},
+        {"path":"C:\\$Recycle.Bin","size":7,"type":"recycle"}])");
+    const CliResult from_file = run({"clean", "--items", items});
+    ASSERT_EQ(from_file.exit_code, 0) << from_file.error;
+    EXPECT_EQ(cli::Json::parse(from_file.output),
+              cli::Json::parse(R"({"cleaned_items":["C:\\Windows\\Temp\\a.tmp","C:\\$Recycle.Bin"],
+                                   "errors":[],"freed_space":12})"));
+
+    const CliResult from_scan = run({"clean", "--category", "temp", "--category", "temp"});
+    ASSERT_EQ(from_scan.exit_code, 0) << from_scan.error;
+    EXPECT_EQ(cli::Json::parse(from_scan.output),
+              cli::Json::parse(R"({"cleaned_items":["C:\\Windows\\Temp\\a.tmp"],
+                                   "errors":[],"freed_space":5})"));
+}
+
+TEST_F(CliRun, FailedCleanExitsWithOne) {
+    // A backup folder that is a file: the backup set cannot be made, and nothing is cleaned.
+    const CliResult result = run({"clean", "--items", write("items.json", "[]"), "--no-simulate",
+                                  "--backup-dir", write("blocker", "x")});
+    EXPECT_EQ(result.exit_code, 1);
+    EXPECT_NE(result.error.find("tesvane-cli: clean failed: "), std::string::npos) << result.error;
+}
+
+}  // namespace
+}  // namespace tesvane
