@@ -1,6 +1,7 @@
 // POSIX recycle bin: the user's freedesktop.org Trash, where Wine's shell puts recycled files.
 // A recycled file moves to Trash/files with a .trashinfo record in Trash/info.
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -15,6 +16,7 @@
 namespace tesvane::platform {
 
 using posix::error_from_code;
+using posix::error_from_errno;
 using posix::FileDescriptor;
 using posix::last_error;
 
@@ -55,25 +57,34 @@ std::string deletion_date() {
     return text;
 }
 
-// Reserves a name in Trash/info by creating its record exclusively, so that two recycled
-// files with one name, or another program trashing at the same moment, never overwrite
-// each other.
-Result<std::string> reserve_trash_name(const std::filesystem::path& info_folder,
-                                       const std::string& file_name, FileDescriptor& record) {
-    for (int attempt = 0; attempt < 10000; ++attempt) {
-        const std::string candidate =
-            attempt == 0 ? file_name : file_name + "." + std::to_string(attempt);
-        const std::filesystem::path info_path = info_folder / (candidate + ".trashinfo");
-        record = FileDescriptor(
-            ::open(info_path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
-        if (record.valid()) {
-            return candidate;
-        }
-        if (errno != EEXIST) {
-            return last_error();
-        }
+// Moves `from` to `to` unless something already lies at `to`. 0 when moved, else the errno
+// value: EEXIST when the name is taken, and then nothing has changed.
+int move_without_replacing(const char* from, const char* to) {
+    if (::renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE) == 0) {
+        return 0;
     }
-    return OsError{ErrorKind::other, "no free name in the trash"};
+    if (errno != EINVAL && errno != ENOSYS) {
+        return errno;
+    }
+    // A file system without the flag: a hard link refuses an existing name by itself.
+    if (::link(from, to) == 0) {
+        if (::unlink(from) == 0) {
+            return 0;
+        }
+        const int failure = errno;
+        ::unlink(to);
+        return failure;
+    }
+    if (errno == EEXIST) {
+        return EEXIST;
+    }
+    // Folders, and file systems without hard links: look, then move. Only a program taking
+    // this very name in between could still lose its entry.
+    struct stat existing;
+    if (::lstat(to, &existing) == 0) {
+        return EEXIST;
+    }
+    return ::rename(from, to) == 0 ? 0 : errno;
 }
 
 }  // namespace
@@ -95,24 +106,46 @@ Result<int> shell_recycle_file(const std::string& path) {
         return error_from_code(error);
     }
 
-    FileDescriptor record;
-    auto name = reserve_trash_name(trash / "info", source.filename().string(), record);
-    if (!name) {
-        return name.error();
-    }
+    const std::string file_name = source.filename().string();
     const std::string info = "[Trash Info]\nPath=" + encode_trash_path(source.string()) +
                              "\nDeletionDate=" + deletion_date() + "\n";
-    const std::filesystem::path info_path = trash / "info" / (name.value() + ".trashinfo");
-    const bool written =
-        ::write(record.get(), info.data(), info.size()) == static_cast<ssize_t>(info.size());
-    record = FileDescriptor();
-    // A file on another file system cannot be moved here; the caller then deletes it directly.
-    if (!written || ::rename(source.c_str(), (trash / "files" / name.value()).c_str()) != 0) {
-        const OsError failure = last_error();
+    // A name is taken only when it is free in both folders: the record is created
+    // exclusively, then the file moves in without replacing anything. Two recycled files
+    // with one name, or another program trashing at the same moment, never overwrite each
+    // other.
+    for (int attempt = 0; attempt < 10000; ++attempt) {
+        const std::string name =
+            attempt == 0 ? file_name : file_name + "." + std::to_string(attempt);
+        const std::filesystem::path info_path = trash / "info" / (name + ".trashinfo");
+        FileDescriptor record(
+            ::open(info_path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
+        if (!record.valid()) {
+            if (errno == EEXIST) {
+                continue;
+            }
+            return last_error();
+        }
+        const bool written =
+            ::write(record.get(), info.data(), info.size()) == static_cast<ssize_t>(info.size());
+        if (!written) {
+            const OsError failure = last_error();
+            record = FileDescriptor();
+            ::unlink(info_path.c_str());
+            return failure;
+        }
+        record = FileDescriptor();
+        const int moved = move_without_replacing(source.c_str(), (trash / "files" / name).c_str());
+        if (moved == 0) {
+            return 0;
+        }
         ::unlink(info_path.c_str());
-        return failure;
+        // A file on another file system cannot be moved here; the caller then deletes it
+        // directly.
+        if (moved != EEXIST) {
+            return error_from_errno(moved);
+        }
     }
-    return 0;
+    return OsError{ErrorKind::other, "no free name in the trash"};
 }
 
 Result<std::int32_t> shell_empty_recycle_bin() {

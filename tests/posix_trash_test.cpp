@@ -1,0 +1,122 @@
+// POSIX only: the freedesktop.org Trash as the Windows machine's recycle bin. The scan
+// measures and the clean removes only the entries of the prefix's files, a recycle item must
+// name the bin, and recycling a file never replaces an entry already there.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include "cleaner_logic.h"
+#include "drive_layout.h"
+#include "platform/platform.h"
+#include "platform/wine_prefix.h"
+#include "test_support.h"
+
+namespace tesvane {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::logged;
+
+std::string contents_of(const fs::path& file) {
+    std::ifstream stream(file, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(stream), {});
+}
+
+// A Trash of its own beside the tests' prefix, which gets a drive d: elsewhere in /tmp and,
+// as Wine makes it, a drive z: at the host's root.
+class PrefixTrash : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        char drive[] = "/tmp/tesvane-drive-d-XXXXXX";
+        drive_d_ = ::mkdtemp(drive);
+        char host[] = "/tmp/tesvane-host-XXXXXX";
+        host_ = ::mkdtemp(host);
+        std::ofstream(host_ / "canary.bin") << std::string(5000, 'c');
+        fs::create_directory_symlink(drive_d_, devices_ / "d:");
+        fs::create_directory_symlink("/", devices_ / "z:");
+        engine_.set_options({.simulate = false, .backup = false});
+    }
+    void TearDown() override {
+        fs::remove(devices_ / "d:");
+        fs::remove(devices_ / "z:");
+        fs::remove_all(drive_d_);
+        fs::remove_all(host_);
+    }
+
+    // files/NAME (a file of `size` bytes, or a folder holding two files and a link to a
+    // host file) and, unless `record` is null, info/NAME.trashinfo with that text, where
+    // {C}, {D}, {DEV}, {HOST} and {HOME} stand for drive c:'s and d:'s real folders, the
+    // prefix's dosdevices, the host folder and the home folder.
+    void add_entry(const std::string& name, const char* record, std::uint64_t size,
+                   bool folder = false) {
+        const fs::path file = trash() / "files" / name;
+        fs::create_directories(trash() / "files");
+        fs::create_directories(trash() / "info");
+        if (folder) {
+            fs::create_directories(file / "deep");
+            std::ofstream(file / "a.bin") << std::string(size - 3, 'a');
+            std::ofstream(file / "deep" / "b.bin") << "bbb";
+            fs::create_symlink(host_ / "canary.bin", file / "deep" / "link");
+        } else {
+            std::ofstream(file) << std::string(size, 'x');
+        }
+        if (record != nullptr) {
+            std::ofstream(trash() / "info" / (name + ".trashinfo")) << expand(record);
+        }
+    }
+
+    bool entry_left(const std::string& name) const {
+        return fs::exists(fs::symlink_status(trash() / "files" / name)) &&
+               fs::exists(trash() / "info" / (name + ".trashinfo"));
+    }
+    bool entry_gone(const std::string& name) const {
+        return !fs::exists(fs::symlink_status(trash() / "files" / name)) &&
+               !fs::exists(trash() / "info" / (name + ".trashinfo"));
+    }
+
+    std::string expand(std::string text) const {
+        const char* home = std::getenv("HOME");
+        const std::pair<std::string, std::string> places[] = {
+            {"{C}", fs::canonical(devices_ / "c:").string()},
+            {"{D}", drive_d_.string()},
+            {"{DEV}", devices_.string()},
+            {"{HOST}", host_.string()},
+            {"{HOME}", home != nullptr ? home : "/root"}};
+        for (const auto& [mark, place] : places) {
+            for (std::size_t at; (at = text.find(mark)) != std::string::npos;) {
+                text.replace(at, mark.size(), place);
+            }
+        }
+        return text;
+    }
+
+    fs::path trash() const { return trash_.folder(); }
+
+    testing::ScopedTrash trash_;
+    testing::ScratchFolder scratch_;
+    testing::FakeEnvironment environment_{{"TMPDIR", scratch_.path()}};
+    CleanerLogic engine_{environment_};
+    const fs::path devices_ = fs::path(platform::wine_prefix()) / "dosdevices";
+    fs::path drive_d_;
+    fs::path host_;
+};
+
+TEST_F(PrefixTrash, RecyclingNeverReplacesAnEntry) {
+    // Another program's file without a record yet, under the name the next file wants.
+    add_entry("clash.txt", nullptr, 3);
+    const std::string file = scratch_.write_file("clash.txt", "mine");
+
+    const auto recycled = platform::shell_recycle_file(file);
+    ASSERT_TRUE(recycled) << recycled.error().description;
+    EXPECT_EQ(recycled.value(), 0);
+    EXPECT_EQ(contents_of(trash() / "files" / "clash.txt"), "xxx");
+    EXPECT_FALSE(fs::exists(trash() / "info" / "clash.txt.trashinfo"));
+    EXPECT_EQ(contents_of(trash() / "files" / "clash.txt.1"), "mine");
+    EXPECT_TRUE(entry_left("clash.txt.1"));
+    EXPECT_FALSE(platform::exists(file));
+}
+
+}  // namespace
+}  // namespace tesvane
