@@ -103,6 +103,78 @@ class PrefixTrash : public ::testing::Test {
     fs::path host_;
 };
 
+// The prefix's entries, 130 bytes in all: what the scan counts and the clean removes.
+const struct {
+    const char* name;
+    const char* record;
+    std::uint64_t size;
+    bool folder;
+} kPrefixEntries[] = {
+    {"report 1.txt", "[Trash Info]\nPath={C}/users/me/My%20Docs/report%201.txt\n", 100, false},
+    {"old-save", "[Trash Info]\r\nPath={D}/games/old-save\r\nDeletionDate=2024-05-01T10:00:00\r\n",
+     23, true},
+    {"via-link.txt", "[Trash Info]\nPath={DEV}/c:/temp/via-link.txt\n", 7, false},
+};
+
+// Entries the host made from its own files, or whose record proves nothing: kept.
+const struct {
+    const char* name;
+    const char* record;  // null: no record at all
+} kHostEntries[] = {
+    {"host.txt", "[Trash Info]\nPath={HOST}/host.txt\n"},
+    {"home.txt", "[Trash Info]\nPath={HOME}/home.txt\n"},
+    {"root-drive.txt", "[Trash Info]\nPath={DEV}/z:/etc/root-drive.txt\n"},
+    {"escape.txt", "[Trash Info]\nPath={C}/../../escape.txt\n"},
+    {"relative.txt", "[Trash Info]\nPath=drive_c/relative.txt\n"},
+    {"bad-escape.txt", "[Trash Info]\nPath={C}/bad%2.txt\n"},
+    {"nul.txt", "[Trash Info]\nPath={C}/nul%00.txt\n"},
+    {"no-path.txt", "[Trash Info]\nDeletionDate=2024-05-01T10:00:00\n"},
+    {"other-group.txt", "[Other]\nPath={C}/other-group.txt\n"},
+    {"two-paths.txt", "[Trash Info]\nPath={C}/a.txt\nPath={HOST}/two-paths.txt\n"},
+    {"no-record.txt", nullptr},
+};
+
+TEST_F(PrefixTrash, ScanCountsOnlyThePrefixEntriesAndTheCleanRemovesOnlyThem) {
+    for (const auto& entry : kPrefixEntries) {
+        add_entry(entry.name, entry.record, entry.size, entry.folder);
+    }
+    for (const auto& entry : kHostEntries) {
+        add_entry(entry.name, entry.record, 1000);
+    }
+    // A record named "..": removing "its" file would take the whole Trash.
+    std::ofstream(trash() / "info" / "...trashinfo") << expand("[Trash Info]\nPath={C}/x\n");
+
+    const auto scan = [&] {
+        ScanResults results;
+        engine_._scan_recycle_bin(results);
+        return results["recycle"];
+    };
+    // Without C:\$Recycle.Bin the Trash alone makes the item; with it, both add up.
+    const ScanItem trash_only{.path = "C:\\$Recycle.Bin", .size = 130, .type = "recycle"};
+    EXPECT_EQ(scan(), std::vector<ScanItem>{trash_only});
+    testing::DriveLayout layout;
+    layout.file("C:\\$Recycle.Bin\\S-1-5-21\\$R1.txt", 5);
+    const ScanItem both{.path = "C:\\$Recycle.Bin", .size = 135, .type = "recycle"};
+    EXPECT_EQ(scan(), std::vector<ScanItem>{both});
+
+    // powershell.exe is not found, so the shell step empties the bin.
+    const testing::ScopedProcessVariable path("PATH", (host_ / "no-programs").string());
+    const CleanReport report = engine_.clean_selected({both});
+    EXPECT_EQ(report.cleaned_items, std::vector<std::string>{"C:\\$Recycle.Bin"});
+    EXPECT_TRUE(report.errors.empty());
+    for (const auto& entry : kPrefixEntries) {
+        EXPECT_TRUE(entry_gone(entry.name)) << entry.name;
+    }
+    for (const auto& entry : kHostEntries) {
+        EXPECT_TRUE(fs::exists(trash() / "files" / entry.name)) << entry.name;
+        EXPECT_EQ(fs::exists(trash() / "info" / (std::string(entry.name) + ".trashinfo")),
+                  entry.record != nullptr)
+            << entry.name;
+    }
+    EXPECT_TRUE(fs::exists(trash() / "info" / "...trashinfo"));
+    EXPECT_EQ(fs::file_size(host_ / "canary.bin"), 5000u);  // the link in a folder entry
+}
+
 TEST_F(PrefixTrash, RecyclingNeverReplacesAnEntry) {
     // Another program's file without a record yet, under the name the next file wants.
     add_entry("clash.txt", nullptr, 3);

@@ -1,16 +1,17 @@
 // POSIX recycle bin: the user's freedesktop.org Trash, where Wine's shell puts recycled files.
-// A recycled file moves to Trash/files with a .trashinfo record in Trash/info.
+// A recycled file moves to Trash/files with a .trashinfo record in Trash/info. Measuring and
+// emptying the bin touch only the prefix's entries (posix_trash_entries.cpp).
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
-#include <cstdlib>
 #include <ctime>
 #include <filesystem>
 
 #include "platform.h"
 #include "posix_support.h"
+#include "posix_trash.h"
 #include "wine_prefix.h"
 
 namespace tesvane::platform {
@@ -19,18 +20,13 @@ using posix::error_from_code;
 using posix::error_from_errno;
 using posix::FileDescriptor;
 using posix::last_error;
+using posix::trash_folder;
 
 namespace {
 
-constexpr std::int32_t kShellFailure = static_cast<std::int32_t>(0x80004005);  // E_FAIL
+namespace fs = std::filesystem;
 
-std::filesystem::path trash_folder() {
-    if (const char* data = std::getenv("XDG_DATA_HOME"); data != nullptr && *data == '/') {
-        return std::filesystem::path(data) / "Trash";
-    }
-    const char* home = std::getenv("HOME");
-    return std::filesystem::path(home != nullptr ? home : "") / ".local/share/Trash";
-}
+constexpr std::int32_t kShellFailure = static_cast<std::int32_t>(0x80004005);  // E_FAIL
 
 // Percent-encodes a path for the Path= key of a .trashinfo record, as file managers read it.
 std::string encode_trash_path(const std::string& path) {
@@ -87,21 +83,32 @@ int move_without_replacing(const char* from, const char* to) {
     return ::rename(from, to) == 0 ? 0 : errno;
 }
 
+// Both Trash folders are folders, or absent (an empty trash).
+bool trash_folders_usable(const fs::path& trash) {
+    for (const char* part : {"files", "info"}) {
+        std::error_code error;
+        const fs::file_status status = fs::status(trash / part, error);
+        if (status.type() != fs::file_type::not_found && !fs::is_directory(status)) {
+            return false;
+        }
+    }
+    return true;
+}
+
 }  // namespace
 
 Result<int> shell_recycle_file(const std::string& path) {
     // The folder is resolved, so that the record names the real place and not the
     // dosdevices link; the file itself is taken as it is, even when it is a link.
-    const std::filesystem::path given = std::filesystem::absolute(native_path(path));
+    const fs::path given = fs::absolute(native_path(path));
     std::error_code error;
-    const std::filesystem::path source =
-        std::filesystem::canonical(given.parent_path(), error) / given.filename();
+    const fs::path source = fs::canonical(given.parent_path(), error) / given.filename();
     if (error) {
         return error_from_code(error);
     }
-    const std::filesystem::path trash = trash_folder();
-    std::filesystem::create_directories(trash / "files", error);
-    std::filesystem::create_directories(trash / "info", error);
+    const fs::path trash = trash_folder();
+    fs::create_directories(trash / "files", error);
+    fs::create_directories(trash / "info", error);
     if (error) {
         return error_from_code(error);
     }
@@ -116,7 +123,7 @@ Result<int> shell_recycle_file(const std::string& path) {
     for (int attempt = 0; attempt < 10000; ++attempt) {
         const std::string name =
             attempt == 0 ? file_name : file_name + "." + std::to_string(attempt);
-        const std::filesystem::path info_path = trash / "info" / (name + ".trashinfo");
+        const fs::path info_path = trash / "info" / (name + std::string(posix::kTrashRecordSuffix));
         FileDescriptor record(
             ::open(info_path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
         if (!record.valid()) {
@@ -148,21 +155,33 @@ Result<int> shell_recycle_file(const std::string& path) {
     return OsError{ErrorKind::other, "no free name in the trash"};
 }
 
+std::uint64_t shell_recycled_bytes() {
+    const auto entries = posix::prefix_trash_entries(trash_folder());
+    std::uint64_t total = 0;
+    if (entries) {
+        for (const posix::TrashEntry& entry : entries.value()) {
+            total += entry.size;
+        }
+    }
+    return total;
+}
+
 Result<std::int32_t> shell_empty_recycle_bin() {
-    const std::filesystem::path trash = trash_folder();
+    const fs::path trash = trash_folder();
+    const auto entries = posix::prefix_trash_entries(trash);
+    if (!entries || !trash_folders_usable(trash)) {
+        return kShellFailure;
+    }
     bool all_removed = true;
-    for (const char* part : {"files", "info"}) {
+    for (const posix::TrashEntry& entry : entries.value()) {
+        // The file first: when it cannot go, its record stays and the entry stays whole.
         std::error_code error;
-        for (std::filesystem::directory_iterator entry(trash / part, error), end;
-             !error && entry != end; entry.increment(error)) {
-            std::error_code removal;
-            std::filesystem::remove_all(entry->path(), removal);
-            all_removed = all_removed && !removal;
+        fs::remove_all(trash / "files" / entry.name, error);  // links removed, never followed
+        if (!error) {
+            fs::remove(trash / "info" / (entry.name + std::string(posix::kTrashRecordSuffix)),
+                       error);
         }
-        // A missing folder only means an empty trash; one that cannot be read is a failure.
-        if (error && error != std::errc::no_such_file_or_directory) {
-            all_removed = false;
-        }
+        all_removed = all_removed && !error;
     }
     return all_removed ? 0 : kShellFailure;
 }
