@@ -9,6 +9,7 @@
 #include "folder_walk.h"
 #include "location_rules.h"
 #include "path_text.h"
+#include "recycle_bin.h"
 
 namespace tesvane {
 
@@ -91,7 +92,8 @@ CleanReport CleanerLogic::clean_selected(const std::vector<ScanItem>& items) con
 
     for (const ScanItem& item : items) {
         const std::string& path = item.path;
-        if (!_is_safe_path(path)) {
+        // A recycle item empties the whole bin: one naming anything else is refused.
+        if (!_is_safe_path(path) || (item.type == "recycle" && !is_recycle_bin_path(path))) {
             engine_log::warning("跳过不安全路径: " + path);
             report.errors.push_back({path, "不安全的路径"});
             continue;

@@ -2,6 +2,8 @@
 // elsewhere, and its emptying: PowerShell's Clear-RecycleBin, else the shell's
 // SHEmptyRecycleBinW, else removing what lies under C:\$Recycle.Bin. The first step that
 // succeeds ends it.
+#include "recycle_bin.h"
+
 #include <cstdio>
 
 #include "cleaner_logic.h"
@@ -12,8 +14,6 @@
 namespace tesvane {
 
 namespace {
-
-constexpr const char* kRecycleBinFolder = "C:\\$Recycle.Bin";
 
 std::string trimmed(std::string_view text) {
     const auto first = text.find_first_not_of(" \t\r\n\f\v");
@@ -66,10 +66,10 @@ bool clear_with_shell() {
 }
 
 bool clear_by_removal() {
-    if (!platform::exists(kRecycleBinFolder)) {
+    if (!platform::exists(std::string(kRecycleBinFolder))) {
         return false;
     }
-    const auto entries = platform::list_directory(kRecycleBinFolder);
+    const auto entries = platform::list_directory(std::string(kRecycleBinFolder));
     if (!entries) {
         return false;
     }
@@ -87,6 +87,13 @@ bool clear_by_removal() {
 }
 
 }  // namespace
+
+bool is_recycle_bin_path(std::string_view path) {
+    if (path.ends_with('\\')) {
+        path.remove_suffix(1);
+    }
+    return lower_ascii(path) == lower_ascii(kRecycleBinFolder);
+}
 
 void CleanerLogic::_scan_recycle_bin(ScanResults& results) const {
     scan_locations("recycle", results);

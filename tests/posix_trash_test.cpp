@@ -175,6 +175,44 @@ TEST_F(PrefixTrash, ScanCountsOnlyThePrefixEntriesAndTheCleanRemovesOnlyThem) {
     EXPECT_EQ(fs::file_size(host_ / "canary.bin"), 5000u);  // the link in a folder entry
 }
 
+TEST_F(PrefixTrash, RecycleItemMustNameTheBin) {
+    testing::ScratchFolder documents;
+    const std::string canary = documents.write_file("canary.txt", "keep");
+    const testing::ScopedProcessVariable path("PATH", (host_ / "no-programs").string());
+
+    const struct {
+        std::string path;
+        bool refused;
+    } cases[] = {
+        {documents.path(), true},
+        {"C:\\$Recycle.Bin\\S-1-5-21", true},
+        {"D:\\$Recycle.Bin", true},
+        {"C:\\$Recycle.Bin.old", true},
+        {"", true},
+        {"c:\\$RECYCLE.BIN\\", false},
+        {"C:\\$Recycle.Bin", false},
+    };
+    for (const auto& item : cases) {
+        add_entry("recycled.txt", "[Trash Info]\nPath={C}/recycled.txt\n", 10);
+        testing::LogCapture log;
+
+        const CleanReport report =
+            engine_.clean_selected({ScanItem{.path = item.path, .size = 10, .type = "recycle"}});
+        if (item.refused) {
+            ASSERT_EQ(report.errors.size(), 1u) << item.path;
+            EXPECT_EQ(report.errors[0].path, item.path);
+            EXPECT_EQ(report.errors[0].error, "不安全的路径");
+            EXPECT_TRUE(report.cleaned_items.empty());
+            EXPECT_EQ(log.messages()[1], logged("跳过不安全路径: " + item.path));
+            EXPECT_TRUE(entry_left("recycled.txt")) << item.path;
+        } else {
+            EXPECT_EQ(report.cleaned_items, std::vector<std::string>{item.path});
+            EXPECT_TRUE(entry_gone("recycled.txt")) << item.path;
+        }
+        EXPECT_TRUE(platform::is_regular_file(canary)) << item.path;
+    }
+}
+
 TEST_F(PrefixTrash, RecyclingNeverReplacesAnEntry) {
     // Another program's file without a record yet, under the name the next file wants.
     add_entry("clash.txt", nullptr, 3);
