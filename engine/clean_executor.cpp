@@ -6,6 +6,7 @@
 #include "engine_log.h"
 #include "item_clean.h"
 #include "path_text.h"
+#include "recycle_bin.h"
 #include "saturating.h"
 
 namespace tesvane {
@@ -139,8 +140,10 @@ CleanReport CleanerLogic::clean_selected(const std::vector<ScanItem>& items) con
     for (const ScanItem& item : items) {
         const std::string& path = item.path;
         const std::optional<std::string> checked = canonical_item_path(path);
+        // A recycle item empties the whole bin: one naming anything else is refused.
         if (!checked || checked->front() != 'C' || !_is_safe_path(*checked) ||
-            (store_path && is_within(*checked, *store_path))) {
+            (store_path && is_within(*checked, *store_path)) ||
+            (item.type == "recycle" && !is_recycle_bin_path(*checked))) {
             engine_log::warning("跳过不安全路径: " + path);
             report.errors.push_back({path, "不安全的路径"});
             continue;

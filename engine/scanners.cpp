@@ -1,4 +1,5 @@
 // The scanners that only apply the location rules: each runs its row of the location table.
+// The recycle bin's scanner adds the shell's share of the bin (recycle_bin.cpp).
 #include "cleaner_logic.h"
 #include "location_table.h"
 #include "scan_tasks.h"
@@ -15,9 +16,6 @@ void CleanerLogic::scan_locations(std::string_view key, ScanResults& results) co
 
 void CleanerLogic::_scan_temp_files(ScanResults& results) const {
     scan_locations("temp", results);
-}
-void CleanerLogic::_scan_recycle_bin(ScanResults& results) const {
-    scan_locations("recycle", results);
 }
 void CleanerLogic::_scan_system_logs(ScanResults& results) const {
     scan_locations("logs", results);

@@ -120,7 +120,7 @@ TEST(CleanerLogic, SetOptionsMergesWhatIsGiven) {
 TEST(CleanerLogic, BackupFolderIsLeftMissingWhenTheCallerOnlyReadsTheStore) {
     ScratchFolder scratch;
     const std::string temp = scratch.make_folder("temp");
-    const FakeEnvironment environment({{"TEMP", temp}});
+    const FakeEnvironment environment({{"TEMP", temp}, {"TMPDIR", temp}});
     CleanerLogic engine(environment, false);
     EXPECT_FALSE(platform::exists(engine.backup_dir())) << engine.backup_dir();
 

@@ -104,6 +104,7 @@ TEST_F(SystemScanners, ProtectedLocationsNeverYield) {
 }
 
 TEST_F(SystemScanners, RecycleBinIsOneAggregateTestedForExistenceOnly) {
+    const testing::ScopedTrash trash;  // nothing recycled by other tests
     layout_.file("C:\\$Recycle.Bin\\S-1-5-21\\$R123.txt", 40);
     layout_.file("C:\\$Recycle.Bin\\S-1-5-21\\$I123.txt", 2);
     const std::vector<ScanItem> items = scan(&CleanerLogic::_scan_recycle_bin, "recycle");

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <map>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -62,6 +63,25 @@ class ScopedProcessVariable {
   private:
     std::string name_;
     std::optional<std::string> saved_;
+};
+
+// A Trash of the test's own for the life of the object, so that the recycle bin holds only
+// what the test puts there: XDG_DATA_HOME points to a fresh folder (POSIX). On Windows
+// nothing changes and folder() is empty.
+class ScopedTrash {
+  public:
+    ScopedTrash();
+    ~ScopedTrash();
+    ScopedTrash(const ScopedTrash&) = delete;
+    ScopedTrash& operator=(const ScopedTrash&) = delete;
+
+    // The native path of the Trash folder (not created).
+    const std::string& folder() const { return folder_; }
+
+  private:
+    std::string data_home_;
+    std::string folder_;
+    std::optional<ScopedProcessVariable> variable_;
 };
 
 class FakeEnvironment : public platform::Environment {

@@ -71,6 +71,19 @@ ScopedProcessVariable::~ScopedProcessVariable() {
     }
 }
 
+ScopedTrash::ScopedTrash() {
+    char pattern[] = "/tmp/tesvane-xdg-XXXXXX";
+    data_home_ = ::mkdtemp(pattern);
+    folder_ = data_home_ + "/Trash";
+    variable_.emplace("XDG_DATA_HOME", data_home_);
+}
+
+ScopedTrash::~ScopedTrash() {
+    variable_.reset();
+    std::error_code ignored;
+    std::filesystem::remove_all(data_home_, ignored);
+}
+
 bool can_make_unreadable_folders() {
     return ::geteuid() != 0;
 }

@@ -57,6 +57,9 @@ ScopedProcessVariable::~ScopedProcessVariable() {
     ::SetEnvironmentVariableW(key.c_str(), saved_ ? wide_path(*saved_).wstring().c_str() : nullptr);
 }
 
+ScopedTrash::ScopedTrash() = default;
+ScopedTrash::~ScopedTrash() = default;
+
 bool can_make_unreadable_folders() {
     return false;
 }

@@ -118,8 +118,14 @@ Result<void> replace_file_atomically(const std::string& path, std::string_view c
 Result<int> shell_recycle_file(const std::string& path);
 
 // SHEmptyRecycleBinW(no window, all drives, no confirmation, progress or sound).
-// The HRESULT (0 is success); an error when the shell cannot be reached.
+// The HRESULT (0 is success); an error when the shell cannot be reached. On POSIX it removes
+// the Trash entries of the prefix's files and keeps every other one.
 Result<std::int32_t> shell_empty_recycle_bin();
+
+// What the shell's recycle bin holds outside C:\$Recycle.Bin, in bytes, which emptying it
+// removes too. On Windows 0: the bin is that folder. On POSIX the size of the Trash entries
+// of the prefix's files; 0 when the Trash cannot be read.
+std::uint64_t shell_recycled_bytes();
 
 // ---- Processes ---------------------------------------------------------------------------
 

@@ -31,6 +31,10 @@ Result<std::int32_t> shell_empty_recycle_bin() {
         nullptr, nullptr, SHERB_NOCONFIRMATION | SHERB_NOPROGRESSUI | SHERB_NOSOUND));
 }
 
+std::uint64_t shell_recycled_bytes() {
+    return 0;  // the recycle bin is C:\$Recycle.Bin itself, which the scan walks
+}
+
 Result<void> shell_open(const std::string& path) {
     const auto result = reinterpret_cast<INT_PTR>(::ShellExecuteW(
         nullptr, nullptr, windows::to_wide(path).c_str(), nullptr, nullptr, SW_SHOWNORMAL));

@@ -229,7 +229,9 @@ TEST_F(Workflow, RealCleanEndToEndEmptiesTheDriveAndRescans) {
     EXPECT_EQ(boxes_.shown().at(0).text, "Clean completed, freed: 1000 B");
     EXPECT_FALSE(platform::exists("C:\\Windows\\Temp\\old.tmp"));
     EXPECT_FALSE(platform::exists("C:\\Windows\\SoftwareDistribution\\Download\\x\\update.cab"));
-    EXPECT_EQ(tree()->topLevelItemCount(), 0);
+    // Rescanned: the recycled file now counts in the recycle bin, and nothing else is left.
+    EXPECT_EQ(category_row("temp"), nullptr);
+    EXPECT_EQ(category_row("updates"), nullptr);
     EXPECT_EQ(window.engine().get_backup_info().backup_count, 1u);
 }
 
