@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "backup_location.h"
 #include "path_text.h"
 #include "test_support.h"
 
@@ -121,8 +122,10 @@ TEST(CleanerLogic, BackupFolderIsLeftMissingWhenTheCallerOnlyReadsTheStore) {
     ScratchFolder scratch;
     const std::string temp = scratch.make_folder("temp");
     const FakeEnvironment environment({{"TEMP", temp}, {"TMPDIR", temp}});
+    // On Linux the default lies in the host's /tmp, where another engine may have made it.
+    const bool existed = platform::exists(default_backup_dir(environment));
     CleanerLogic engine(environment, false);
-    EXPECT_FALSE(platform::exists(engine.backup_dir())) << engine.backup_dir();
+    EXPECT_EQ(platform::exists(engine.backup_dir()), existed) << engine.backup_dir();
 
     const std::string chosen = join_path(scratch.path(), "chosen");
     engine.set_options({.backup_dir = chosen, .create_backup_dir = false});
