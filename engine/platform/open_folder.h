@@ -75,9 +75,11 @@ class OpenFolder {
   private:
     OpenFolder(std::string path, std::intptr_t handle, FileIdentity identity,
                std::uint64_t file_system);
+    // close() on POSIX, CloseHandle on Windows.
+    static void close_handle(std::intptr_t handle);
 
     std::string path_;
-    std::intptr_t handle_;  // POSIX: the folder's descriptor; Windows: its HANDLE
+    std::intptr_t handle_;  // POSIX: the folder's descriptor; Windows: its HANDLE; -1: none
     FileIdentity identity_;
     std::uint64_t file_system_;  // POSIX: the mount it lies on; Windows: the volume
 };

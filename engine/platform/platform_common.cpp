@@ -1,4 +1,5 @@
 // The parts of the platform layer that are the same on every platform.
+#include <utility>
 #include <vector>
 
 #include "open_folder.h"
@@ -18,6 +19,44 @@ bool is_regular_file(const std::string& path) {
 bool is_directory(const std::string& path) {
     const auto result = status(path);
     return result && result.value().type == FileType::directory;
+}
+
+OpenFolder::OpenFolder(std::string path, std::intptr_t handle, FileIdentity identity,
+                       std::uint64_t file_system)
+    : path_(std::move(path)), handle_(handle), identity_(identity), file_system_(file_system) {}
+
+OpenFolder::OpenFolder(OpenFolder&& other) noexcept
+    : path_(std::move(other.path_)),
+      handle_(std::exchange(other.handle_, -1)),
+      identity_(other.identity_),
+      file_system_(other.file_system_) {}
+
+OpenFolder& OpenFolder::operator=(OpenFolder&& other) noexcept {
+    if (this != &other) {
+        if (handle_ != -1) {
+            close_handle(handle_);
+        }
+        path_ = std::move(other.path_);
+        handle_ = std::exchange(other.handle_, -1);
+        identity_ = other.identity_;
+        file_system_ = other.file_system_;
+    }
+    return *this;
+}
+
+OpenFolder::~OpenFolder() {
+    if (handle_ != -1) {
+        close_handle(handle_);
+    }
+}
+
+std::string OpenFolder::path_of(std::string_view name) const {
+    std::string path = path_;
+    if (!path.empty() && path.back() != '\\' && path.back() != '/') {
+        path += '\\';
+    }
+    path += name;
+    return path;
 }
 
 namespace {

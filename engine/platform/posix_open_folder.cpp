@@ -143,42 +143,8 @@ std::optional<Result<FileDescriptor>> open_in_one_call(int root, const std::stri
 
 }  // namespace
 
-OpenFolder::OpenFolder(std::string path, std::intptr_t handle, FileIdentity identity,
-                       std::uint64_t file_system)
-    : path_(std::move(path)), handle_(handle), identity_(identity), file_system_(file_system) {}
-
-OpenFolder::OpenFolder(OpenFolder&& other) noexcept
-    : path_(std::move(other.path_)),
-      handle_(std::exchange(other.handle_, -1)),
-      identity_(other.identity_),
-      file_system_(other.file_system_) {}
-
-OpenFolder& OpenFolder::operator=(OpenFolder&& other) noexcept {
-    if (this != &other) {
-        if (handle_ >= 0) {
-            ::close(static_cast<int>(handle_));
-        }
-        path_ = std::move(other.path_);
-        handle_ = std::exchange(other.handle_, -1);
-        identity_ = other.identity_;
-        file_system_ = other.file_system_;
-    }
-    return *this;
-}
-
-OpenFolder::~OpenFolder() {
-    if (handle_ >= 0) {
-        ::close(static_cast<int>(handle_));
-    }
-}
-
-std::string OpenFolder::path_of(std::string_view name) const {
-    std::string path = path_;
-    if (!path.empty() && path.back() != '\\' && path.back() != '/') {
-        path += '\\';
-    }
-    path += name;
-    return path;
+void OpenFolder::close_handle(std::intptr_t handle) {
+    ::close(static_cast<int>(handle));
 }
 
 Result<OpenFolder> OpenFolder::open_beneath_drive(const std::string& path) {

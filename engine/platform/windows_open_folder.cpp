@@ -11,9 +11,11 @@
 
 namespace tesvane::platform {
 
+using windows::child_path;
 using windows::Handle;
 using windows::last_error;
 using windows::native_path;
+using windows::open_entry;
 using windows::to_utf8;
 using windows::to_wide;
 
@@ -49,9 +51,9 @@ std::wstring final_path(HANDLE handle) {
     return path;
 }
 
-// Where an entry of the folder held by `folder` is expected to be; empty when the folder's
-// own final path is not known.
-std::wstring child_path(std::intptr_t folder, std::string_view name) {
+}  // namespace
+
+std::wstring windows::child_path(std::intptr_t folder, std::string_view name) {
     std::wstring path = final_path(reinterpret_cast<HANDLE>(folder));
     if (path.empty()) {
         return path;
@@ -62,6 +64,8 @@ std::wstring child_path(std::intptr_t folder, std::string_view name) {
     return path + to_wide(name);
 }
 
+namespace {
+
 std::wstring without_trailing_separator(std::wstring path) {
     while (path.size() > 3 && (path.back() == L'\\' || path.back() == L'/')) {
         path.pop_back();
@@ -69,10 +73,10 @@ std::wstring without_trailing_separator(std::wstring path) {
     return path;
 }
 
-// Opens `path` itself (never what a link there points to) and checks it is the entry that
-// was asked for: its final path is `expected`, when given.
-Result<Handle> open_entry(const std::string& path, DWORD access, DWORD share,
-                          const std::optional<std::wstring>& expected) {
+}  // namespace
+
+Result<Handle> windows::open_entry(const std::string& path, DWORD access, DWORD share,
+                                   const std::optional<std::wstring>& expected) {
     Handle handle(::CreateFileW(native_path(path).c_str(), access, share, nullptr, OPEN_EXISTING,
                                 FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT,
                                 nullptr));
@@ -98,6 +102,8 @@ Result<Handle> open_entry(const std::string& path, DWORD access, DWORD share,
     }
     return handle;
 }
+
+namespace {
 
 struct Described {
     FileIdentity identity;
@@ -131,42 +137,8 @@ Result<void> mark_for_deletion(HANDLE handle) {
 
 }  // namespace
 
-OpenFolder::OpenFolder(std::string path, std::intptr_t handle, FileIdentity identity,
-                       std::uint64_t file_system)
-    : path_(std::move(path)), handle_(handle), identity_(identity), file_system_(file_system) {}
-
-OpenFolder::OpenFolder(OpenFolder&& other) noexcept
-    : path_(std::move(other.path_)),
-      handle_(std::exchange(other.handle_, -1)),
-      identity_(other.identity_),
-      file_system_(other.file_system_) {}
-
-OpenFolder& OpenFolder::operator=(OpenFolder&& other) noexcept {
-    if (this != &other) {
-        if (handle_ != -1) {
-            ::CloseHandle(reinterpret_cast<HANDLE>(handle_));
-        }
-        path_ = std::move(other.path_);
-        handle_ = std::exchange(other.handle_, -1);
-        identity_ = other.identity_;
-        file_system_ = other.file_system_;
-    }
-    return *this;
-}
-
-OpenFolder::~OpenFolder() {
-    if (handle_ != -1) {
-        ::CloseHandle(reinterpret_cast<HANDLE>(handle_));
-    }
-}
-
-std::string OpenFolder::path_of(std::string_view name) const {
-    std::string path = path_;
-    if (!path.empty() && path.back() != '\\' && path.back() != '/') {
-        path += '\\';
-    }
-    path += name;
-    return path;
+void OpenFolder::close_handle(std::intptr_t handle) {
+    ::CloseHandle(reinterpret_cast<HANDLE>(handle));
 }
 
 namespace {
@@ -332,75 +304,6 @@ Result<void> OpenFolder::remove_file(std::string_view name) const {
 
 Result<void> OpenFolder::remove_empty_folder(std::string_view name) const {
     return delete_entry(path_of(name), child_path(handle_, name), true);
-}
-
-Result<void> OpenFolder::copy_file_to(std::string_view name, const OpenFolder& target,
-                                      std::string_view target_name) const {
-    const std::string source_path = path_of(name);
-    auto source = open_entry(source_path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                             child_path(handle_, name));
-    if (!source) {
-        return source.error();
-    }
-    BY_HANDLE_FILE_INFORMATION info;
-    if (!::GetFileInformationByHandle(source.value().get(), &info)) {
-        return last_error();
-    }
-    if ((info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) ||
-        ::GetFileType(source.value().get()) != FILE_TYPE_DISK) {
-        return OsError{ErrorKind::other, "not a regular file, not copied"};
-    }
-    const std::wstring target_path = native_path(target.path_of(target_name));
-    Handle copy(::CreateFileW(target_path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                              FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!copy.valid()) {
-        return last_error();
-    }
-    Result<void> copied;
-    std::array<char, 1 << 16> buffer;
-    for (;;) {
-        DWORD read = 0;
-        if (!::ReadFile(source.value().get(), buffer.data(), static_cast<DWORD>(buffer.size()),
-                        &read, nullptr)) {
-            copied = last_error();
-            break;
-        }
-        if (read == 0) {
-            break;
-        }
-        DWORD written = 0;
-        if (!::WriteFile(copy.get(), buffer.data(), read, &written, nullptr) || written != read) {
-            copied = last_error();
-            break;
-        }
-    }
-    if (copied &&
-        !::SetFileTime(copy.get(), nullptr, &info.ftLastAccessTime, &info.ftLastWriteTime)) {
-        copied = last_error();
-    }
-    copy.reset();
-    if (copied && (info.dwFileAttributes & FILE_ATTRIBUTE_READONLY) &&
-        !::SetFileAttributesW(target_path.c_str(), FILE_ATTRIBUTE_READONLY)) {
-        copied = last_error();
-    }
-    if (!copied) {
-        ::SetFileAttributesW(target_path.c_str(), FILE_ATTRIBUTE_NORMAL);
-        ::DeleteFileW(target_path.c_str());  // no half copy stays behind
-    }
-    return copied;
-}
-
-Result<int> OpenFolder::recycle(std::string_view name) const {
-    // The shell takes a path: it is the path just checked to be the file itself.
-    const std::string path = path_of(name);
-    auto file = open_entry(path, FILE_READ_ATTRIBUTES,
-                           FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                           child_path(handle_, name));
-    if (!file) {
-        return file.error();
-    }
-    file.value().reset();
-    return shell_recycle_file(path);
 }
 
 }  // namespace tesvane::platform

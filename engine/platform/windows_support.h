@@ -7,6 +7,8 @@
 #endif
 #include <windows.h>
 
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -67,5 +69,15 @@ class Handle {
   private:
     HANDLE handle_;
 };
+
+// Where an entry of the folder held by the handle `folder` is expected to be, as the system
+// gives final paths; empty when the folder's own final path is not known.
+std::wstring child_path(std::intptr_t folder, std::string_view name);
+
+// Opens `path` itself (never what a link there points to), refusing a link, junction or mount
+// point, and checks it is the entry asked for: its final path is `expected` when both are
+// known (windows_open_folder.cpp).
+Result<Handle> open_entry(const std::string& path, DWORD access, DWORD share,
+                          const std::optional<std::wstring>& expected);
 
 }  // namespace tesvane::platform::windows

@@ -1,0 +1,85 @@
+// Windows: the backup copy of one file between two open folders, and sending a file to the
+// recycle bin. Only a regular disk file is read, and a copy that fails part-way is removed.
+#include <array>
+
+#include "open_folder.h"
+#include "windows_support.h"
+
+namespace tesvane::platform {
+
+using windows::child_path;
+using windows::Handle;
+using windows::last_error;
+using windows::native_path;
+using windows::open_entry;
+
+Result<void> OpenFolder::copy_file_to(std::string_view name, const OpenFolder& target,
+                                      std::string_view target_name) const {
+    const std::string source_path = path_of(name);
+    auto source = open_entry(source_path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                             child_path(handle_, name));
+    if (!source) {
+        return source.error();
+    }
+    BY_HANDLE_FILE_INFORMATION info;
+    if (!::GetFileInformationByHandle(source.value().get(), &info)) {
+        return last_error();
+    }
+    if ((info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) ||
+        ::GetFileType(source.value().get()) != FILE_TYPE_DISK) {
+        return OsError{ErrorKind::other, "not a regular file, not copied"};
+    }
+    const std::wstring target_path = native_path(target.path_of(target_name));
+    Handle copy(::CreateFileW(target_path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                              FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!copy.valid()) {
+        return last_error();
+    }
+    Result<void> copied;
+    std::array<char, 1 << 16> buffer;
+    for (;;) {
+        DWORD read = 0;
+        if (!::ReadFile(source.value().get(), buffer.data(), static_cast<DWORD>(buffer.size()),
+                        &read, nullptr)) {
+            copied = last_error();
+            break;
+        }
+        if (read == 0) {
+            break;
+        }
+        DWORD written = 0;
+        if (!::WriteFile(copy.get(), buffer.data(), read, &written, nullptr) || written != read) {
+            copied = last_error();
+            break;
+        }
+    }
+    if (copied &&
+        !::SetFileTime(copy.get(), nullptr, &info.ftLastAccessTime, &info.ftLastWriteTime)) {
+        copied = last_error();
+    }
+    copy.reset();
+    if (copied && (info.dwFileAttributes & FILE_ATTRIBUTE_READONLY) &&
+        !::SetFileAttributesW(target_path.c_str(), FILE_ATTRIBUTE_READONLY)) {
+        copied = last_error();
+    }
+    if (!copied) {
+        ::SetFileAttributesW(target_path.c_str(), FILE_ATTRIBUTE_NORMAL);
+        ::DeleteFileW(target_path.c_str());  // no half copy stays behind
+    }
+    return copied;
+}
+
+Result<int> OpenFolder::recycle(std::string_view name) const {
+    // The shell takes a path: it is the path just checked to be the file itself.
+    const std::string path = path_of(name);
+    auto file = open_entry(path, FILE_READ_ATTRIBUTES,
+                           FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                           child_path(handle_, name));
+    if (!file) {
+        return file.error();
+    }
+    file.value().reset();
+    return shell_recycle_file(path);
+}
+
+}  // namespace tesvane::platform
