@@ -55,18 +55,19 @@ std::string deletion_date() {
     return text;
 }
 
-// Moves `from` to `to` unless something already lies at `to`. 0 when moved, else the errno
-// value: EEXIST when the name is taken, and then nothing has changed.
-int move_without_replacing(const char* from, const char* to) {
-    if (::renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE) == 0) {
+// Moves the entry `name` of the open folder `folder` to `to` unless something already lies at
+// `to`. 0 when moved, else the errno value: EEXIST when the name is taken, and then nothing
+// has changed.
+int move_without_replacing(int folder, const char* name, const char* to) {
+    if (::renameat2(folder, name, AT_FDCWD, to, RENAME_NOREPLACE) == 0) {
         return 0;
     }
     if (errno != EINVAL && errno != ENOSYS) {
         return errno;
     }
     // A file system without the flag: a hard link refuses an existing name by itself.
-    if (::link(from, to) == 0) {
-        if (::unlink(from) == 0) {
+    if (::linkat(folder, name, AT_FDCWD, to, 0) == 0) {
+        if (::unlinkat(folder, name, 0) == 0) {
             return 0;
         }
         const int failure = errno;
@@ -82,7 +83,7 @@ int move_without_replacing(const char* from, const char* to) {
     if (::lstat(to, &existing) == 0) {
         return EEXIST;
     }
-    return ::rename(from, to) == 0 ? 0 : errno;
+    return ::renameat(folder, name, AT_FDCWD, to) == 0 ? 0 : errno;
 }
 
 // Both Trash folders are folders, or absent (an empty trash).
@@ -97,17 +98,11 @@ bool trash_folders_usable(const fs::path& trash) {
     return true;
 }
 
-}  // namespace
-
-Result<int> shell_recycle_file(const std::string& path) {
-    // The folder is resolved, so that the record names the real place and not the
-    // dosdevices link; the file itself is taken as it is, even when it is a link.
-    const fs::path given = fs::absolute(native_path(path));
+// Moves the entry `file_name` of the open folder `folder`, whose real place is `real_folder`,
+// into the Trash; the record names that real place.
+Result<int> trash_entry(int folder, const std::string& real_folder, const std::string& file_name) {
+    const fs::path source = fs::path(real_folder) / file_name;
     std::error_code error;
-    const fs::path source = fs::canonical(given.parent_path(), error) / given.filename();
-    if (error) {
-        return error_from_code(error);
-    }
     const fs::path trash = trash_folder();
     fs::create_directories(trash / "files", error);
     fs::create_directories(trash / "info", error);
@@ -115,7 +110,6 @@ Result<int> shell_recycle_file(const std::string& path) {
         return error_from_code(error);
     }
 
-    const std::string file_name = source.filename().string();
     const std::string info = "[Trash Info]\nPath=" + encode_trash_path(source.string()) +
                              "\nDeletionDate=" + deletion_date() + "\n";
     // A name is taken only when it is free in both folders: the record is created
@@ -143,7 +137,8 @@ Result<int> shell_recycle_file(const std::string& path) {
             return failure;
         }
         record = FileDescriptor();
-        const int moved = move_without_replacing(source.c_str(), (trash / "files" / name).c_str());
+        const int moved =
+            move_without_replacing(folder, file_name.c_str(), (trash / "files" / name).c_str());
         if (moved == 0) {
             return 0;
         }
@@ -157,6 +152,8 @@ Result<int> shell_recycle_file(const std::string& path) {
     return OsError{ErrorKind::other, "no free name in the trash"};
 }
 
+}  // namespace
+
 std::uint64_t shell_recycled_bytes() {
     const auto entries = posix::prefix_trash_entries(trash_folder());
     std::uint64_t total = 0;
@@ -166,6 +163,22 @@ std::uint64_t shell_recycled_bytes() {
         }
     }
     return total;
+}
+
+Result<int> shell_recycle_file(const std::string& path) {
+    // The folder is resolved, so that the record names the real place and not the
+    // dosdevices link; the file itself is taken as it is, even when it is a link.
+    const fs::path given = fs::absolute(native_path(path));
+    std::error_code error;
+    const fs::path real_folder = fs::canonical(given.parent_path(), error);
+    if (error) {
+        return error_from_code(error);
+    }
+    const FileDescriptor folder(::open(real_folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!folder.valid()) {
+        return last_error();
+    }
+    return trash_entry(folder.get(), real_folder.string(), given.filename().string());
 }
 
 Result<std::int32_t> shell_empty_recycle_bin() {
@@ -189,16 +202,17 @@ Result<std::int32_t> shell_empty_recycle_bin() {
 }
 
 Result<int> OpenFolder::recycle(std::string_view name) const {
-    // The file goes by the real place of the folder held open, never by a path that could
-    // pass through a link.
+    // Moved relative to the folder held open; its real place, for the record, is what the
+    // descriptor refers to.
     std::array<char, 4096> real{};
     const std::string link = "/proc/self/fd/" + std::to_string(handle_);
     const ssize_t length = ::readlink(link.c_str(), real.data(), real.size() - 1);
     if (length <= 0) {
         return last_error();
     }
-    return shell_recycle_file(std::string(real.data(), static_cast<std::size_t>(length)) + "/" +
-                              posix::native_name(name));
+    return trash_entry(static_cast<int>(handle_),
+                       std::string(real.data(), static_cast<std::size_t>(length)),
+                       posix::native_name(name));
 }
 
 }  // namespace tesvane::platform
