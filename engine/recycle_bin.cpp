@@ -73,14 +73,7 @@ bool clear_by_removal() {
     if (!bin) {
         return false;
     }
-    const auto entries = bin.value().list();
-    if (!entries) {
-        return false;
-    }
-    bool all_removed = true;
-    for (const platform::DirEntry& entry : entries.value()) {
-        all_removed = platform::remove_tree_in(bin.value(), entry.name).ok() && all_removed;
-    }
+    const bool all_removed = platform::remove_contents(bin.value()).ok();
     if (all_removed) {
         engine_log::info("使用文件删除方式清空回收站成功");
     }

@@ -173,6 +173,10 @@ TEST_F(PrefixTrash, ScanCountsOnlyThePrefixEntriesAndTheCleanRemovesOnlyThem) {
     }
     EXPECT_TRUE(fs::exists(trash() / "info" / "...trashinfo"));
     EXPECT_EQ(fs::file_size(host_ / "canary.bin"), 5000u);  // the link in a folder entry
+    // What was measured is what went: the drive's own bin too, the folder itself kept.
+    EXPECT_FALSE(platform::exists("C:\\$Recycle.Bin\\S-1-5-21"));
+    EXPECT_TRUE(platform::is_directory("C:\\$Recycle.Bin"));
+    EXPECT_TRUE(scan().empty());
 }
 
 TEST_F(PrefixTrash, RecycleItemMustNameTheBin) {

@@ -91,4 +91,8 @@ std::string parent_path_text(const std::string& path);
 // link is followed and no other file system is entered. Works however deep the tree is.
 Result<void> remove_tree_in(const OpenFolder& folder, std::string_view name);
 
+// Removes every entry of `folder` as remove_tree_in does, going on after a failure; the first
+// failure, if any.
+Result<void> remove_contents(const OpenFolder& folder);
+
 }  // namespace tesvane::platform

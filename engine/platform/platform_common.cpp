@@ -154,6 +154,20 @@ Result<void> remove_tree_in(const OpenFolder& folder, std::string_view name) {
     }
 }
 
+Result<void> remove_contents(const OpenFolder& folder) {
+    const auto entries = folder.list();
+    if (!entries) {
+        return entries.error();
+    }
+    Result<void> outcome;
+    for (const DirEntry& entry : entries.value()) {
+        if (auto removed = remove_tree_in(folder, entry.name); !removed && outcome) {
+            outcome = removed;
+        }
+    }
+    return outcome;
+}
+
 std::string parent_path_text(const std::string& path) {
     const std::size_t separator = path.find_last_of("\\/");
     if (separator == std::string::npos) {

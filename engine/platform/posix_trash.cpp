@@ -188,15 +188,24 @@ Result<std::int32_t> shell_empty_recycle_bin() {
         return kShellFailure;
     }
     bool all_removed = true;
-    for (const posix::TrashEntry& entry : entries.value()) {
-        // The file first: when it cannot go, its record stays and the entry stays whole.
-        std::error_code error;
-        fs::remove_all(trash / "files" / entry.name, error);  // links removed, never followed
-        if (!error) {
-            fs::remove(trash / "info" / (entry.name + std::string(posix::kTrashRecordSuffix)),
-                       error);
+    if (!entries.value().empty()) {
+        const auto files = OpenFolder::open_root((trash / "files").string());
+        const auto records = OpenFolder::open_root((trash / "info").string());
+        for (const posix::TrashEntry& entry : entries.value()) {
+            // The file first: when it cannot go, its record stays and the entry stays whole.
+            const auto removed =
+                files ? remove_tree_in(files.value(), entry.name) : Result<void>(files.error());
+            const bool gone = removed || removed.error().kind == ErrorKind::not_found;
+            all_removed = gone && records &&
+                          records.value()
+                              .remove_file(entry.name + std::string(posix::kTrashRecordSuffix))
+                              .ok() &&
+                          all_removed;
         }
-        all_removed = all_removed && !error;
+    }
+    // As the shell empties every drive's bin, so does this the prefix's C:\$Recycle.Bin.
+    if (const auto bin = OpenFolder::open_beneath_drive("C:\\$Recycle.Bin")) {
+        all_removed = remove_contents(bin.value()).ok() && all_removed;
     }
     return all_removed ? 0 : kShellFailure;
 }
