@@ -3,6 +3,7 @@
 // selection and checks it is still there afterwards. Linux makes these cases on the test
 // prefix; the Windows build checks the same rules through its own tests.
 #include <fcntl.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -183,6 +184,29 @@ TEST_F(CleanAttack, AFolderTenThousandLevelsDeepIsCleanedCompletely) {
     const CleanReport report = clean(temp_);
     EXPECT_TRUE(report.errors.empty());
     EXPECT_TRUE(fs::is_empty(native(temp_)));
+}
+
+TEST_F(CleanAttack, AMountInsideDownloadsIsNeitherEnteredNorEmptied) {
+    const std::string downloads = scratch_.make_folder("Downloads");
+    scratch_.write_file("Downloads\\setup.exe", "installer");
+    const fs::path mounted = native(scratch_.make_folder("Downloads\\usb"));
+    if (::mount("tesvane-test", mounted.c_str(), "tmpfs", 0, "size=1m") != 0) {
+        GTEST_SKIP() << "this test cannot mount a file system here";
+    }
+    std::ofstream(mounted / "canary.txt") << "on another file system";
+
+    const CleanReport inside = clean(join_path(downloads, "usb\\canary.txt"));
+    const CleanReport report = clean(downloads);
+    const bool canary = fs::exists(mounted / "canary.txt");
+    ::umount2(mounted.c_str(), MNT_DETACH);
+
+    EXPECT_TRUE(inside.cleaned_items.empty());
+    ASSERT_EQ(inside.errors.size(), 1u);
+    EXPECT_EQ(report.cleaned_items, std::vector<std::string>{downloads});
+    ASSERT_EQ(report.errors.size(), 1u);
+    EXPECT_EQ(report.errors[0].path, join_path(downloads, "usb"));
+    EXPECT_TRUE(canary);
+    EXPECT_FALSE(platform::exists(join_path(downloads, "setup.exe")));
 }
 
 }  // namespace
