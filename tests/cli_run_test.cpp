@@ -3,6 +3,7 @@
 // temporary folder (where the default backup folder goes) and its working folder (the log).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <filesystem>
@@ -139,6 +140,52 @@ TEST_F(CliRun, RepeatedItemsAndCategoriesAreCleanedOnce) {
     EXPECT_EQ(cli::Json::parse(from_scan.output),
               cli::Json::parse(R"({"cleaned_items":["C:\\Windows\\Temp\\a.tmp"],
                                    "errors":[],"freed_space":5})"));
+}
+
+// Linux names that a Windows path cannot carry as they are: one holding backslashes that
+// would climb out of the temp folder if read as separators, one holding bytes that are not
+// UTF-8. The scan shows them with private-use characters; clean must turn those back into
+// the same files, and the files the backslashes seem to name must stay.
+TEST_F(CliRun, ScanOutputFedToCleanRemovesTheSameOddlyNamedFiles) {
+    const fs::path drive_c = scratch_ / "prefix" / "drive_c";
+    const fs::path temp = drive_c / "windows" / "temp";
+    const fs::path backslashed = temp / "a\\..\\..\\victim.txt";
+    const fs::path not_utf8 = temp / "bad\xFF\xFE.tmp";
+    for (const fs::path& file :
+         {backslashed, not_utf8, drive_c / "victim.txt", scratch_ / "victim.txt"}) {
+        std::ofstream(file, std::ios::binary) << "keep or clean";
+    }
+
+    const CliResult scan = run({"scan", "--category", "temp"});
+    ASSERT_EQ(scan.exit_code, 0) << scan.error;
+    cli::Json scanned;
+    // parse() refuses text that is not UTF-8.
+    ASSERT_NO_THROW(scanned = cli::Json::parse(scan.output)) << scan.output;
+    std::vector<std::string> scanned_paths;
+    for (const cli::Json& item : scanned["temp"]) {
+        scanned_paths.push_back(item["path"].get<std::string>());
+    }
+    std::ranges::sort(scanned_paths);
+    // "\" is U+F05C, 0xFF is U+F0FF and 0xFE is U+F0FE.
+    EXPECT_EQ(scanned_paths, (std::vector<std::string>{
+                                 "C:\\Windows\\Temp\\a.tmp",
+                                 "C:\\Windows\\Temp\\a\uF05C..\uF05C..\uF05Cvictim.txt",
+                                 "C:\\Windows\\Temp\\bad\uF0FF\uF0FE.tmp",
+                             }));
+
+    const CliResult cleaned =
+        run({"clean", "--items", write("scan.json", scan.output), "--no-simulate", "--no-backup"});
+    ASSERT_EQ(cleaned.exit_code, 0) << cleaned.error;
+    const cli::Json report = cli::Json::parse(cleaned.output);
+    EXPECT_EQ(report["errors"], cli::Json::array()) << cleaned.output;
+    auto cleaned_paths = report["cleaned_items"].get<std::vector<std::string>>();
+    std::ranges::sort(cleaned_paths);
+    EXPECT_EQ(cleaned_paths, scanned_paths);
+
+    EXPECT_FALSE(fs::exists(fs::symlink_status(backslashed)));
+    EXPECT_FALSE(fs::exists(fs::symlink_status(not_utf8)));
+    EXPECT_TRUE(fs::exists(drive_c / "victim.txt"));
+    EXPECT_TRUE(fs::exists(scratch_ / "victim.txt"));
 }
 
 TEST_F(CliRun, FailedCleanExitsWithOne) {
