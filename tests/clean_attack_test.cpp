@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "backup_manifest.h"
 #include "cleaner_logic.h"
 #include "path_text.h"
 #include "platform/wine_prefix.h"
@@ -66,6 +67,15 @@ TEST_F(CleanAttack, NamesHoldingBackslashesStayNamesInTheirFolder) {
     EXPECT_EQ(report.cleaned_items, std::vector<std::string>{listed});
     EXPECT_TRUE(report.errors.empty());
     EXPECT_FALSE(fs::exists(native(temp_) / weird));
+    EXPECT_TRUE(platform::exists(join_path(scratch_.path(), "victim.txt")));
+
+    // Inside a folder item the same name is emptied with its folder, and nothing else.
+    const std::string downloads = scratch_.make_folder("Downloads");
+    std::ofstream(native(downloads) / weird) << "download";
+    const CleanReport folder = clean(downloads, "downloads");
+    EXPECT_EQ(folder.cleaned_items, std::vector<std::string>{downloads});
+    EXPECT_TRUE(folder.errors.empty());
+    EXPECT_TRUE(fs::is_empty(native(downloads)));
     EXPECT_TRUE(platform::exists(join_path(scratch_.path(), "victim.txt")));
 }
 
@@ -207,6 +217,22 @@ TEST_F(CleanAttack, AMountInsideDownloadsIsNeitherEnteredNorEmptied) {
     EXPECT_EQ(report.errors[0].path, join_path(downloads, "usb"));
     EXPECT_TRUE(canary);
     EXPECT_FALSE(platform::exists(join_path(downloads, "setup.exe")));
+}
+
+TEST_F(CleanAttack, RetentionRemovesASetThatIsALinkAsTheLinkOnly) {
+    // A set folder replaced by a link to a host folder that looks like a set of ours.
+    const fs::path lookalike = outside_ / "set";
+    fs::create_directories(lookalike);
+    ASSERT_TRUE(BackupSetManifest::open(lookalike.string(), std::chrono::system_clock::now()));
+    std::ofstream(lookalike / "photo.jpg") << "kept";
+    scratch_.make_folder("backups");
+    fs::create_directory_symlink(lookalike, native(backup_dir_) / "20200101_000000");
+    engine_.set_options({.max_backups = 0});
+
+    EXPECT_TRUE(engine_.clean_old_backups());
+    EXPECT_FALSE(fs::is_symlink(native(backup_dir_) / "20200101_000000"));
+    EXPECT_TRUE(fs::exists(lookalike / "photo.jpg"));
+    EXPECT_TRUE(canary_alive());
 }
 
 }  // namespace
