@@ -72,28 +72,6 @@ OsError open_failure(int parent, const std::string& name) {
     return posix::error_from_errno(error_number);
 }
 
-// The entry of `parent` whose name equals `name` ignoring ASCII letter case.
-std::optional<std::string> find_ignoring_case(int parent, const std::string& name) {
-    DIR* directory = ::fdopendir(::dup(parent));
-    if (directory == nullptr) {
-        return std::nullopt;
-    }
-    ::rewinddir(directory);
-    std::optional<std::string> match;
-    while (const dirent* entry = ::readdir(directory)) {
-        const std::string_view candidate = entry->d_name;
-        if (candidate.size() == name.size() &&
-            std::equal(candidate.begin(), candidate.end(), name.begin(), [](char a, char b) {
-                return posix::ascii_lower(a) == posix::ascii_lower(b);
-            })) {
-            match = std::string(candidate);
-            break;
-        }
-    }
-    ::closedir(directory);
-    return match;
-}
-
 // Opens the folder `name` inside `parent`: never a link, never on another mount.
 Result<FileDescriptor> open_component(int parent, const std::string& name,
                                       std::uint64_t file_system, bool fold_case) {
@@ -102,7 +80,12 @@ Result<FileDescriptor> open_component(int parent, const std::string& name,
     }
     FileDescriptor folder(::openat(parent, name.c_str(), kFolderFlags));
     if (!folder.valid() && errno == ENOENT && fold_case) {
-        if (const auto match = find_ignoring_case(parent, name)) {
+        // A copy of the descriptor, read from the start, for the listing to close.
+        DIR* listing = ::fdopendir(::dup(parent));
+        if (listing != nullptr) {
+            ::rewinddir(listing);
+        }
+        if (const auto match = posix::find_ignoring_case(listing, name)) {
             folder = FileDescriptor(::openat(parent, match->c_str(), kFolderFlags));
         } else {
             errno = ENOENT;

@@ -69,6 +69,24 @@ bool might_be_host_folder(ino_t inode) {
                        [&](const FolderIdentity& host) { return host.inode == inode; });
 }
 
+std::optional<std::string> find_ignoring_case(DIR* directory, std::string_view name) {
+    if (directory == nullptr) {
+        return std::nullopt;
+    }
+    std::optional<std::string> match;
+    while (const dirent* entry = ::readdir(directory)) {
+        const std::string_view candidate = entry->d_name;
+        if (candidate.size() == name.size() &&
+            std::equal(candidate.begin(), candidate.end(), name.begin(),
+                       [](char x, char y) { return ascii_lower(x) == ascii_lower(y); })) {
+            match = std::string(candidate);
+            break;
+        }
+    }
+    ::closedir(directory);
+    return match;
+}
+
 OsError host_folder_error() {
     return OsError{ErrorKind::not_found,
                    "a host folder (home or root), not part of the Wine drive"};
@@ -94,31 +112,13 @@ std::string& prefix_storage() {
     return prefix;
 }
 
-bool equal_ignoring_ascii_case(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return ascii_lower(x) == ascii_lower(y);
-           });
-}
-
 bool entry_exists(const std::string& path) {
     struct stat info;
     return ::lstat(path.empty() ? "." : path.c_str(), &info) == 0;
 }
 
 std::optional<std::string> find_ignoring_case(const std::string& folder, std::string_view name) {
-    DIR* directory = ::opendir(folder.empty() ? "." : folder.c_str());
-    if (directory == nullptr) {
-        return std::nullopt;
-    }
-    std::optional<std::string> match;
-    while (const dirent* entry = ::readdir(directory)) {
-        if (equal_ignoring_ascii_case(entry->d_name, name)) {
-            match = entry->d_name;
-            break;
-        }
-    }
-    ::closedir(directory);
-    return match;
+    return posix::find_ignoring_case(::opendir(folder.empty() ? "." : folder.c_str()), name);
 }
 
 // Spellings that differed from the folder on disk only in letter case ("C:\\Users" for

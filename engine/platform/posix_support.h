@@ -1,9 +1,11 @@
 // Helpers shared by the POSIX implementation files of the platform layer.
 #pragma once
 
+#include <dirent.h>
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -98,6 +100,10 @@ bool is_host_folder(const struct stat& info);
 // A cheap first test from an inode number, before any system call.
 bool might_be_host_folder(ino_t inode);
 OsError host_folder_error();
+
+// The entry of an open listing whose name equals `name` ignoring ASCII letter case; closes
+// the listing. Nothing for a null listing.
+std::optional<std::string> find_ignoring_case(DIR* directory, std::string_view name);
 
 // Runs `call` on the guessed native path, and again on the fully resolved one when the
 // guess names nothing. Returns what the last call returned; errno is kept from it.
