@@ -97,6 +97,26 @@ TEST_F(CleanAttack, NamesThatAreNotUtf8AreCleanedAsListed) {
     EXPECT_TRUE(fs::exists(native(temp_) / "bad"));
 }
 
+TEST_F(CleanAttack, EscapedBytesSpellNoWayIntoAProtectedFolder) {
+    // U+F020 stands for a space in a Linux name: hand-written, it spells "Program Files".
+    const std::string app = "C:\\Program Files\\App" + std::to_string(::getpid());
+    fs::create_directories(native(app));
+    std::ofstream(native(app) / "app.exe") << "program";
+    const std::string spelled =
+        "C:\\Program\xEF\x80\xA0"
+        "Files\\App" +
+        std::to_string(::getpid());
+
+    const CleanReport report = clean(spelled);
+    const bool kept = fs::exists(native(app) / "app.exe");
+    fs::remove_all(native(app));
+    std::error_code ignored;
+    fs::remove(native("C:\\Program Files"), ignored);  // only when it is empty
+    EXPECT_TRUE(report.cleaned_items.empty());
+    EXPECT_EQ(report.errors.size(), 1u);
+    EXPECT_TRUE(kept);
+}
+
 TEST_F(CleanAttack, FolderSwappedForALinkAfterTheScanIsNotEntered) {
     const std::string cache = scratch_.make_folder("Temp\\cache");
     scratch_.write_file("Temp\\cache\\old.tmp", "x");
