@@ -198,6 +198,29 @@ TEST_F(CleanAttack, TheBackupStoreInsideACleanedFolderIsLeftAlone) {
     EXPECT_FALSE(platform::exists(join_path(temp_, "junk.tmp")));
 }
 
+TEST_F(CleanAttack, TheBackupStoreSpelledAnotherWayIsLeftAlone) {
+    // "café" spelled with the escapes of its bytes, and the store given as a host path.
+    const std::string store = scratch_.make_folder("Temp\\caf\xC3\xA9");
+    const std::string kept = scratch_.write_file("Temp\\caf\xC3\xA9\\20200101_000000\\kept.txt");
+    const std::string escaped = join_path(temp_, "caf\xEF\x83\x83\xEF\x82\xA9");
+    const struct {
+        std::string backup_dir;
+        std::string item;
+    } cases[] = {
+        {store, escaped},
+        {escaped, store},
+        {fs::canonical(native(store)).string(), store},
+    };
+    for (const auto& [backup_dir, item] : cases) {
+        engine_.set_options({.simulate = false, .backup = true, .backup_dir = backup_dir});
+        for (const std::string& path : {join_path(item, "20200101_000000\\kept.txt"), item}) {
+            const CleanReport report = clean(path);
+            EXPECT_TRUE(report.cleaned_items.empty()) << backup_dir << " " << path;
+            EXPECT_TRUE(platform::exists(kept)) << backup_dir << " " << path;
+        }
+    }
+}
+
 TEST_F(CleanAttack, AFolderTenThousandLevelsDeepIsCleanedCompletely) {
     fs::path deep = native(temp_);
     int descriptor = ::open(deep.c_str(), O_RDONLY | O_DIRECTORY);
