@@ -97,6 +97,26 @@ TEST_F(CleanAttack, NamesThatAreNotUtf8AreCleanedAsListed) {
     EXPECT_TRUE(fs::exists(native(temp_) / "bad"));
 }
 
+TEST_F(CleanAttack, EscapedBytesSpellNoWayIntoAProtectedFolder) {
+    // U+F020 stands for a space in a Linux name: hand-written, it spells "Program Files".
+    const std::string app = "C:\\Program Files\\App" + std::to_string(::getpid());
+    fs::create_directories(native(app));
+    std::ofstream(native(app) / "app.exe") << "program";
+    const std::string spelled =
+        "C:\\Program\xEF\x80\xA0"
+        "Files\\App" +
+        std::to_string(::getpid());
+
+    const CleanReport report = clean(spelled);
+    const bool kept = fs::exists(native(app) / "app.exe");
+    fs::remove_all(native(app));
+    std::error_code ignored;
+    fs::remove(native("C:\\Program Files"), ignored);  // only when it is empty
+    EXPECT_TRUE(report.cleaned_items.empty());
+    EXPECT_EQ(report.errors.size(), 1u);
+    EXPECT_TRUE(kept);
+}
+
 TEST_F(CleanAttack, FolderSwappedForALinkAfterTheScanIsNotEntered) {
     const std::string cache = scratch_.make_folder("Temp\\cache");
     scratch_.write_file("Temp\\cache\\old.tmp", "x");
@@ -176,6 +196,29 @@ TEST_F(CleanAttack, TheBackupStoreInsideACleanedFolderIsLeftAlone) {
     EXPECT_EQ(report.cleaned_items, std::vector<std::string>{temp_});
     EXPECT_TRUE(platform::exists(join_path(store, "20200101_000000\\kept.txt")));
     EXPECT_FALSE(platform::exists(join_path(temp_, "junk.tmp")));
+}
+
+TEST_F(CleanAttack, TheBackupStoreSpelledAnotherWayIsLeftAlone) {
+    // "café" spelled with the escapes of its bytes, and the store given as a host path.
+    const std::string store = scratch_.make_folder("Temp\\caf\xC3\xA9");
+    const std::string kept = scratch_.write_file("Temp\\caf\xC3\xA9\\20200101_000000\\kept.txt");
+    const std::string escaped = join_path(temp_, "caf\xEF\x83\x83\xEF\x82\xA9");
+    const struct {
+        std::string backup_dir;
+        std::string item;
+    } cases[] = {
+        {store, escaped},
+        {escaped, store},
+        {fs::canonical(native(store)).string(), store},
+    };
+    for (const auto& [backup_dir, item] : cases) {
+        engine_.set_options({.simulate = false, .backup = true, .backup_dir = backup_dir});
+        for (const std::string& path : {join_path(item, "20200101_000000\\kept.txt"), item}) {
+            const CleanReport report = clean(path);
+            EXPECT_TRUE(report.cleaned_items.empty()) << backup_dir << " " << path;
+            EXPECT_TRUE(platform::exists(kept)) << backup_dir << " " << path;
+        }
+    }
 }
 
 TEST_F(CleanAttack, AFolderTenThousandLevelsDeepIsCleanedCompletely) {

@@ -34,6 +34,25 @@ std::optional<platform::FileIdentity> identity_of_folder(const std::string& path
     return folder ? std::optional(folder.value().identity()) : std::nullopt;
 }
 
+// Whether the canonical path names the backup store or something in it, by the folders' own
+// identity: a host path into the prefix or another spelling of the store is still the store.
+bool lies_in_backup_store(const std::string& path,
+                          const std::optional<platform::FileIdentity>& store) {
+    if (!store) {
+        return false;
+    }
+    // The drive's root, then each folder on the way, then the path itself.
+    for (std::size_t end = 3;; end = path.find('\\', end + 1)) {
+        const auto opened = OpenFolder::open_beneath_drive(path.substr(0, end));
+        if (opened && opened.value().identity() == *store) {
+            return true;
+        }
+        if (end == std::string::npos) {
+            return false;
+        }
+    }
+}
+
 std::optional<BackupCopies> open_backup(const std::optional<std::string>& backup_set) {
     if (!backup_set) {
         return std::nullopt;
@@ -131,7 +150,7 @@ CleanReport CleanerLogic::clean_selected(const std::vector<ScanItem>& items) con
         backup = std::move(copies.value());
     }
     // Whatever spelling reaches it, the backup store is never cleaned.
-    const std::optional<std::string> store_path = canonical_drive_path(backup_dir_);
+    const std::optional<std::string> store_path = canonical_item_path(backup_dir_);
     const CleanContext context{.simulate = options_.simulate,
                                .backup = backup ? &*backup : nullptr,
                                .backup_store = identity_of_folder(backup_dir_),
@@ -143,6 +162,7 @@ CleanReport CleanerLogic::clean_selected(const std::vector<ScanItem>& items) con
         // A recycle item empties the whole bin: one naming anything else is refused.
         if (!checked || checked->front() != 'C' || !_is_safe_path(*checked) ||
             (store_path && is_within(*checked, *store_path)) ||
+            lies_in_backup_store(*checked, context.backup_store) ||
             (item.type == "recycle" && !is_recycle_bin_path(*checked))) {
             engine_log::warning("跳过不安全路径: " + path);
             report.errors.push_back({path, "不安全的路径"});

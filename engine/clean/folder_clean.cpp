@@ -209,6 +209,9 @@ std::uint64_t clean_folder_in(const OpenFolder& parent, std::string_view name,
         if (!folder) {
             throw OsFailure(folder.error());
         }
+        if (context.backup_store && folder.value().identity() == *context.backup_store) {
+            throw OsFailure(OsError{platform::ErrorKind::not_contained, "the backup store"});
+        }
         return FolderClean(context).run(std::move(folder.value()));
     } catch (const OsFailure& failure) {
         engine_log::error("清理目录 " + path + " 失败: " + failure.error().description);

@@ -87,7 +87,8 @@ struct DirEntry {
 Result<std::vector<DirEntry>> list_directory(const std::string& path);
 
 // The system's own full form of a fully qualified path: GetFullPathNameW on Windows, which
-// also turns a device name such as "C:\x\CON" into "\\.\CON"; the text itself elsewhere.
+// also turns a device name such as "C:\x\CON" into "\\.\CON"; on POSIX each name spelled as a
+// listing spells it.
 std::string system_full_path(const std::string& path);
 
 // ---- File system: changing ---------------------------------------------------------------

@@ -170,7 +170,9 @@ Result<std::vector<DirEntry>> list_directory(const std::string& path) {
 }
 
 std::string system_full_path(const std::string& path) {
-    return path;
+    // An escape spells a byte of the name, so a path can name a folder in more than one way:
+    // the spelling a listing gives is the one every check sees.
+    return posix::listed_spelling(path);
 }
 
 // ---- File system: changing ---------------------------------------------------------------

@@ -3,6 +3,7 @@
 // path text can carry as they are. Each such byte is shown as the private-use character
 // U+F000 + byte, the way Wine and Cygwin show them, and turned back into the byte when the
 // name is used; so "..\..\x" in a folder stays one name in that folder.
+#include <algorithm>
 #include <string>
 #include <string_view>
 
@@ -143,6 +144,20 @@ std::string native_name(std::string_view windows) {
         ++at;
     }
     return name;
+}
+
+std::string listed_spelling(std::string_view path) {
+    std::string spelled;
+    spelled.reserve(path.size());
+    for (std::size_t start = 0; start <= path.size();) {
+        const std::size_t end = std::min(path.find('\\', start), path.size());
+        spelled += windows_name(native_name(path.substr(start, end - start)));
+        if (end < path.size()) {
+            spelled += '\\';
+        }
+        start = end + 1;
+    }
+    return spelled;
 }
 
 }  // namespace tesvane::platform::posix

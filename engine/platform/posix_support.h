@@ -86,6 +86,9 @@ Result<std::vector<DirEntry>> read_listing(int folder_descriptor);
 // characters, bytes that are not UTF-8 and trailing dots or spaces travel as U+F000 + byte.
 std::string windows_name(std::string_view native);
 std::string native_name(std::string_view windows);
+// A Windows path text with each name spelled as windows_name shows it: "Program\uF020Files"
+// names the folder "Program Files" and is spelled so.
+std::string listed_spelling(std::string_view path);
 
 // Joins a native folder path and a name with one "/".
 std::string join_native(const std::string& folder, std::string_view name);
