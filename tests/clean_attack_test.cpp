@@ -43,6 +43,7 @@ class CleanAttack : public ::testing::Test {
         return engine_.clean_selected({ScanItem{.path = path, .size = 0, .type = type}});
     }
 
+    testing::ScopedTrash trash_;  // recycled files stay out of other tests' scans
     testing::ScratchFolder scratch_;
     testing::FakeEnvironment environment_{{"TMPDIR", scratch_.path()}};
     std::string backup_dir_ = join_path(scratch_.path(), "backups");

@@ -41,6 +41,7 @@ class CleanExecutor : public ::testing::Test {
         return listing ? listing.value().size() : 0;
     }
 
+    testing::ScopedTrash trash_;  // recycled files stay out of other tests' scans
     testing::ScratchFolder scratch_;
     testing::FakeEnvironment environment_{{"TMPDIR", scratch_.path()}};
     std::string backup_dir_ = join_path(scratch_.path(), "backups");

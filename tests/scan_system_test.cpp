@@ -10,7 +10,10 @@
 namespace tesvane {
 namespace {
 
-class ScanSystem : public testing::ScanFixture {};
+class ScanSystem : public testing::ScanFixture {
+  protected:
+    testing::ScopedTrash trash_;  // what other tests recycled is no part of this drive
+};
 
 std::size_t count_messages(const std::vector<std::string>& messages, std::string_view prefix) {
     return std::count_if(messages.begin(), messages.end(),

@@ -79,12 +79,9 @@ TEST(PathText, SuffixIgnoringLetterCase) {
         const char* lower_suffix;
         bool matches;
     } cases[] = {
-        {"SETUP.DLL", ".dll", true},
-        {"setup.Dll", ".dll", true},
-        {"setup.dll.bak", ".dll", false},
-        {"dll", ".dll", false},  // shorter than the suffix
-        {".dll", ".dll", true},
-        {"清理.MSI.cache", ".msi.cache", true},
+        {"SETUP.DLL", ".dll", true},      {"setup.Dll", ".dll", true},
+        {"setup.dll.bak", ".dll", false}, {"dll", ".dll", false},  // shorter than the suffix
+        {".dll", ".dll", true},           {"清理.MSI.cache", ".msi.cache", true},
         {"x.ÄLL", ".äll", false},  // only ASCII letters are folded
     };
     for (const auto& c : cases) {

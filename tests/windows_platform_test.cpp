@@ -3,11 +3,28 @@
 
 #include <cstdlib>
 
+#include <windows.h>
+
 #include "platform/platform.h"
 #include "test_support.h"
 
 namespace tesvane {
 namespace {
+
+// "C:\PROGRA~1\x" must be judged as the folder it stands for.
+TEST(WindowsPlatform, ShortNamesAreReadAsTheLongFolder) {
+    wchar_t buffer[MAX_PATH] = {};
+    const DWORD length = ::GetShortPathNameW(L"C:\\Program Files", buffer, MAX_PATH);
+    const std::wstring short_form(buffer, length < MAX_PATH ? length : 0);
+    if (short_form.empty() || short_form == L"C:\\Program Files") {
+        GTEST_SKIP() << "no short name for C:\\Program Files here";
+    }
+    std::string text;
+    for (wchar_t c : short_form) {
+        text += static_cast<char>(c);  // short names are ASCII
+    }
+    EXPECT_EQ(platform::system_full_path(text + "\\app"), "C:\\Program Files\\app");
+}
 
 TEST(WindowsPlatform, DriveCIsPresentReadyAndMeasured) {
     const std::uint32_t mask = platform::logical_drive_mask();

@@ -34,24 +34,42 @@ std::optional<platform::FileIdentity> identity_of_folder(const std::string& path
     return folder ? std::optional(folder.value().identity()) : std::nullopt;
 }
 
-// Whether the canonical path names the backup store or something in it, by the folders' own
-// identity: a host path into the prefix or another spelling of the store is still the store.
-bool lies_in_backup_store(const std::string& path,
-                          const std::optional<platform::FileIdentity>& store) {
-    if (!store) {
-        return false;
-    }
-    // The drive's root, then each folder on the way, then the path itself.
-    for (std::size_t end = 3;; end = path.find('\\', end + 1)) {
-        const auto opened = OpenFolder::open_beneath_drive(path.substr(0, end));
-        if (opened && opened.value().identity() == *store) {
-            return true;
-        }
-        if (end == std::string::npos) {
+// Tells by the folders' own identity whether a canonical path names the backup store or
+// something in it: a host path into the prefix or another spelling of the store is still the
+// store. Items of one folder come in runs, so the verdict on the last parent is kept.
+class BackupStoreTest {
+  public:
+    explicit BackupStoreTest(std::optional<platform::FileIdentity> store) : store_(store) {}
+
+    bool holds(const std::string& path) {
+        if (!store_) {
             return false;
         }
+        const std::string parent = platform::parent_path_text(path);
+        if (parent != last_parent_) {
+            last_parent_ = parent;
+            parent_inside_ = false;
+            // The drive's root, then each folder on the way to the parent.
+            for (std::size_t end = 3; !parent_inside_; end = parent.find('\\', end + 1)) {
+                parent_inside_ = is_store(parent.substr(0, end));
+                if (end == std::string::npos) {
+                    break;
+                }
+            }
+        }
+        return parent_inside_ || is_store(path);
     }
-}
+
+  private:
+    bool is_store(const std::string& path) const {
+        const auto opened = OpenFolder::open_beneath_drive(path);
+        return opened && opened.value().identity() == *store_;
+    }
+
+    std::optional<platform::FileIdentity> store_;
+    std::string last_parent_;
+    bool parent_inside_ = false;
+};
 
 std::optional<BackupCopies> open_backup(const std::optional<std::string>& backup_set) {
     if (!backup_set) {
@@ -155,14 +173,14 @@ CleanReport CleanerLogic::clean_selected(const std::vector<ScanItem>& items) con
                                .backup = backup ? &*backup : nullptr,
                                .backup_store = identity_of_folder(backup_dir_),
                                .left_in_place = &report.errors};
+    BackupStoreTest store_test(context.backup_store);
 
     for (const ScanItem& item : items) {
         const std::string& path = item.path;
         const std::optional<std::string> checked = canonical_item_path(path);
         // A recycle item empties the whole bin: one naming anything else is refused.
         if (!checked || checked->front() != 'C' || !_is_safe_path(*checked) ||
-            (store_path && is_within(*checked, *store_path)) ||
-            lies_in_backup_store(*checked, context.backup_store) ||
+            (store_path && is_within(*checked, *store_path)) || store_test.holds(*checked) ||
             (item.type == "recycle" && !is_recycle_bin_path(*checked))) {
             engine_log::warning("跳过不安全路径: " + path);
             report.errors.push_back({path, "不安全的路径"});

@@ -86,8 +86,9 @@ struct DirEntry {
 // The folder's entries in the order the file system returns them, "." and ".." left out.
 Result<std::vector<DirEntry>> list_directory(const std::string& path);
 
-// The system's own full form of a fully qualified path: GetFullPathNameW on Windows, which
-// also turns a device name such as "C:\x\CON" into "\\.\CON"; on POSIX each name spelled as a
+// The system's own full form of a fully qualified path: on Windows GetFullPathNameW, which
+// also turns a device name such as "C:\x\CON" into "\\.\CON", then GetLongPathNameW for an
+// existing path, so "C:\PROGRA~1" reads "C:\Program Files"; on POSIX each name spelled as a
 // listing spells it.
 std::string system_full_path(const std::string& path);
 

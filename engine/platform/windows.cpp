@@ -310,6 +310,24 @@ std::string system_full_path(const std::string& path) {
     std::wstring full(needed, L'\0');
     const DWORD length = ::GetFullPathNameW(wide.c_str(), needed, full.data(), nullptr);
     full.resize(length);
+    // A short name ("C:\PROGRA~1") is the long folder it stands for, protected or not: the
+    // longest part of the path that exists is read in its long form.
+    for (std::size_t end = full.size(); end > 3 && end != std::wstring::npos;
+         end = full.rfind(L'\\', end - 1)) {
+        const std::wstring existing = full.substr(0, end);
+        const DWORD long_needed = ::GetLongPathNameW(existing.c_str(), nullptr, 0);
+        if (long_needed == 0) {
+            continue;
+        }
+        std::wstring long_form(long_needed, L'\0');
+        const DWORD long_length =
+            ::GetLongPathNameW(existing.c_str(), long_form.data(), long_needed);
+        if (long_length > 0 && long_length < long_needed) {
+            long_form.resize(long_length);
+            return to_utf8(long_form + full.substr(end));
+        }
+        break;
+    }
     return to_utf8(full);
 }
 
