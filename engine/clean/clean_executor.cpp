@@ -34,9 +34,9 @@ std::optional<platform::FileIdentity> identity_of_folder(const std::string& path
     return folder ? std::optional(folder.value().identity()) : std::nullopt;
 }
 
-// Tells by the folders' own identity whether a canonical path names the backup store or
-// something in it: a host path into the prefix or another spelling of the store is still the
-// store. Items of one folder come in runs, so the verdict on the last parent is kept.
+// Tells by the folders' own identity whether a canonical path lies in the backup store: a host path
+// into the prefix or another spelling of the store is still the store. Items of one folder come in
+// runs, so the verdict on the last parent is kept.
 class BackupStoreTest {
   public:
     explicit BackupStoreTest(std::optional<platform::FileIdentity> store) : store_(store) {}
@@ -57,7 +57,7 @@ class BackupStoreTest {
                 }
             }
         }
-        return parent_inside_ || is_store(path);
+        return parent_inside_;  // a folder item that is the store itself: clean_folder_in
     }
 
   private:

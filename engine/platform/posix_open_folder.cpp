@@ -164,8 +164,8 @@ Result<OpenFolder> OpenFolder::open_beneath_drive(const std::string& path) {
     auto whole = relative.empty() ? std::nullopt : open_in_one_call(root.get(), relative);
     if (whole && whole->ok()) {
         folder = std::move(whole->value());
-    } else if (whole && whole->error().kind == ErrorKind::not_contained) {
-        return whole->error();
+    } else if (whole) {
+        return whole->error();  // a link or a mount on the way
     } else {
         folder = std::move(root);
         for (const std::string& component : components) {
