@@ -13,7 +13,8 @@ std::string join_path(std::string_view base, std::string_view component) {
         return joined;
     }
     if (!joined.empty() && joined.back() != '\\' && joined.back() != '/') {
-        joined += '\\';
+        // A host folder (Linux, outside the Wine prefix) keeps its own separator.
+        joined += base.front() == '/' ? '/' : '\\';
     }
     joined += component;
     return joined;

@@ -7,8 +7,9 @@
 
 namespace tesvane {
 
-// Joins two components with one backslash. None is added after a text that already ends in
-// "\" or "/", and an empty component adds nothing: join_path("", "a") is "a".
+// Joins two components with one backslash, or one slash after a host path ("/tmp"). None is
+// added after a text that already ends in "\" or "/", and an empty component adds nothing:
+// join_path("", "a") is "a".
 std::string join_path(std::string_view base, std::string_view component);
 
 // The last component (after the last "\" or "/"), and everything before that separator.

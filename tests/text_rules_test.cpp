@@ -73,6 +73,22 @@ TEST(LocationText, PlaceholdersAndJoining) {
               "C:\\Users\\u\\Downloads");
 }
 
+TEST(PathText, JoiningKeepsTheSeparatorOfTheBase) {
+    const struct {
+        const char* base;
+        const char* joined;
+    } cases[] = {
+        {"C:\\Backup", "C:\\Backup\\set"},
+        {"C:\\Backup\\", "C:\\Backup\\set"},
+        {"/tmp/Tesvane_Backup", "/tmp/Tesvane_Backup/set"},  // a Linux host folder
+        {"/tmp/", "/tmp/set"},
+        {"", "set"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(join_path(c.base, "set"), c.joined) << c.base;
+    }
+}
+
 TEST(PathText, SuffixIgnoringLetterCase) {
     const struct {
         const char* name;
