@@ -144,7 +144,8 @@ Result<ProcessOutput> run_process(const std::string& program,
 
 // ---- Locale, text, time ------------------------------------------------------------------
 
-// The user's default locale name ("zh-CN" on Windows, "zh_CN.UTF-8" from LANG on POSIX).
+// The user's regional-format locale name ("zh-CN" on Windows; on POSIX from LC_ALL, else
+// LC_TIME, else LANG, e.g. "zh_CN.UTF-8").
 std::string user_locale_name();
 
 // The bytes a log line is written in: the ANSI code page on Windows (characters it lacks

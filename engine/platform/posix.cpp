@@ -190,7 +190,7 @@ Result<void> create_directories(const std::string& path) {
 // ---- Locale, text, time ------------------------------------------------------------------
 
 std::string user_locale_name() {
-    for (const char* variable : {"LC_ALL", "LANG"}) {
+    for (const char* variable : {"LC_ALL", "LC_TIME", "LANG"}) {
         if (const char* value = std::getenv(variable); value != nullptr && *value != '\0') {
             return value;
         }
