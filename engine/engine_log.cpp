@@ -54,6 +54,12 @@ std::shared_ptr<spdlog::logger>& current_logger() {
     return logger;
 }
 
+// Set with the logger, as it is.
+std::string& current_file_path() {
+    static std::string path;
+    return path;
+}
+
 void write(spdlog::level::level_enum level, std::string_view message) {
     const std::string encoded = platform::to_log_encoding(message);
     current_logger()->log(level, spdlog::string_view_t(encoded.data(), encoded.size()));
@@ -65,14 +71,21 @@ void open_file(const std::string& path) {
     try {
         current_logger() =
             make_logger(std::make_shared<spdlog::sinks::basic_file_sink_mt>(path, false));
+        current_file_path() = path;
     } catch (const spdlog::spdlog_ex& failure) {
         current_logger() = make_logger(std::make_shared<spdlog::sinks::stderr_sink_mt>());
+        current_file_path().clear();
         warning("无法打开日志文件 " + path + ": " + failure.what());
     }
 }
 
 void open_stream(std::ostream& stream) {
     current_logger() = make_logger(std::make_shared<spdlog::sinks::ostream_sink_mt>(stream, true));
+    current_file_path().clear();
+}
+
+const std::string& file_path() {
+    return current_file_path();
 }
 
 void info(std::string_view message) {

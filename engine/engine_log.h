@@ -18,6 +18,9 @@ void open_file(const std::string& path = "cleaner.log");
 // the logging. For tests and tools.
 void open_stream(std::ostream& stream);
 
+// The log file as `open_file` was given it; empty while the records go anywhere else.
+const std::string& file_path();
+
 void info(std::string_view message);
 void warning(std::string_view message);
 void error(std::string_view message);

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <regex>
 #include <set>
 #include <thread>
@@ -34,6 +35,17 @@ TEST(EngineLog, WritesOneFormattedLinePerRecord) {
     EXPECT_EQ(levels, (std::vector<std::string>{"INFO", "WARNING", "ERROR"}));
     EXPECT_NE(text.find(" - Tesvane - INFO - " + testing::logged("开始扫描系统") + "\r\n"),
               std::string::npos);
+}
+
+TEST(EngineLog, NamesItsFileOnlyWhileWritingToOne) {
+    const std::string path = "tesvane-log-name-test.log";
+    engine_log::open_file(path);
+    EXPECT_EQ(engine_log::file_path(), path);
+    {
+        testing::LogCapture log;  // a stream: no file to name
+        EXPECT_EQ(engine_log::file_path(), "");
+    }
+    std::remove(path.c_str());
 }
 
 TEST(EngineLog, KeepsLineBreaksInsideMessages) {

@@ -166,6 +166,7 @@ CleanReport CleanerLogic::clean_selected(const std::vector<ScanItem>& items) con
             throw OsFailure(copies.error());
         }
         backup = std::move(copies.value());
+        report.backup_set = set;
     }
     // Whatever spelling reaches it, the backup store is never cleaned.
     const std::optional<std::string> store_path = canonical_item_path(backup_dir_);
