@@ -9,20 +9,24 @@
 #include <string_view>
 #include <vector>
 
+#include "optional_text.h"
+
 namespace tesvane {
 
 class SharedListings;
 
-// One cleanable file or folder. The optional fields belong to single categories.
+// One cleanable file or folder. The optional fields belong to single categories; the texts
+// among them take one pointer each, so that an item is about 112 bytes on 64-bit builds
+// (208 with std::optional<std::string>), which a window holding a million items feels.
 struct ScanItem {
     std::string path{};
     std::uint64_t size = 0;  // bytes: a file's size, or the counted files beneath a folder
     std::string type{};      // the key of the category that holds the item
 
     std::optional<std::uint64_t> file_count{};  // downloads
-    std::optional<std::string> subtype{};       // installer_cache
-    std::optional<std::string> modified{};      // large_files: "%Y-%m-%d %H:%M:%S", local time
-    std::optional<std::string> extension{};     // large_files: lower case, dot included
+    OptionalText subtype{};                     // installer_cache
+    OptionalText modified{};                    // large_files: "%Y-%m-%d %H:%M:%S", local time
+    OptionalText extension{};                   // large_files: lower case, dot included
 
     bool operator==(const ScanItem&) const = default;
 };

@@ -1,0 +1,16 @@
+// How a missing-or-present text prints, for test failures and diagnostics.
+#include "optional_text.h"
+
+#include <iomanip>
+#include <ostream>
+
+namespace tesvane {
+
+std::ostream& operator<<(std::ostream& out, const OptionalText& text) {
+    if (!text) {
+        return out << "nullopt";
+    }
+    return out << std::quoted(*text);
+}
+
+}  // namespace tesvane
