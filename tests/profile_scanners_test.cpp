@@ -86,6 +86,25 @@ TEST_F(ProfileScanners, BrowserCacheWithoutLocalAppDataReadsNoRelativeLocations)
     EXPECT_EQ(paths_and_sizes(scan(&CleanerLogic::_scan_browser_cache, "cache")), Items({}));
 }
 
+// Listing a file fails as "not found" on both platforms, yet a file is no missing folder.
+TEST_F(ProfileScanners, FirefoxProfilesThatIsAFileEndsTheScanner) {
+    layout_.file(local("Google\\Chrome\\User Data\\Default\\Cache\\data_1"), 10);
+    layout_.file(roaming("Mozilla\\Firefox\\Profiles"), 3);
+    CleanerLogic engine(environment_);
+    ScanResults results;
+    testing::LogCapture log;
+
+    try {
+        engine._scan_browser_cache(results);
+        ADD_FAILURE() << "the scanner went on";
+    } catch (const platform::OsFailure& failure) {
+        EXPECT_EQ(failure.error().kind, platform::ErrorKind::other);
+        EXPECT_FALSE(failure.error().description.empty());
+    }
+    EXPECT_TRUE(results["cache"].empty());
+    EXPECT_EQ(log.messages(), std::vector<std::string>{});
+}
+
 TEST_F(ProfileScanners, LargeFileExtensionsAreLowerCaseInEveryScript) {
     constexpr std::uint64_t kMinimum = 104857600;
     const std::string videos = std::string(kProfile) + "\\Videos";

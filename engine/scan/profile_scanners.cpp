@@ -88,8 +88,11 @@ void CleanerLogic::_scan_browser_cache(ScanResults& results) const {
                     locations.push_back(std::move(cache));
                 }
             }
-        } else if (listing.error().kind == ErrorKind::other) {
-            throw OsFailure(listing.error());
+        } else if (listing.error().kind == ErrorKind::other ||
+                   platform::is_regular_file(profiles)) {
+            // A file where the profiles folder belongs is no missing folder: the platforms
+            // report it as one, but it ends the scanner like any unexpected failure.
+            throw OsFailure({ErrorKind::other, listing.error().description});
         } else {
             engine_log::warning("无法访问Firefox配置文件: " + listing.error().description);
         }
