@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "distinct_sizes.h"
 #include "saturating.h"
 #include "size_text.h"
 
@@ -21,7 +22,6 @@ std::string summary_line(std::string_view label, std::size_t count, std::uint64_
 std::string scan_summary(const ScanResults& results) {
     std::string summary;
     std::size_t total_items = 0;
-    std::uint64_t total_bytes = 0;
     for (std::size_t index = 0; index < CATEGORY_KEYS.size(); ++index) {
         const auto& items = results.list(index);
         if (items.empty()) {
@@ -33,9 +33,9 @@ std::string scan_summary(const ScanResults& results) {
         }
         summary += summary_line(CATEGORY_KEYS[index], items.size(), bytes);
         total_items += items.size();
-        total_bytes = saturating_add(total_bytes, bytes);
     }
-    return summary + summary_line("total", total_items, total_bytes);
+    // Categories overlap; the total is what a clean of everything frees, each byte once.
+    return summary + summary_line("total", total_items, distinct_total(results));
 }
 
 }  // namespace tesvane::cli

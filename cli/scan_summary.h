@@ -1,4 +1,5 @@
-// The human-readable summary of a scan: one line per non-empty category, then the total.
+// The human-readable summary of a scan: one line per non-empty category with its own sum,
+// then the total, in which a byte that categories share counts once.
 #pragma once
 
 #include <string>

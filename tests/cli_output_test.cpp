@@ -51,6 +51,23 @@ TEST(CliOutput, SummaryListsNonEmptyCategoriesAndTheTotal) {
               "total                     3  1.60 KB\n");
 }
 
+// Each category keeps its own sum; the total is what cleaning everything frees.
+TEST(CliOutput, SummaryTotalCountsBytesThatCategoriesShareOnce) {
+    ScanResults results;
+    results["temp"].push_back({.path = "C:\\Windows\\Temp\\a.tmp", .size = 100, .type = "temp"});
+    results["logs"].push_back({.path = "c:\\windows\\temp\\A.TMP", .size = 100, .type = "logs"});
+    results["downloads"].push_back(
+        {.path = "C:\\Users\\me\\Downloads", .size = 1024, .type = "downloads", .file_count = 2});
+    results["large_files"].push_back(
+        {.path = "C:\\Users\\me\\Downloads\\a.iso", .size = 512, .type = "large_files"});
+    EXPECT_EQ(cli::scan_summary(results),
+              "temp                      1  100 B\n"
+              "logs                      1  100 B\n"
+              "downloads                 1  1.00 KB\n"
+              "large_files               1  512 B\n"
+              "total                     4  1.10 KB\n");
+}
+
 }  // namespace
 }  // namespace tesvane
 

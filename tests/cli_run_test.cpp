@@ -142,6 +142,21 @@ TEST_F(CliRun, RepeatedItemsAndCategoriesAreCleanedOnce) {
                                    "errors":[],"freed_space":5})"));
 }
 
+TEST_F(CliRun, ScanWithACategoryGivenTwiceListsItsItemsOnce) {
+    const CliResult scan = run({"scan", "--category", "temp", "--category", "temp"});
+    ASSERT_EQ(scan.exit_code, 0) << scan.error;
+    const cli::Json temp = cli::Json::parse(scan.output)["temp"];
+    ASSERT_EQ(temp.size(), 1u) << scan.output;
+    EXPECT_EQ(temp[0]["path"], "C:\\Windows\\Temp\\a.tmp");
+
+    const CliResult summary =
+        run({"scan", "--summary", "--category", "temp", "--category", "temp"});
+    ASSERT_EQ(summary.exit_code, 0) << summary.error;
+    EXPECT_EQ(summary.output,
+              "temp                      1  5 B\n"
+              "total                     1  5 B\n");
+}
+
 // Linux names that a Windows path cannot carry as they are: one holding backslashes that
 // would climb out of the temp folder if read as separators, one holding bytes that are not
 // UTF-8. The scan shows them with private-use characters; clean must turn those back into

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "path_text.h"
 #include "scan_fixture.h"
 
 namespace tesvane {
@@ -83,6 +84,44 @@ TEST_F(ProfileScanners, BrowserCacheWithoutLocalAppDataReadsNoRelativeLocations)
     layout_.file("Google\\Chrome\\User Data\\Default\\Cache\\f_000001", 33);
 
     EXPECT_EQ(paths_and_sizes(scan(&CleanerLogic::_scan_browser_cache, "cache")), Items({}));
+}
+
+// Listing a file fails as "not found" on both platforms, yet a file is no missing folder.
+TEST_F(ProfileScanners, FirefoxProfilesThatIsAFileEndsTheScanner) {
+    layout_.file(local("Google\\Chrome\\User Data\\Default\\Cache\\data_1"), 10);
+    layout_.file(roaming("Mozilla\\Firefox\\Profiles"), 3);
+    CleanerLogic engine(environment_);
+    ScanResults results;
+    testing::LogCapture log;
+
+    try {
+        engine._scan_browser_cache(results);
+        ADD_FAILURE() << "the scanner went on";
+    } catch (const platform::OsFailure& failure) {
+        EXPECT_EQ(failure.error().kind, platform::ErrorKind::other);
+        EXPECT_FALSE(failure.error().description.empty());
+    }
+    EXPECT_TRUE(results["cache"].empty());
+    EXPECT_EQ(log.messages(), std::vector<std::string>{});
+}
+
+TEST_F(ProfileScanners, LargeFileExtensionsAreLowerCaseInEveryScript) {
+    constexpr std::uint64_t kMinimum = 104857600;
+    const std::string videos = std::string(kProfile) + "\\Videos";
+    const std::vector<std::pair<std::string, std::string>> names = {
+        {"Urlaub.ÄVI", ".ävi"}, {"клип.МКВ", ".мкв"}, {"ταινία.ΑΒΓ", ".αβγ"}, {"x.清理", ".清理"}};
+    for (const auto& [name, extension] : names) {
+        layout_.file(videos + "\\" + name, kMinimum);
+    }
+
+    std::vector<std::pair<std::string, std::string>> found;
+    for (const ScanItem& item : scan(&CleanerLogic::_scan_large_files, "large_files")) {
+        found.emplace_back(std::string(file_name_of(item.path)), item.extension.value_or("?"));
+    }
+    std::sort(found.begin(), found.end());
+    std::vector<std::pair<std::string, std::string>> expected = names;
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(found, expected);
 }
 
 TEST_F(ProfileScanners, InstallerCacheLabelsBothPasses) {

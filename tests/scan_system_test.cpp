@@ -86,6 +86,103 @@ TEST_F(ScanSystem, LargeFilesInFoldersOtherScannersListAreFoundAsByTheirOwnWalk)
     EXPECT_EQ(results.shared_listings(), nullptr);
 }
 
+// The usual profile, with the user name spelt in another letter case: the two Downloads
+// locations, the two thumbnail folders and two error-report locations each name one folder.
+TEST_F(ScanSystem, LocationsOfOneCategoryNamingOneFolderGiveOneItem) {
+    environment_.set("USERNAME", "TESTER");
+    layout_.file(std::string(kProfile) + "\\Downloads\\setup.exe", 300);
+    const std::string explorer = std::string(kLocalAppData) + "\\Microsoft\\Windows\\Explorer";
+    layout_.file(explorer + "\\thumbcache_32.db", 7);
+    layout_.file(std::string(kLocalAppData) + "\\Microsoft\\Windows\\WER\\report.wer", 9);
+    const CleanerLogic engine(environment_);
+    testing::LogCapture log;
+    const ScanResults results = engine.scan_system();
+
+    using testing::PathAndSize;
+    using Items = std::vector<PathAndSize>;
+    EXPECT_EQ(testing::paths_and_sizes(results["downloads"]),
+              Items({{"C:\\Users\\TESTER\\Downloads", 300}}));
+    EXPECT_EQ(testing::paths_and_sizes(results["thumbnails"]),
+              Items({{explorer + "\\thumbcache_32.db", 7}}));
+    EXPECT_EQ(testing::paths_and_sizes(results["error_reports"]),
+              Items({{"C:\\Users\\TESTER\\AppData\\Local\\Microsoft\\Windows\\WER", 9}}));
+    EXPECT_EQ(log.messages().back(), testing::logged("扫描完成，找到 3 个可清理项目"));
+}
+
+// Whatever the scanners hand in: spellings of one path are one item, the first, also where
+// the scanner fails afterwards; another category may list the same path again.
+TEST_F(ScanSystem, RepeatedPathsWithinACategoryKeepTheFirst) {
+    const auto item = [](const char* path, std::uint64_t size, const char* type,
+                         const char* subtype = nullptr) {
+        ScanItem made{.path = path, .size = size, .type = type};
+        if (subtype != nullptr) {
+            made.subtype = subtype;
+        }
+        return made;
+    };
+    std::vector<ScanTask> tasks = {
+        {"installer_cache", "_scan_installer_cache_safe",
+         [&](const CleanerLogic&, ScanResults& results) {
+             results["installer_cache"] = {
+                 item("C:\\Windows\\Installer\\Temp\\a.tmp", 1, "installer_cache",
+                      "temp_installer"),
+                 item("C:\\Windows\\Installer\\Temp\\b.tmp", 2, "installer_cache",
+                      "temp_installer"),
+                 item("C:\\Windows\\Installer\\Temp\\A.TMP", 1, "installer_cache",
+                      "windows_installer_cache"),
+                 item("c:/windows/installer/temp/b.tmp", 2, "installer_cache",
+                      "windows_installer_cache"),
+             };
+         }},
+        {"memory_dumps", "_scan_memory_dumps",
+         [&](const CleanerLogic&, ScanResults& results) {
+             results["memory_dumps"] = {item("C:\\Windows\\MEMORY.DMP", 5, "memory_dumps"),
+                                        item("C:\\Windows\\memory.dmp", 5, "memory_dumps"),
+                                        item("", 1, "memory_dumps"), item("", 1, "memory_dumps")};
+             throw std::runtime_error("after the dumps");
+         }},
+        {"temp", "_scan_temp_files",
+         [&](const CleanerLogic&, ScanResults& results) {
+             results["temp"] = {item("C:\\Windows\\Temp\\ä.tmp", 3, "temp"),
+                                item("C:\\Windows\\Temp\\Ä.TMP", 3, "temp"),
+                                item("C:\\Windows\\Temp\\a.tmp", 3, "temp")};
+         }},
+        {"logs", "_scan_system_logs",
+         [&](const CleanerLogic&, ScanResults& results) {
+             results["logs"] = {item("C:\\Windows\\Temp\\a.tmp", 3, "logs")};
+         }},
+    };
+    const CleanerLogic engine(environment_);
+    const ScanResults results = run_scan_tasks(engine, tasks);
+
+    std::vector<std::pair<std::string, std::string>> installer;
+    for (const ScanItem& kept : results["installer_cache"]) {
+        installer.emplace_back(kept.path, kept.subtype.value_or("?"));
+    }
+    EXPECT_EQ(installer, (std::vector<std::pair<std::string, std::string>>{
+                             {"C:\\Windows\\Installer\\Temp\\a.tmp", "temp_installer"},
+                             {"C:\\Windows\\Installer\\Temp\\b.tmp", "temp_installer"}}));
+    using Items = std::vector<testing::PathAndSize>;
+    EXPECT_EQ(testing::paths_and_sizes(results["memory_dumps"]),
+              Items({{"C:\\Windows\\MEMORY.DMP", 5}, {"", 1}, {"", 1}}));
+    EXPECT_EQ(testing::paths_and_sizes(results["temp"]),
+              Items({{"C:\\Windows\\Temp\\ä.tmp", 3}, {"C:\\Windows\\Temp\\a.tmp", 3}}));
+    EXPECT_EQ(results["logs"].size(), 1u);
+}
+
+TEST_F(ScanSystem, CategoryGivenTwiceIsScannedOnce) {
+    layout_.file("C:\\Windows\\Temp\\once.tmp", 4);
+    const std::vector<ScanTask>& all = scan_task_list();
+    const std::vector<ScanTask> tasks = {all[0], all[3], all[0]};
+    const CleanerLogic engine(environment_);
+    testing::LogCapture log;
+    const ScanResults results = run_scan_tasks(engine, tasks);
+
+    EXPECT_EQ(testing::paths_and_sizes(results["temp"]),
+              std::vector<testing::PathAndSize>({{"C:\\Windows\\Temp\\once.tmp", 4}}));
+    EXPECT_EQ(count_messages(log.messages(), "Task _scan_temp_files "), 1u);
+}
+
 TEST_F(ScanSystem, FailingScannerIsLoggedAndKeepsWhatItFound) {
     layout_.file("C:\\Windows\\Logs\\cbs.log", 20);
     std::vector<ScanTask> tasks = scan_task_list();

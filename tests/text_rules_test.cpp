@@ -1,11 +1,12 @@
 // The small text rules the scan relies on: wildcard matching, placeholders and joining of
-// location texts, suffixes of names, and size texts.
+// location texts, suffixes of names, letter case, and size texts.
 #include <gtest/gtest.h>
 
 #include "location_rules.h"
 #include "path_text.h"
 #include "size_text.h"
 #include "test_support.h"
+#include "text_case.h"
 #include "wildcard.h"
 
 namespace tesvane {
@@ -102,6 +103,38 @@ TEST(PathText, SuffixIgnoringLetterCase) {
     };
     for (const auto& c : cases) {
         EXPECT_EQ(ends_with_ignoring_case(c.name, c.lower_suffix), c.matches) << c.name;
+    }
+}
+
+TEST(TextCase, EveryLetterWithCaseIsLowered) {
+    const struct {
+        const char* text;
+        const char* lowered;
+    } cases[] = {
+        {".ÄVI", ".ävi"},
+        {".ΑΒΓ", ".αβγ"},
+        {"ВИДЕО.МКВ", "видео.мкв"},
+        {"ԱԲԳ", "աբգ"},        // Armenian
+        {"ＡＢＣ", "ａｂｃ"},  // fullwidth Latin
+        {"ŸĲǄ", "ÿĳǆ"},        // Latin Extended-A and -B, pairs that are not neighbours
+        {"İ", "i"},            // a plain i, not "i" with a dot above
+        {"Ⱥ", "ⱥ"},            // the lower case takes three bytes, not two
+        {"ß清理ǅ", "ß清理ǆ"},  // no case, or title case
+        {"\xFF"
+         "A\xC3",
+         "\xFF"
+         "a\xC3"},  // bytes that are no UTF-8 stay
+        {"\xED\xA0\x80"
+         "B",
+         "\xED\xA0\x80"
+         "b"},  // nor is a surrogate
+        {"\xC0\x81"
+         "C",
+         "\xC0\x81"
+         "c"},  // nor an overlong form
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(lower_case(c.text), c.lowered) << c.text;
     }
 }
 

@@ -60,6 +60,16 @@ TEST(WindowsPlatform, LinkedFolderIsListedAsLinkNotToEnter) {
     EXPECT_TRUE(saw_target);
 }
 
+// The system's own text, whole: only the line break it ends with is dropped.
+TEST(WindowsPlatform, ErrorDescriptionKeepsTheSystemText) {
+    const auto listing = platform::list_directory("C:\\tesvane-surely-missing\\folder");
+    ASSERT_FALSE(listing);
+    const std::string& description = listing.error().description;
+    ASSERT_FALSE(description.empty());
+    EXPECT_EQ(description.back(), '.') << description;
+    EXPECT_EQ(description.find_first_of("\r\n"), std::string::npos) << description;
+}
+
 TEST(WindowsPlatform, ProcessOutputAndExitCodeAreCaptured) {
     const auto run = platform::run_process("cmd.exe", {"/c", "echo out& echo err 1>&2& exit /b 3"});
     ASSERT_TRUE(run) << run.error().description;

@@ -86,8 +86,10 @@ OsError error_from_code(DWORD code) {
         nullptr, code, 0, reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
     std::string description;
     if (length > 0 && buffer != nullptr) {
+        // The system ends its text with a line break; the text itself, final "." included,
+        // stays as the system wrote it.
         std::wstring_view text(buffer, length);
-        while (!text.empty() && std::wcschr(L"\r\n .", text.back()) != nullptr) {
+        while (!text.empty() && std::wcschr(L"\r\n \t", text.back()) != nullptr) {
             text.remove_suffix(1);
         }
         description = to_utf8(text);

@@ -16,6 +16,7 @@
 #include "parallel_walk.h"
 #include "path_text.h"
 #include "shared_listings.h"
+#include "text_case.h"
 
 namespace tesvane {
 
@@ -58,15 +59,15 @@ const LocationScanner kLargeFiles{.key = "large_files", .location_warning = "无
 constexpr std::uint64_t kLargeFileMinimum = 104857600;  // 100 MiB, itself included
 constexpr std::size_t kLargeFileLimit = 100;
 
-// The extension of a name: from its last "." on, in lower case, when something other than
-// dots comes before that dot.
+// The extension of a name: from its last "." on, every letter in lower case, when something
+// other than dots comes before that dot.
 std::string extension_of(std::string_view name) {
     const std::size_t dot = name.rfind('.');
     if (dot == std::string_view::npos ||
         name.substr(0, dot).find_first_not_of('.') == std::string_view::npos) {
         return {};
     }
-    return lower_ascii(name.substr(dot));
+    return lower_case(name.substr(dot));
 }
 
 }  // namespace
@@ -87,8 +88,11 @@ void CleanerLogic::_scan_browser_cache(ScanResults& results) const {
                     locations.push_back(std::move(cache));
                 }
             }
-        } else if (listing.error().kind == ErrorKind::other) {
-            throw OsFailure(listing.error());
+        } else if (listing.error().kind == ErrorKind::other ||
+                   platform::is_regular_file(profiles)) {
+            // A file where the profiles folder belongs is no missing folder: the platforms
+            // report it as one, but it ends the scanner like any unexpected failure.
+            throw OsFailure({ErrorKind::other, listing.error().description});
         } else {
             engine_log::warning("无法访问Firefox配置文件: " + listing.error().description);
         }

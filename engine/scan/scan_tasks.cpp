@@ -6,10 +6,12 @@
 #include <mutex>
 #include <optional>
 #include <thread>
+#include <unordered_set>
 
 #include "cleaner_logic.h"
 #include "engine_log.h"
 #include "large_file_scope.h"
+#include "path_key.h"
 #include "shared_listings.h"
 
 namespace tesvane {
@@ -51,15 +53,68 @@ class OutcomeQueue {
     std::deque<Outcome> outcomes_;
 };
 
+// Locations of one category can name the same file or folder: two texts for one folder,
+// letter-case variants of one file, a file that two passes list. Each is kept once, at its
+// first place. Paths are compared where they lie; the hash set holds only positions.
+void keep_first_of_each_path(std::vector<ScanItem>& items) {
+    if (items.size() < 2) {
+        return;
+    }
+    std::deque<std::string> spare;
+    std::vector<std::string_view> keys;
+    keys.reserve(items.size());
+    for (const ScanItem& item : items) {
+        keys.push_back(path_key(item.path, spare));
+    }
+    const auto hash = [&keys](std::size_t index) { return hash_path_key(keys[index]); };
+    const auto same = [&keys](std::size_t a, std::size_t b) {
+        return compare_path_keys(keys[a], keys[b]) == 0;
+    };
+    std::unordered_set<std::size_t, decltype(hash), decltype(same)> seen(items.size(), hash, same);
+    std::vector<bool> first(items.size());
+    for (std::size_t index = 0; index < items.size(); ++index) {
+        // An item without a path names nothing another one could repeat.
+        first[index] = keys[index].empty() || seen.insert(index).second;
+    }
+    std::size_t kept = 0;
+    for (std::size_t index = 0; index < items.size(); ++index) {
+        if (first[index]) {
+            if (kept != index) {
+                items[kept] = std::move(items[index]);
+            }
+            ++kept;
+        }
+    }
+    items.resize(kept);
+}
+
 Outcome run_one(const ScanTask& task, const CleanerLogic& engine, ScanResults& results) {
+    Outcome outcome{task.name, std::nullopt};
     try {
         task.scanner(engine, results);
-        return {task.name, std::nullopt};
     } catch (const std::exception& failure) {
-        return {task.name, failure.what()};
+        outcome.failure = failure.what();
     } catch (...) {
-        return {task.name, "unknown failure"};
+        outcome.failure = "unknown failure";
     }
+    // What a failed scanner appended before it ended stays, merged like the rest.
+    if (const auto category = category_index(task.key)) {
+        keep_first_of_each_path(results.list(*category));
+    }
+    return outcome;
+}
+
+// Each category's scanner once, at its first place: a second would list everything again,
+// into the same list at the same time.
+std::vector<const ScanTask*> first_task_of_each_category(const std::vector<ScanTask>& tasks) {
+    std::vector<const ScanTask*> unique;
+    for (const ScanTask& task : tasks) {
+        if (std::none_of(unique.begin(), unique.end(),
+                         [&task](const ScanTask* kept) { return kept->key == task.key; })) {
+            unique.push_back(&task);
+        }
+    }
+    return unique;
 }
 
 }  // namespace
@@ -103,15 +158,16 @@ const std::vector<ScanTask>& scan_task_list() {
     return tasks;
 }
 
-ScanResults run_scan_tasks(const CleanerLogic& engine, const std::vector<ScanTask>& tasks) {
+ScanResults run_scan_tasks(const CleanerLogic& engine, const std::vector<ScanTask>& all_tasks) {
     engine_log::info("开始扫描系统");
+    const std::vector<const ScanTask*> tasks = first_task_of_each_category(all_tasks);
     ScanResults results;  // every list exists before the first scanner starts
 
     // The large-file scanner walks whole profiles; the folders the other scanners list inside
     // its roots are handed to it rather than read from the disk a second time.
     std::optional<SharedListings> shared;
     if (std::any_of(tasks.begin(), tasks.end(),
-                    [](const ScanTask& task) { return task.key == "large_files"; })) {
+                    [](const ScanTask* task) { return task->key == "large_files"; })) {
         shared.emplace(std::vector<std::string>(kLargeFileRoots.begin(), kLargeFileRoots.end()));
         results.set_shared_listings(&*shared);
     }
@@ -133,7 +189,7 @@ ScanResults run_scan_tasks(const CleanerLogic& engine, const std::vector<ScanTas
                         }
                         index = next_task++;
                     }
-                    outcomes.push(run_one(tasks[index], engine, results));
+                    outcomes.push(run_one(*tasks[index], engine, results));
                 }
             });
         }

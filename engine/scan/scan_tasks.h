@@ -24,7 +24,9 @@ const std::vector<ScanTask>& scan_task_list();
 inline constexpr std::size_t kScanPoolThreads = 10;
 
 // Runs the tasks on a pool of kScanPoolThreads threads, started in list order, and logs each
-// outcome as it comes in. A scanner's failure is logged and goes no further.
+// outcome as it comes in. A scanner's failure is logged and goes no further. A category's
+// task runs once however often it is given, and items of one category that name the same
+// file or folder (letter case ignored) are one item: the first.
 ScanResults run_scan_tasks(const CleanerLogic& engine, const std::vector<ScanTask>& tasks);
 
 }  // namespace tesvane

@@ -1,0 +1,44 @@
+// The space a set of scan items really frees. Categories overlap: one file can be listed by
+// two of them, or lie inside a folder item that another category lists too. Sorting all
+// paths once lets any set of items be summed with every byte counted once.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "scan_results.h"
+
+namespace tesvane {
+
+// Where a scan item lives in the scan results: its category's index and its place in that list.
+struct ItemPlace {
+    std::uint8_t category = 0;  // index into CATEGORY_KEYS
+    std::uint32_t item = 0;
+};
+
+// The space a set of scan items really frees: every byte once, whether a file is listed by two
+// categories or lies inside a folder item that another category lists too.
+class DistinctSizes {
+  public:
+    DistinctSizes() = default;                           // no items: every size is 0
+    explicit DistinctSizes(const ScanResults& results);  // one sorted pass, O(n log n)
+    std::uint64_t total() const;                         // of every item
+    // Of the items at `places`: any order, repeats allowed; places outside the results ignored.
+    std::uint64_t of(std::span<const ItemPlace> places) const;
+
+  private:
+    // Items are ranked by path (letter case ignored, a folder directly before what lies
+    // beneath it; equal paths in category and list order). The first of equal paths, or a
+    // folder, stands for everything up to its cover_end.
+    std::array<std::uint32_t, kCategoryCount + 1> first_of_category_{};  // into rank_of_
+    std::vector<std::uint32_t> rank_of_;    // per item, categories one after another
+    std::vector<std::uint64_t> size_at_;    // per rank
+    std::vector<std::uint32_t> cover_end_;  // per rank: the first rank neither equal nor beneath
+    std::uint64_t total_ = 0;
+};
+
+std::uint64_t distinct_total(const ScanResults& results);  // DistinctSizes(results).total()
+
+}  // namespace tesvane
