@@ -157,6 +157,49 @@ class PathSort {
         });
     }
 
+    // Orders a range by its words when they take few values (as they mostly do: the paths
+    // beneath one folder differ in a few places), moving each entry once into the group of its
+    // word. False, changing nothing, when the values are too many.
+    bool group_by_few_words(std::vector<PathSortEntry>::iterator first,
+                            std::vector<PathSortEntry>::iterator last) {
+        constexpr std::size_t kMostValues = 256;
+        constexpr int kSlotBits = 10;  // a table at most a quarter full
+        std::array<std::uint64_t, std::size_t{1} << kSlotBits> words;
+        std::array<std::uint32_t, std::size_t{1} << kSlotBits> counts{};  // 0: a free slot
+        const auto slot_of = [&words, &counts](std::uint64_t word) {
+            std::size_t slot = (word * 0x9E3779B97F4A7C15u) >> (64 - kSlotBits);
+            while (counts[slot] != 0 && words[slot] != word) {
+                slot = (slot + 1) & (words.size() - 1);
+            }
+            return slot;
+        };
+        std::vector<std::uint64_t> values;
+        for (auto entry = first; entry != last; ++entry) {
+            const std::size_t slot = slot_of(entry->word_);
+            if (counts[slot] == 0) {
+                if (values.size() == kMostValues) {
+                    return false;
+                }
+                words[slot] = entry->word_;
+                values.push_back(entry->word_);
+            }
+            ++counts[slot];
+        }
+        std::sort(values.begin(), values.end());
+        std::array<std::uint32_t, std::size_t{1} << kSlotBits> places;  // of each word's next
+        std::uint32_t next = 0;
+        for (const std::uint64_t value : values) {
+            const std::size_t slot = slot_of(value);
+            places[slot] = next;
+            next += counts[slot];
+        }
+        scratch_.assign(first, last);
+        for (const PathSortEntry& entry : scratch_) {
+            first[places[slot_of(entry.word_)]++] = entry;
+        }
+        return true;
+    }
+
     void sort_range(std::size_t begin, std::size_t end) {
         const auto first = entries_.begin() + static_cast<std::ptrdiff_t>(begin);
         const auto last = entries_.begin() + static_cast<std::ptrdiff_t>(end);
@@ -170,7 +213,7 @@ class PathSort {
         load_words(first, last);
         const bool all_equal = std::all_of(
             first, last, [&](const PathSortEntry& entry) { return entry.word_ == first->word_; });
-        if (!all_equal) {
+        if (!all_equal && !group_by_few_words(first, last)) {
             std::sort(first, last, [](const PathSortEntry& a, const PathSortEntry& b) {
                 return a.word_ < b.word_;
             });
@@ -195,6 +238,7 @@ class PathSort {
 
     std::vector<PathSortEntry>& entries_;
     std::vector<std::pair<std::size_t, std::size_t>> ranges_;  // still to sort
+    std::vector<PathSortEntry> scratch_;
 };
 
 void sort_by_path_key(std::vector<PathSortEntry>& entries) {
