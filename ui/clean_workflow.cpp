@@ -1,10 +1,14 @@
 // The clean workflow: collecting the items, the guard for personal files, the CleanWorker,
 // the clean summary, and the two backup folder buttons.
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QMessageBox>
-#include <QSet>
+
+#include <numeric>
 
 #include "config.h"
+#include "engine_log.h"
 #include "folder_opener.h"
 #include "qt_app.h"
 
@@ -15,22 +19,46 @@ namespace {
 // Categories whose items are the user's own files rather than caches.
 const QStringList kPersonalCategories = {"downloads", "large_files"};
 
+// "path: error", or whichever of the two there is.
+QString error_line(const CleanError& entry) {
+    const QString path = QString::fromStdString(entry.path);
+    const QString error = QString::fromStdString(entry.error);
+    if (!path.isEmpty() && !error.isEmpty()) {
+        return path + ": " + error;
+    }
+    return path + error;
+}
+
 }  // namespace
 
+// The selected rows in the selection's order; a path met before (two categories listing one
+// file) is handed over once.
 std::vector<ScanItem> CleanerWindow::_collect_selected_items() const {
+    const std::vector<ItemRowData> places = selected_places();
+    std::vector<const ScanItem*> candidates;
+    candidates.reserve(places.size());
+    for (const ItemRowData& place : places) {
+        const ScanItem& item = scan_results.list(place.category)[place.item];
+        if (!item.path.empty()) {
+            candidates.push_back(&item);
+        }
+    }
+    // A stable sort by path marks every repeat after its first: no set of a million texts.
+    std::vector<std::uint32_t> by_path(candidates.size());
+    std::iota(by_path.begin(), by_path.end(), 0u);
+    std::stable_sort(by_path.begin(), by_path.end(), [&](std::uint32_t a, std::uint32_t b) {
+        return candidates[a]->path < candidates[b]->path;
+    });
+    std::vector<bool> repeat(candidates.size());
+    for (std::size_t index = 1; index < by_path.size(); ++index) {
+        repeat[by_path[index]] =
+            candidates[by_path[index]]->path == candidates[by_path[index - 1]]->path;
+    }
     std::vector<ScanItem> items;
-    QSet<QString> seen;
-    for (const QTreeWidgetItem* row : result_tree->selectedItems()) {
-        const ScanItem* item = item_of_row(row);
-        if (item == nullptr) {
-            continue;
+    for (std::size_t index = 0; index < candidates.size(); ++index) {
+        if (!repeat[index]) {
+            items.push_back(*candidates[index]);
         }
-        const QString path = QString::fromStdString(item->path);
-        if (path.isEmpty() || seen.contains(path)) {
-            continue;
-        }
-        seen.insert(path);
-        items.push_back(*item);
     }
     return items;
 }
@@ -59,6 +87,7 @@ void CleanerWindow::start_clean_all() {
 
 bool CleanerWindow::confirm_personal_files(const std::vector<ScanItem>& items) {
     QStringList lines;
+    ScanResults personal;  // for the space they free together: a large download counts once
     for (const QString& category : kPersonalCategories) {
         std::size_t count = 0;
         std::uint64_t bytes = 0;
@@ -66,17 +95,22 @@ bool CleanerWindow::confirm_personal_files(const std::vector<ScanItem>& items) {
             if (QString::fromStdString(item.type) == category) {
                 ++count;
                 bytes += item.size;
+                personal[category.toStdString()].push_back(item);
             }
         }
         if (count > 0) {
             lines << t("confirm_category_line",
                        {{"name", get_category_name(category)},
-                        {"count", static_cast<qulonglong>(count)},
+                        {"items", items_text(lang, count)},
                         {"size", format_size(static_cast<double>(bytes))}});
         }
     }
     if (lines.isEmpty()) {
         return true;
+    }
+    if (lines.size() > 1) {
+        lines << t("confirm_total",
+                   {{"size", format_size(static_cast<double>(distinct_total(personal)))}});
     }
     return QMessageBox::question(
                this, APP_NAME, t("confirm_personal_files", {{"categories", lines.join("\n")}}),
@@ -97,7 +131,7 @@ void CleanerWindow::_start_clean(const std::vector<ScanItem>& items) {
 
     is_cleaning = true;
     progress_bar->show();
-    update_status(t("status_cleaning"));
+    show_status("status_cleaning");
     update_button_states();
 
     retire_worker(clean_worker);
@@ -131,30 +165,58 @@ void CleanerWindow::on_clean_finished(const CleanReport& report, bool simulate) 
     if (close_when_idle) {
         return;  // the window is closing: no summary, no new scan
     }
-    QString summary = t(simulate ? "clean_done_sim" : "clean_done",
-                        {{"size", format_size(static_cast<double>(report.freed_space))}});
+    const QString done_key = simulate ? "clean_done_sim" : "clean_done";
+    // The status line has the outcome at once, whatever the box then says.
+    if (report.errors.empty()) {
+        show_status(done_key, report.freed_space);
+    } else {
+        show_status("clean_errors_title");
+    }
+    QString summary = t(done_key, {{"size", format_size(static_cast<double>(report.freed_space))}});
     if (!report.errors.empty()) {
         summary += "\n" + t("clean_error_prefix",
                             {{"count", static_cast<qulonglong>(report.errors.size())}});
         QStringList details;
         for (std::size_t index = 0; index < std::min<std::size_t>(3, report.errors.size());
              ++index) {
-            const QString path = QString::fromStdString(report.errors[index].path);
-            const QString error = QString::fromStdString(report.errors[index].error);
-            if (!path.isEmpty() && !error.isEmpty()) {
-                details << path + ": " + error;
-            } else if (!path.isEmpty() || !error.isEmpty()) {
-                details << path + error;
+            if (const QString line = error_line(report.errors[index]); !line.isEmpty()) {
+                details << line;
             }
         }
         if (!details.isEmpty()) {
             summary += "\n" + details.join("\n");
         }
     }
-    QMessageBox::information(this, APP_NAME, summary);
+    if (!report.backup_set.empty()) {
+        summary +=
+            "\n" + t("backup_set_made", {{"path", QString::fromStdString(report.backup_set)}});
+    }
+    QMessageBox box(report.errors.empty() ? QMessageBox::Information : QMessageBox::Warning,
+                    APP_NAME, summary, QMessageBox::Ok, this);
+    if (!report.errors.empty()) {
+        box.setDetailedText(clean_summary_details(report));
+    }
+    box.exec();
     update_disk_info();
     emit clean_ended();
     start_scan();
+}
+
+// Every error of the clean, and where the log keeps the rest of the story.
+QString CleanerWindow::clean_summary_details(const CleanReport& report) const {
+    QStringList lines;
+    for (const CleanError& entry : report.errors) {
+        if (const QString line = error_line(entry); !line.isEmpty()) {
+            lines << line;
+        }
+    }
+    if (const std::string& log = engine_log::file_path(); !log.empty()) {
+        lines << ""
+              << t("log_file",
+                   {{"path", QDir::toNativeSeparators(
+                                 QFileInfo(QString::fromStdString(log)).absoluteFilePath())}});
+    }
+    return lines.join("\n");
 }
 
 void CleanerWindow::on_clean_error(const QString& error) {
@@ -163,7 +225,7 @@ void CleanerWindow::on_clean_error(const QString& error) {
         return;
     }
     QMessageBox::critical(this, t("clean_errors_title"), error);
-    update_status(t("clean_errors_title"));
+    show_status("clean_errors_title");
     emit clean_ended();
 }
 
@@ -187,8 +249,9 @@ void CleanerWindow::open_backup_dir() {
     } else if (auto made = platform::create_directories(path); !made) {
         failure = t("backup_dir_not_created", {{"path", folder}}) + "\n" +
                   QString::fromStdString(made.error().description);
-    } else {
-        failure = open_folder_in_file_manager(folder);
+    } else if (const auto opened = open_folder_in_file_manager(folder)) {
+        failure = opened->system_message.isEmpty() ? t("no_application", {{"path", opened->folder}})
+                                                   : opened->system_message;
     }
     if (failure) {
         QMessageBox::warning(this, t("backup_manager"), *failure);

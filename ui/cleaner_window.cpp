@@ -4,10 +4,10 @@
 #include <QEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QTimer>
+#include <QTranslator>
 #include <QVBoxLayout>
 
 #include "config.h"
@@ -19,13 +19,16 @@ namespace tesvane {
 
 namespace {
 
-constexpr const char* kEnglishTitleStyle = "font-size: 15px; font-weight: 600;";
+// The logo file, read once however many labels show it.
+const QPixmap& logo() {
+    static const QPixmap image(QCoreApplication::applicationDirPath() + "/icons/cleaner.png");
+    return image;
+}
 
 QLabel* logo_label(int size) {
     auto* label = new QLabel;
-    const QPixmap logo(QCoreApplication::applicationDirPath() + "/icons/cleaner.png");
-    if (!logo.isNull()) {
-        label->setPixmap(logo.scaled(size, size, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    if (!logo().isNull()) {
+        label->setPixmap(logo().scaled(size, size, Qt::KeepAspectRatio, Qt::SmoothTransformation));
     }
     return label;
 }
@@ -55,6 +58,7 @@ CleanerWindow::CleanerWindow(const platform::Environment& environment)
     : lang(detect_language()), cleaner(std::make_unique<CleanerLogic>(environment)) {
     qRegisterMetaType<ScanReport>();
     qRegisterMetaType<CleanReport>();
+    load_qt_translations();
     _build_ui();
     update_disk_info();
     QTimer::singleShot(300, this, &CleanerWindow::start_scan);
@@ -68,6 +72,10 @@ CleanerWindow::~CleanerWindow() {
             worker->wait();
             delete worker;
         }
+    }
+    if (qt_translator != nullptr) {
+        QCoreApplication::removeTranslator(qt_translator);
+        delete qt_translator;
     }
 }
 
@@ -293,44 +301,6 @@ QWidget* CleanerWindow::build_control_card() {
     return control_card;
 }
 
-QWidget* CleanerWindow::build_result_card() {
-    auto* result_card = card();
-    auto* layout = new QVBoxLayout(result_card);
-    layout->setContentsMargins(18, 12, 18, 12);
-
-    auto* title_row = new QHBoxLayout;
-    result_title = new QLabel(t("scan_results_title"));
-    result_title->setObjectName("cardTitle");
-    title_row->addWidget(result_title);
-    title_row->addStretch(1);
-    layout->addLayout(title_row);
-
-    result_tree = new QTreeWidget;
-    result_tree->setColumnCount(3);
-    result_tree->setAccessibleName("tree_results");
-    result_tree->setHeaderLabels({t("item"), t("size"), t("path")});
-    result_tree->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
-    result_tree->header()->setSectionResizeMode(1, QHeaderView::ResizeToContents);
-    result_tree->header()->setSectionResizeMode(2, QHeaderView::Stretch);
-    result_tree->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    connect(result_tree, &QTreeWidget::itemSelectionChanged, this,
-            &CleanerWindow::update_button_states);
-    layout->addWidget(result_tree);
-
-    auto* status_row = new QHBoxLayout;
-    progress_bar = new QProgressBar;
-    progress_bar->setRange(0, 0);
-    progress_bar->hide();
-    status_row->addWidget(progress_bar, 1);
-    status_row->addSpacing(8);
-    status_label = new QLabel;
-    status_label->setObjectName("mutedText");
-    status_label->setAccessibleName("lbl_status");
-    status_row->addWidget(status_label);
-    layout->addLayout(status_row);
-    return result_card;
-}
-
 QIcon build_window_icon(const QString& kind, const QString& color) {
     QPixmap image(12, 12);
     image.fill(Qt::transparent);
@@ -344,142 +314,6 @@ QIcon build_window_icon(const QString& kind, const QString& color) {
     }
     painter.end();
     return QIcon(image);
-}
-
-// ---- Texts -----------------------------------------------------------------------------
-
-void CleanerWindow::apply_title_style() {
-    title_label->setStyleSheet(lang == "en" ? kEnglishTitleStyle : "");
-}
-
-void CleanerWindow::set_language(const QString& lang_code) {
-    lang = LANG_STRINGS().contains(lang_code) ? lang_code : QString("en");
-    refresh_texts();
-}
-
-void CleanerWindow::refresh_texts() {
-    title_label->setText(t("title"));
-    hero_title->setText(t("title"));
-    tagline_label->setText(t("tagline"));
-    version_label->setText(t("version_label", {{"version", VERSION}}));
-    language_label->setText(t("language"));
-    apply_title_style();
-
-    if (const int index = language_combo->findData(lang);
-        index >= 0 && index != language_combo->currentIndex()) {
-        const QSignalBlocker quiet(language_combo);
-        language_combo->setCurrentIndex(index);
-    }
-    for (qsizetype index = 0; index < _lang_items.size(); ++index) {
-        language_combo->setItemText(static_cast<int>(index), t(_lang_items[index].first));
-    }
-    for (qsizetype index = 0; index < nav_buttons.size(); ++index) {
-        nav_buttons[index]->setText(t(nav_item_keys[index]));
-    }
-    disk_label->setText(t("disk_loading"));
-
-    scan_button->setText(t("scan"));
-    clean_selected_button->setText(t("clean_selected"));
-    clean_all_button->setText(t("clean_all"));
-    simulate_checkbox->setText(t("simulate"));
-    backup_checkbox->setText(t("backup_before_delete"));
-    backup_dir_label->setText(t("backup_dir"));
-    browse_button->setText(t("browse"));
-    backup_manager_button->setText(t("backup_manager"));
-    result_title->setText(t("scan_results_title"));
-    result_tree->setHeaderLabels({t("item"), t("size"), t("path")});
-
-    update_disk_info();
-    update_status("");
-    for (int row = 0; row < result_tree->topLevelItemCount(); ++row) {
-        QTreeWidgetItem* category = result_tree->topLevelItem(row);
-        const QVariant key = category->data(0, Qt::UserRole);
-        if (key.typeId() == QMetaType::QString) {
-            category->setText(0, get_category_name(key.toString()));
-        }
-    }
-}
-
-void CleanerWindow::update_status(const QString& text) {
-    status_label->setText(text);
-    status_label->setAccessibleDescription(text);
-    status_label->setToolTip(text);
-}
-
-QString disk_usage_line(const DiskUsage& usage, const QString& lang) {
-    const bool english = lang == "en";
-    // A drive that could not be measured carries a whole 0, shown without decimals.
-    const QString percent = usage.total > 0 ? QString::number(usage.percent, 'f', 1) : "0";
-    return QString(english ? "C drive total: " : "C盘总空间: ") +
-           QString::number(usage.total, 'f', 2) + (english ? " GB | Used: " : " GB | 已用: ") +
-           QString::number(usage.used, 'f', 2) + " GB (" + percent +
-           (english ? "%) | Free: " : "%) | 可用: ") + QString::number(usage.free, 'f', 2) + " GB";
-}
-
-void CleanerWindow::update_disk_info() {
-    DiskUsage usage;
-    try {
-        usage = cleaner->get_disk_info();
-    } catch (const std::exception& failure) {
-        engine_log::error(std::string("Get disk info failed: ") + failure.what());
-        return;
-    }
-    const QString line = disk_usage_line(usage, lang);
-    disk_label->setText(line);
-    disk_label->setAccessibleDescription(line);
-    disk_label->setToolTip(line);
-}
-
-// ---- Dragging and closing --------------------------------------------------------------
-
-bool CleanerWindow::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == this) {
-        if (event->type() == QEvent::Close && (is_scanning || is_cleaning)) {
-            // The engine cannot be interrupted: close once the worker has reported.
-            close_when_idle = true;
-            event->ignore();
-            return true;
-        }
-        return false;
-    }
-    switch (event->type()) {
-        case QEvent::MouseButtonPress:
-            _start_drag(static_cast<QMouseEvent*>(event));
-            return true;
-        case QEvent::MouseMove:
-            _do_drag(static_cast<QMouseEvent*>(event));
-            return true;
-        case QEvent::MouseButtonRelease:
-            _end_drag(static_cast<QMouseEvent*>(event));
-            return true;
-        default:
-            return false;
-    }
-}
-
-void CleanerWindow::_start_drag(QMouseEvent* event) {
-    if (event->button() == Qt::LeftButton) {
-        drag_position = event->globalPosition().toPoint() - frameGeometry().topLeft();
-        event->accept();
-    }
-}
-
-void CleanerWindow::_do_drag(QMouseEvent* event) {
-    if ((event->buttons() & Qt::LeftButton) && drag_position) {
-        move(event->globalPosition().toPoint() - *drag_position);
-        event->accept();
-    }
-}
-
-void CleanerWindow::_end_drag(QMouseEvent* event) {
-    drag_position.reset();
-    event->accept();
-}
-
-void CleanerWindow::close_if_pending() {
-    if (close_when_idle && !is_scanning && !is_cleaning) {
-        close();
-    }
 }
 
 }  // namespace tesvane

@@ -7,7 +7,14 @@
 
 namespace tesvane {
 
-// Opens the folder given as a path text; the system's message when that fails.
-std::optional<QString> open_folder_in_file_manager(const QString& folder);
+// Why a folder did not open: the system's message, or, when the desktop has no application
+// for folders, none; `folder` is the folder as the system names it.
+struct OpenFolderFailure {
+    QString folder;
+    QString system_message;
+};
+
+// Opens the folder given as a path text.
+std::optional<OpenFolderFailure> open_folder_in_file_manager(const QString& folder);
 
 }  // namespace tesvane

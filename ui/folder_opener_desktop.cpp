@@ -8,10 +8,10 @@
 
 namespace tesvane {
 
-std::optional<QString> open_folder_in_file_manager(const QString& folder) {
+std::optional<OpenFolderFailure> open_folder_in_file_manager(const QString& folder) {
     const QString native = QString::fromStdString(platform::native_path(folder.toStdString()));
     if (!QDesktopServices::openUrl(QUrl::fromLocalFile(native))) {
-        return QString("No application opens %1").arg(native);
+        return OpenFolderFailure{.folder = native, .system_message = {}};
     }
     return std::nullopt;
 }

@@ -4,10 +4,11 @@
 
 namespace tesvane {
 
-std::optional<QString> open_folder_in_file_manager(const QString& folder) {
+std::optional<OpenFolderFailure> open_folder_in_file_manager(const QString& folder) {
     const auto opened = platform::shell_open(folder.toStdString());
     if (!opened) {
-        return QString::fromStdString(opened.error().description);
+        return OpenFolderFailure{
+            .folder = folder, .system_message = QString::fromStdString(opened.error().description)};
     }
     return std::nullopt;
 }

@@ -12,30 +12,32 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QThread>
-#include <QTreeWidget>
+#include <QTreeView>
 
 #include <memory>
 #include <optional>
 #include <vector>
 
 #include "cleaner_logic.h"
+#include "distinct_sizes.h"
+#include "results_model.h"
 #include "texts.h"
 
 class QApplication;
+class QMenu;
+class QTranslator;
 
 namespace tesvane {
 
-// The user data of an item row: which scan item of the window's scan results it shows (the
-// category and the item's place in its list). The rows live only as long as those results:
-// the tree is cleared whenever they are replaced.
-struct ItemRowData {
-    std::uint8_t category = 0;  // index into CATEGORY_KEYS
-    std::uint32_t item = 0;     // index into that category's list
+// What a scan hands to the window: its results, moved, never copied, since a scan can list
+// hundreds of thousands of items, and the space they free, worked out on the worker's thread.
+struct ScanOutcome {
+    ScanResults results;
+    DistinctSizes sizes;
 };
+using ScanReport = std::shared_ptr<ScanOutcome>;
 
-// The scan results as the scan worker hands them over: moved, never copied, since a scan can
-// list hundreds of thousands of items.
-using ScanReport = std::shared_ptr<ScanResults>;
+ScanReport make_scan_report(ScanResults results);
 
 // Runs one scan_system on its own thread and reports once, by `finished` or `error`.
 class ScanWorker : public QThread {
@@ -104,11 +106,20 @@ class CleanerWindow : public QMainWindow {
     void refresh_texts();
     void update_status(const QString& text);
     void update_disk_info();
+    // Makes Qt's own texts (standard buttons, dialogs, context menus) follow the language.
+    void load_qt_translations();
 
     // ---- Scan (starts a scan unless one or a clean runs) ----
     void start_scan();
     void populate_results_tree();
     void update_button_states();
+    // Sorts the item rows by a column (-1: the scan's order), keeping the selection.
+    void sort_results(int column, Qt::SortOrder order);
+    // "Selected: N items, X" under the tree; the size counts every byte once.
+    void update_selection_line();
+    // The menu of an item row (open its folder, copy its path, select its category), owned
+    // by the caller; nullptr for any other row.
+    QMenu* item_menu(const QModelIndex& row);
 
     // ---- Clean ----
     std::vector<ScanItem> _collect_selected_items() const;
@@ -121,8 +132,11 @@ class CleanerWindow : public QMainWindow {
     const QString& language() const { return lang; }
     CleanerLogic& engine() { return *cleaner; }
     const ScanResults& results() const { return scan_results; }
+    // The space every item of the results frees, each byte once.
+    std::uint64_t reclaimable_total() const { return scan_sizes.total(); }
     // The scan item behind an item row; nullptr for any other row.
-    const ScanItem* item_of_row(const QTreeWidgetItem* row) const;
+    const ScanItem* item_of_row(const QModelIndex& row) const;
+    std::uint64_t selected_count() const { return selection_count; }
     bool scanning() const { return is_scanning; }
     bool cleaning() const { return is_cleaning; }
 
@@ -132,7 +146,8 @@ class CleanerWindow : public QMainWindow {
     void clean_ended();
 
   protected:
-    // Drag handles (the top card and its plain labels) and closing while busy.
+    // Drag handles (the top card and its plain labels), closing while busy, and the results
+    // tree's Delete key and resizing.
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
@@ -144,9 +159,17 @@ class CleanerWindow : public QMainWindow {
     QPushButton* add_nav_btn(const QString& key, bool current);
     void apply_title_style();
 
+    bool results_tree_event(QEvent* event);
     void _start_drag(QMouseEvent* event);
     void _do_drag(QMouseEvent* event);
     void _end_drag(QMouseEvent* event);
+
+    QWidget* build_selection_row();
+    void fit_item_column();
+    std::vector<ItemRowData> selected_places() const;
+    void select_places(const std::vector<ItemRowData>& places);
+    void show_status(QString key, std::optional<std::uint64_t> size = std::nullopt);
+    QString clean_summary_details(const CleanReport& report) const;
 
     bool confirm_personal_files(const std::vector<ScanItem>& items);
     void _start_clean(const std::vector<ScanItem>& items);
@@ -165,6 +188,13 @@ class CleanerWindow : public QMainWindow {
     QString lang;
     std::unique_ptr<CleanerLogic> cleaner;
     ScanResults scan_results;
+    DistinctSizes scan_sizes;  // of scan_results
+    std::uint64_t selection_count = 0;
+    // What the status line says, kept as its text key so that a language switch re-renders
+    // it; an empty key: a text set as it is.
+    QString status_key;
+    std::optional<std::uint64_t> status_size;
+    QTranslator* qt_translator = nullptr;  // installed in the application; owned by the window
     bool is_scanning = false;
     bool is_cleaning = false;
     std::optional<QPoint> drag_position;
@@ -197,7 +227,9 @@ class CleanerWindow : public QMainWindow {
     QPushButton* browse_button = nullptr;
     QPushButton* backup_manager_button = nullptr;
     QLabel* result_title = nullptr;
-    QTreeWidget* result_tree = nullptr;
+    ResultsModel* results_model = nullptr;
+    QTreeView* result_tree = nullptr;
+    QLabel* selection_label = nullptr;
     QProgressBar* progress_bar = nullptr;
     QWidget* top_card = nullptr;
 };
@@ -206,4 +238,3 @@ class CleanerWindow : public QMainWindow {
 
 Q_DECLARE_METATYPE(tesvane::ScanReport)
 Q_DECLARE_METATYPE(tesvane::CleanReport)
-Q_DECLARE_METATYPE(tesvane::ItemRowData)

@@ -1,5 +1,7 @@
 #include "texts.h"
 
+#include <QLocale>
+
 #include "platform/platform.h"
 
 namespace tesvane {
@@ -42,7 +44,17 @@ const QHash<QString, TextTable>& LANG_STRINGS() {
              {"confirm_personal_files",
               "These items hold your own files, and they will be deleted:\n{categories}\n\n"
               "Delete them?"},
-             {"confirm_category_line", "{name}: {count} items, {size}"},
+             {"confirm_category_line", "{name}: {items}, {size}"},
+             {"confirm_total", "Together: {size}"},
+             {"items_one", "1 item"},
+             {"items_many", "{count} items"},
+             {"selection_line", "Selected: {items}, {size}"},
+             {"menu_open_folder", "Open containing folder"},
+             {"menu_copy_path", "Copy path"},
+             {"menu_select_category", "Select every item of this category"},
+             {"backup_set_made", "Backup copies: {path}"},
+             {"log_file", "Log file: {path}"},
+             {"no_application", "No application opens {path}"},
              {"backup_dir_not_folder", "Not a folder: {path}"},
              {"backup_dir_not_created", "The folder cannot be created: {path}"},
          }},
@@ -81,7 +93,17 @@ const QHash<QString, TextTable>& LANG_STRINGS() {
              {"nav_home", "首页"},
              {"confirm_personal_files",
               "以下项目包含您自己的文件，它们将被删除：\n{categories}\n\n确定删除吗？"},
-             {"confirm_category_line", "{name}：{count} 项，{size}"},
+             {"confirm_category_line", "{name}：{items}，{size}"},
+             {"confirm_total", "合计：{size}"},
+             {"items_one", "1 项"},
+             {"items_many", "{count} 项"},
+             {"selection_line", "已选择：{items}，{size}"},
+             {"menu_open_folder", "打开所在文件夹"},
+             {"menu_copy_path", "复制路径"},
+             {"menu_select_category", "选择此类别的全部项目"},
+             {"backup_set_made", "备份副本：{path}"},
+             {"log_file", "日志文件：{path}"},
+             {"no_application", "没有应用程序可以打开 {path}"},
              {"backup_dir_not_folder", "不是文件夹：{path}"},
              {"backup_dir_not_created", "无法创建文件夹：{path}"},
          }},
@@ -176,6 +198,15 @@ QString category_name(const QString& lang, const QString& key) {
         return key;
     }
     return row->value(lang, row->value("en", key));
+}
+
+QString items_text(const QString& lang, std::uint64_t count) {
+    if (count == 1) {
+        return translate(lang, "items_one");
+    }
+    // Grouped by thousands in both languages: "18,204 items", "18,204 项".
+    return translate(lang, "items_many",
+                     {{"count", QLocale(QLocale::English).toString(qulonglong(count))}});
 }
 
 QString language_of_locale(const QString& locale_name) {

@@ -6,6 +6,7 @@
 #include <QString>
 #include <QVariant>
 
+#include <cstdint>
 #include <initializer_list>
 #include <utility>
 
@@ -27,6 +28,9 @@ QString translate(const QString& lang, const QString& key, NamedValues values = 
 
 // The display name of a category in `lang`, else in English, else the key itself.
 QString category_name(const QString& lang, const QString& key);
+
+// "1 item", "{count} items" in `lang`, the count grouped by thousands.
+QString items_text(const QString& lang, std::uint64_t count);
 
 // "zh" when the user's locale name starts with "zh" in any letter case, else "en".
 QString detect_language();

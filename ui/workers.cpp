@@ -1,31 +1,61 @@
-// The two worker threads: each runs one engine operation and reports exactly once.
+// The two worker threads: each runs one engine operation and reports exactly once, whatever
+// the operation throws.
 #include "engine_log.h"
 #include "qt_app.h"
 
 namespace tesvane {
 
+namespace {
+
+// The texts of the exceptions nested in `failure`, one per line: the failure's details.
+std::string nested_details(const std::exception& failure) {
+    try {
+        std::rethrow_if_nested(failure);
+    } catch (const std::exception& inner) {
+        return std::string("\n  caused by: ") + inner.what() + nested_details(inner);
+    } catch (...) {
+        return "\n  caused by: an unknown failure";
+    }
+    return {};
+}
+
+// Runs `operation`; on any failure logs "<what> failed: <text>" with its details and hands
+// the text to `report_error`.
+template <typename Operation, typename ReportError>
+void run_reporting(const char* what, Operation operation, ReportError report_error) {
+    std::string text;
+    std::string details;
+    try {
+        operation();
+        return;
+    } catch (const std::exception& failure) {
+        text = failure.what();
+        details = nested_details(failure);
+    } catch (...) {
+        text = "unknown failure";
+    }
+    engine_log::error(std::string(what) + " failed: " + text + details);
+    report_error(QString::fromStdString(text));
+}
+
+}  // namespace
+
 ScanWorker::ScanWorker(CleanerLogic& cleaner, QObject* parent)
     : QThread(parent), cleaner(cleaner) {}
 
 void ScanWorker::run() {
-    try {
-        emit finished(std::make_shared<ScanResults>(cleaner.scan_system()));
-    } catch (const std::exception& failure) {
-        engine_log::error(std::string("Scan failed: ") + failure.what());
-        emit error(QString::fromStdString(failure.what()));
-    }
+    run_reporting(
+        "Scan", [this] { emit finished(make_scan_report(cleaner.scan_system())); },
+        [this](const QString& text) { emit error(text); });
 }
 
 CleanWorker::CleanWorker(CleanerLogic& cleaner, std::vector<ScanItem> items, QObject* parent)
     : QThread(parent), cleaner(cleaner), items(std::move(items)) {}
 
 void CleanWorker::run() {
-    try {
-        emit finished(cleaner.clean_selected(items));
-    } catch (const std::exception& failure) {
-        engine_log::error(std::string("Clean failed: ") + failure.what());
-        emit error(QString::fromStdString(failure.what()));
-    }
+    run_reporting(
+        "Clean", [this] { emit finished(cleaner.clean_selected(items)); },
+        [this](const QString& text) { emit error(text); });
 }
 
 void retire_worker(QThread* worker) {

@@ -17,6 +17,8 @@ struct ShownBox {
     QMessageBox::Icon icon;
     QString title;
     QString text;
+    QString details;  // the text under "Show details"
+    QStringList buttons;
 };
 
 class MessageBoxResponder : public QObject {
@@ -38,7 +40,12 @@ class MessageBoxResponder : public QObject {
     bool eventFilter(QObject* watched, QEvent* event) override {
         auto* box = qobject_cast<QMessageBox*>(watched);
         if (box != nullptr && event->type() == QEvent::Show) {
-            shown_.push_back({box->icon(), box->windowTitle(), box->text()});
+            QStringList buttons;
+            for (const QAbstractButton* button : box->buttons()) {
+                buttons << button->text();
+            }
+            shown_.push_back(
+                {box->icon(), box->windowTitle(), box->text(), box->detailedText(), buttons});
             QMessageBox::StandardButton answer = QMessageBox::NoButton;
             if (!answers_.empty()) {
                 answer = answers_.front();

@@ -14,6 +14,12 @@
 #include "platform/wine_prefix.h"
 #include "qt_app.h"
 #include "test_support.h"
+#include "tree_rows.h"
+
+// Readable QString values in failure messages.
+inline void PrintTo(const QString& text, std::ostream* out) {
+    *out << '"' << text.toStdString() << '"';
+}
 
 namespace tesvane::testing {
 
@@ -53,16 +59,21 @@ class WindowFixture : public ::testing::Test {
         return nullptr;
     }
 
-    QTreeWidget* tree() const { return named<QTreeWidget>("tree_results"); }
+    QTreeView* tree() const { return named<QTreeView>("tree_results"); }
+    int top_level_count() const { return tree()->model()->rowCount(); }
+    Row top_level(int row) const { return {tree(), tree()->model()->index(row, 0)}; }
+    QString header_text(int column) const {
+        return tree()->model()->headerData(column, Qt::Horizontal).toString();
+    }
 
-    // The item rows of a category row, by its key.
-    QTreeWidgetItem* category_row(const QString& key) const {
-        for (int row = 0; row < tree()->topLevelItemCount(); ++row) {
-            if (tree()->topLevelItem(row)->data(0, Qt::UserRole).toString() == key) {
-                return tree()->topLevelItem(row);
+    // A category row, by its key; no row when the category has none.
+    Row category_row(const QString& key) const {
+        for (int row = 0; row < top_level_count(); ++row) {
+            if (top_level(row)->data(0, Qt::UserRole).toString() == key) {
+                return top_level(row);
             }
         }
-        return nullptr;
+        return {};
     }
 
     ScratchFolder scratch_;

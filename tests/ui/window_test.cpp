@@ -58,10 +58,11 @@ TEST_F(Window, LanguageSwitchRetranslatesEverythingOnce) {
     EXPECT_EQ(named<QPushButton>("btn_backup_manager")->text(), "Open backup folder");
     EXPECT_EQ(window.findChild<QLabel*>("heroSubtitle")->text(), "Smart clean, safe & efficient");
     EXPECT_EQ(combo->itemText(0), "Chinese (Simplified)");
-    EXPECT_EQ(tree()->headerItem()->text(2), "Path");
+    EXPECT_EQ(header_text(2), "Path");
     EXPECT_EQ(category_row("prefetch")->text(0), "Prefetch Files");
     EXPECT_EQ(category_row("prefetch")->child(0)->text(0), "APP.EXE-1.pf");
-    EXPECT_EQ(named<QLabel>("lbl_status")->text(), "");
+    // The status line keeps the scan's total, in the new language.
+    EXPECT_EQ(named<QLabel>("lbl_status")->text(), "Scan complete, space can be freed: 10 B");
     EXPECT_TRUE(named<QLabel>("lbl_disk")->text().startsWith("C drive total: "));
     EXPECT_EQ(named<QLabel>("lbl_disk")->accessibleDescription(),
               named<QLabel>("lbl_disk")->text());

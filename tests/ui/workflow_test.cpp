@@ -3,6 +3,7 @@
 #include <QtTest/QTest>
 
 #include "config.h"
+#include "engine_log.h"
 #include "path_text.h"
 #include "window_fixture.h"
 
@@ -13,7 +14,7 @@ using testing::WindowFixture;
 
 class Workflow : public WindowFixture {
   protected:
-    void select(QTreeWidgetItem* row) { row->setSelected(true); }
+    void select(testing::Row row) { row->setSelected(true); }
 
     std::size_t logged_count(const testing::LogCapture& log, const std::string& prefix) const {
         std::size_t count = 0;
@@ -30,11 +31,11 @@ TEST_F(Workflow, ScanFillsTheTreeInCategoryOrder) {
     CleanerWindow& window = open_window();
     window.set_language("en");
 
-    ASSERT_EQ(tree()->topLevelItemCount(), 3);
-    EXPECT_EQ(tree()->topLevelItem(0)->data(0, Qt::UserRole).toString(), "logs");
-    EXPECT_EQ(tree()->topLevelItem(1)->data(0, Qt::UserRole).toString(), "prefetch");
-    EXPECT_EQ(tree()->topLevelItem(2)->data(0, Qt::UserRole).toString(), "disk_cleanup");
-    QTreeWidgetItem* logs = category_row("logs");
+    ASSERT_EQ(top_level_count(), 3);
+    EXPECT_EQ(top_level(0)->data(0, Qt::UserRole).toString(), "logs");
+    EXPECT_EQ(top_level(1)->data(0, Qt::UserRole).toString(), "prefetch");
+    EXPECT_EQ(top_level(2)->data(0, Qt::UserRole).toString(), "disk_cleanup");
+    testing::Row logs = category_row("logs");
     EXPECT_EQ(logs->text(1), "2.00 KB");
     EXPECT_TRUE(logs->isExpanded());
     EXPECT_FALSE(logs->flags() & Qt::ItemIsSelectable);
@@ -43,10 +44,10 @@ TEST_F(Workflow, ScanFillsTheTreeInCategoryOrder) {
     EXPECT_EQ(logs->child(0)->text(2), "C:\\Windows\\Logs\\CBS\\CBS.log");
     EXPECT_EQ(logs->child(0)->toolTip(0), "C:\\Windows\\Logs\\CBS\\CBS.log");
     EXPECT_EQ(category_row("disk_cleanup")->child(0)->text(0), "CBS");
-    // The status line holds the total over every item: CBS.log counts twice.
+    // The status line counts every byte once: CBS.log lies inside the CBS folder item.
     window.start_scan();
     wait_for_scan();
-    EXPECT_EQ(named<QLabel>("lbl_status")->text(), "Scan complete, space can be freed: 5.00 KB");
+    EXPECT_EQ(named<QLabel>("lbl_status")->text(), "Scan complete, space can be freed: 3.00 KB");
     EXPECT_TRUE(named<QPushButton>("btn_clean_all")->isEnabled());
     EXPECT_FALSE(named<QPushButton>("btn_clean_selected")->isEnabled());
     select(category_row("logs")->child(0));  // the rescan made new rows
@@ -70,7 +71,7 @@ TEST_F(Workflow, ScanFindingNothingSaysSoWithTheButtonsAlreadyRight) {
     EXPECT_TRUE(scan_enabled);
     EXPECT_FALSE(clean_all_enabled);
     EXPECT_FALSE(progress_visible);
-    EXPECT_EQ(tree()->topLevelItemCount(), 0);
+    EXPECT_EQ(top_level_count(), 0);
     EXPECT_EQ(named<QLabel>("lbl_status")->text(), window.t("scan_none"));
 }
 
@@ -80,6 +81,7 @@ TEST_F(Workflow, FailedScanShowsItsTextAndThenNothingToClean) {
     QString status_while_open;
     boxes_.while_open([&] { status_while_open = named<QLabel>("lbl_status")->text(); });
     boxes_.clear();
+    window.update_status("");
 
     QMetaObject::invokeMethod(&window, "on_scan_error", Q_ARG(QString, "disk on fire"));
     ASSERT_EQ(boxes_.shown().size(), 1u);
@@ -111,7 +113,8 @@ TEST_F(Workflow, CleanSelectedDropsDuplicatePathsAndCleanAllKeepsThem) {
     const std::string path = "C:\\Windows\\Logs\\CBS\\CBS.log";
     auto results = std::make_shared<ScanResults>(window.results());
     (*results)["temp"].push_back({.path = path, .size = 100, .type = "temp"});
-    QMetaObject::invokeMethod(&window, "on_scan_finished", Q_ARG(tesvane::ScanReport, results));
+    QMetaObject::invokeMethod(&window, "on_scan_finished",
+                              Q_ARG(tesvane::ScanReport, make_scan_report(*results)));
     select(category_row("temp")->child(0));
     select(category_row("logs")->child(0));
     select(category_row("disk_cleanup")->child(0));
@@ -148,26 +151,65 @@ TEST_F(Workflow, BackupFolderFieldIsTrimmedAndAnEmptyOneKeepsTheEngines) {
     EXPECT_NE(original, chosen);
 }
 
-TEST_F(Workflow, SummaryListsTheErrorCountAndUpToThreeDetails) {
+TEST_F(Workflow, SummaryWithErrorsWarnsCountsAndListsEveryOneInItsDetails) {
     CleanerWindow& window = open_window();
     window.set_language("en");
     boxes_.clear();
+    const std::string log = platform::native_path(join_path(scratch_.path(), "cleaner.log"));
+    engine_log::open_file(log);
     const CleanReport report{.cleaned_items = {},
                              .errors = {{"C:\\a", "denied"},
                                         {"", "only an error"},
                                         {"", ""},
                                         {"C:\\d", "x"},
                                         {"C:\\e", "y"}},
-                             .freed_space = 1536};
+                             .freed_space = 1536,
+                             .backup_set = "D:\\Tesvane_Backup\\20261215_101500"};
+    QString status_while_open;
+    boxes_.while_open([&] {
+        if (boxes_.shown().size() == 1) {
+            status_while_open = named<QLabel>("lbl_status")->text();
+        }
+    });
 
     QSignalSpy scanned(&window, &CleanerWindow::scan_ended);
     QMetaObject::invokeMethod(&window, "on_clean_finished", Q_ARG(tesvane::CleanReport, report),
                               Q_ARG(bool, false));
     ASSERT_TRUE(!scanned.isEmpty() || scanned.wait(30000));
+    engine_log::open_stream(std::cerr);
     ASSERT_GE(boxes_.shown().size(), 1u);
-    EXPECT_EQ(boxes_.shown()[0].title, APP_NAME);
-    EXPECT_EQ(boxes_.shown()[0].text,
-              "Clean completed, freed: 1.50 KB\nErrors: 5\nC:\\a: denied\nonly an error");
+    const testing::ShownBox& summary = boxes_.shown()[0];
+    EXPECT_EQ(summary.icon, QMessageBox::Warning);
+    EXPECT_EQ(summary.title, APP_NAME);
+    EXPECT_EQ(summary.text,
+              "Clean completed, freed: 1.50 KB\nErrors: 5\nC:\\a: denied\nonly an error\n"
+              "Backup copies: D:\\Tesvane_Backup\\20261215_101500");
+    EXPECT_EQ(summary.details, "C:\\a: denied\nonly an error\nC:\\d: x\nC:\\e: y\n\nLog file: " +
+                                   QString::fromStdString(log));
+    EXPECT_EQ(status_while_open, "Clean Errors");
+}
+
+TEST_F(Workflow, SummaryWithoutErrorsInformsAndTheStatusLineHasTheFreedSpaceAtOnce) {
+    CleanerWindow& window = open_window();
+    window.set_language("en");
+    boxes_.clear();
+    QString status_while_open;
+    boxes_.while_open([&] {
+        if (boxes_.shown().size() == 1) {
+            status_while_open = named<QLabel>("lbl_status")->text();
+        }
+    });
+    const CleanReport report{
+        .cleaned_items = {}, .errors = {}, .freed_space = 2048, .backup_set = {}};
+    QSignalSpy scanned(&window, &CleanerWindow::scan_ended);
+    QMetaObject::invokeMethod(&window, "on_clean_finished", Q_ARG(tesvane::CleanReport, report),
+                              Q_ARG(bool, true));
+    ASSERT_TRUE(!scanned.isEmpty() || scanned.wait(30000));
+    ASSERT_GE(boxes_.shown().size(), 1u);
+    EXPECT_EQ(boxes_.shown()[0].icon, QMessageBox::Information);
+    EXPECT_EQ(boxes_.shown()[0].text, "Simulation completed, potential free space: 2.00 KB");
+    EXPECT_EQ(boxes_.shown()[0].details, "");
+    EXPECT_EQ(status_while_open, "Simulation completed, potential free space: 2.00 KB");
 }
 
 TEST_F(Workflow, FailedCleanKeepsTheTreeAndTheSelection) {
@@ -177,7 +219,7 @@ TEST_F(Workflow, FailedCleanKeepsTheTreeAndTheSelection) {
     const std::string blocker = scratch_.write_file("blocker", "x");  // no set folder fits here
     named<QLineEdit>("edit_backup_dir")->setText(QString::fromStdString(blocker));
     named<QCheckBox>("chk_backup")->setChecked(true);
-    QTreeWidgetItem* row = category_row("prefetch")->child(0);
+    testing::Row row = category_row("prefetch")->child(0);
     select(row);
     boxes_.clear();
 
@@ -204,7 +246,8 @@ TEST_F(Workflow, PersonalFilesAreDeletedOnlyAfterAYes) {
     window.start_clean_all();
     ASSERT_EQ(boxes_.shown().size(), 1u);
     EXPECT_EQ(boxes_.shown()[0].icon, QMessageBox::Question);
-    EXPECT_TRUE(boxes_.shown()[0].text.contains("Downloads (instant clean): 2 items, 8.00 KB"));
+    // One folder, however its profile path is spelt: one item.
+    EXPECT_TRUE(boxes_.shown()[0].text.contains("Downloads (instant clean): 1 item, 4.00 KB"));
     EXPECT_FALSE(window.cleaning());
     EXPECT_EQ(logged_count(log, "开始清理"), 0u);
     EXPECT_TRUE(platform::exists(download));
@@ -226,7 +269,9 @@ TEST_F(Workflow, RealCleanEndToEndEmptiesTheDriveAndRescans) {
     boxes_.clear();
 
     clean_and_wait([&] { window.start_clean_all(); });
-    EXPECT_EQ(boxes_.shown().at(0).text, "Clean completed, freed: 1000 B");
+    EXPECT_TRUE(boxes_.shown().at(0).text.startsWith(
+        "Clean completed, freed: 1000 B\nBackup copies: " +
+        QString::fromStdString(join_path(scratch_.path(), "bk"))));
     EXPECT_FALSE(platform::exists("C:\\Windows\\Temp\\old.tmp"));
     EXPECT_FALSE(platform::exists("C:\\Windows\\SoftwareDistribution\\Download\\x\\update.cab"));
     // Rescanned: the recycled file now counts in the recycle bin, and nothing else is left.

@@ -1,0 +1,194 @@
+// The results list: item names, sorting, the selection line, the item column's width, the
+// context menu, the Delete key and Qt's own texts in the chosen language.
+#include <QAction>
+#include <QClipboard>
+#include <QHeaderView>
+#include <QMenu>
+#include <QtTest/QTest>
+
+#include "config.h"
+#include "window_fixture.h"
+
+namespace tesvane {
+namespace {
+
+using testing::Row;
+
+TEST(ItemNames, AreTheLastComponentAfterASeparatorOrADrivesColon) {
+    const struct {
+        std::string_view path;
+        std::string_view name;
+    } cases[] = {
+        {"C:\\Windows\\Temp\\a.tmp", "a.tmp"},
+        {"C:/Windows/Temp/b.tmp", "b.tmp"},
+        {"C:\\Users\\x\\Downloads\\", ""},  // a trailing separator
+        {"C:", ""},                         // a bare drive
+        {"", ""},
+        {"C:name.txt", "name.txt"},
+        {"C:\\x\\file:stream", "file:stream"},  // a colon elsewhere belongs to the name
+        {"ab:c", "ab:c"},
+    };
+    for (const auto& [path, name] : cases) {
+        EXPECT_EQ(item_name_of(path), name) << path;
+    }
+}
+
+class Results : public testing::WindowFixture {
+  protected:
+    // Opens the window (its own scan finds nothing) and shows `results` as a scan report.
+    CleanerWindow& show(ScanResults results) {
+        CleanerWindow& window = open_window();
+        window.set_language("en");
+        window.show();
+        QMetaObject::invokeMethod(&window, "on_scan_finished",
+                                  Q_ARG(tesvane::ScanReport, make_scan_report(std::move(results))));
+        boxes_.clear();
+        return window;
+    }
+
+    static void add(ScanResults& results, const std::string& key, const std::string& path,
+                    std::uint64_t size) {
+        results[key].push_back({.path = path, .size = size, .type = key});
+    }
+
+    QStringList names(const QString& category) const {
+        QStringList texts;
+        const Row row = category_row(category);
+        for (int child = 0; child < row->childCount(); ++child) {
+            texts << row->child(child)->text(0);
+        }
+        return texts;
+    }
+
+    QString selection_line() const { return named<QLabel>("lbl_selection")->text(); }
+};
+
+TEST_F(Results, HeaderClicksSortItemsWithinCategoriesAndCategoriesOnlyBySize) {
+    ScanResults results;
+    add(results, "temp", "C:\\T\\b.tmp", 300);
+    add(results, "temp", "C:\\T\\C.tmp", 20);
+    add(results, "temp", "C:\\T\\a.tmp", 10);
+    add(results, "logs", "C:\\L\\x.log", 5000);
+    show(std::move(results));
+    category_row("temp")->child(2)->setSelected(true);  // a.tmp
+    EXPECT_EQ(category_row("temp")->text(2), "3 items");
+    EXPECT_EQ(category_row("logs")->text(2), "1 item");
+
+    // The first click on Size sorts the largest first; categories follow their sizes.
+    QHeaderView* header = tree()->header();
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                      QPoint(header->sectionViewportPosition(1) + 5, header->height() / 2));
+    EXPECT_EQ(header->sortIndicatorOrder(), Qt::DescendingOrder);
+    EXPECT_EQ(top_level(0)->data(0, Qt::UserRole).toString(), "logs");
+    EXPECT_EQ(names("temp"), QStringList({"b.tmp", "C.tmp", "a.tmp"}));
+
+    // By name, letter case ignored; the categories are back in the scan's order.
+    header->setSortIndicator(0, Qt::AscendingOrder);
+    EXPECT_EQ(top_level(0)->data(0, Qt::UserRole).toString(), "temp");
+    EXPECT_EQ(names("temp"), QStringList({"a.tmp", "b.tmp", "C.tmp"}));
+    // The selection stays on the item it was on, whatever row that now is.
+    EXPECT_TRUE(category_row("temp")->child(0)->isSelected());
+    EXPECT_FALSE(category_row("temp")->child(2)->isSelected());
+    EXPECT_EQ(selection_line(), "Selected: 1 item, 10 B");
+
+    header->setSortIndicator(-1, Qt::AscendingOrder);
+    EXPECT_EQ(names("temp"), QStringList({"b.tmp", "C.tmp", "a.tmp"}));
+}
+
+TEST_F(Results, TotalsAndTheSelectionLineCountEveryByteOnce) {
+    ScanResults results;
+    add(results, "temp", "C:\\Windows\\Temp\\a.tmp", 100);
+    add(results, "logs", "C:\\Windows\\Temp\\a.tmp", 100);  // one file, two categories
+    add(results, "downloads", "C:\\Users\\tester\\Downloads", 1000);
+    add(results, "large_files", "C:\\Users\\tester\\Downloads\\big.iso", 600);  // inside it
+    CleanerWindow& window = show(std::move(results));
+    EXPECT_EQ(named<QLabel>("lbl_status")->text(), "Scan complete, space can be freed: 1.07 KB");
+    EXPECT_EQ(selection_line(), "");
+    EXPECT_FALSE(named<QPushButton>("btn_clean_selected")->isEnabled());
+
+    category_row("large_files")->child(0)->setSelected(true);
+    EXPECT_EQ(selection_line(), "Selected: 1 item, 600 B");
+    EXPECT_TRUE(named<QPushButton>("btn_clean_selected")->isEnabled());
+
+    tree()->selectAll();  // category rows take no part
+    EXPECT_EQ(window.selected_count(), 4u);
+    EXPECT_EQ(selection_line(), "Selected: 4 items, 1.07 KB");
+    window.set_language("zh");
+    EXPECT_EQ(selection_line(), "已选择：4 项，1.07 KB");
+    EXPECT_EQ(named<QLabel>("lbl_status")->text(), "扫描完成，可释放空间：1.07 KB");
+
+    tree()->clearSelection();
+    EXPECT_EQ(selection_line(), "");
+    EXPECT_FALSE(named<QPushButton>("btn_clean_selected")->isEnabled());
+}
+
+TEST_F(Results, ALongNameLeavesThePathsReadable) {
+    ScanResults results;
+    const std::string long_name(300, 'n');
+    add(results, "temp", "C:\\Windows\\Temp\\" + long_name, 1);
+    add(results, "temp", "C:\\Windows\\Temp\\short.tmp", 1);
+    show(std::move(results));
+    const int item = tree()->columnWidth(0);
+    EXPECT_LE(item, tree()->width() / 3 + 1);
+    EXPECT_GT(tree()->columnWidth(2), item);
+    EXPECT_EQ(category_row("temp")->child(0)->toolTip(0),
+              QString::fromStdString("C:\\Windows\\Temp\\" + long_name));
+    EXPECT_EQ(tree()->textElideMode(), Qt::ElideMiddle);
+}
+
+TEST_F(Results, ContextMenuCopiesAPathAndSelectsACategory) {
+    ScanResults results;
+    add(results, "temp", "C:\\Windows\\Temp\\a.tmp", 1);
+    add(results, "temp", "C:\\Windows\\Temp\\b.tmp", 2);
+    add(results, "logs", "C:\\Windows\\Logs\\c.log", 3);
+    CleanerWindow& window = show(std::move(results));
+    EXPECT_EQ(window.item_menu(category_row("temp").index()), nullptr);
+
+    category_row("logs")->child(0)->setSelected(true);
+    std::unique_ptr<QMenu> menu(window.item_menu(category_row("temp")->child(1).index()));
+    ASSERT_NE(menu, nullptr);
+    const auto action = [&](const char* name) { return menu->findChild<QAction*>(name); };
+    EXPECT_EQ(action("act_open_folder")->text(), "Open containing folder");
+    EXPECT_TRUE(action("act_open_folder")->isEnabled());
+
+    action("act_copy_path")->trigger();
+    EXPECT_EQ(QApplication::clipboard()->text(), "C:\\Windows\\Temp\\b.tmp");
+    action("act_select_category")->trigger();
+    EXPECT_TRUE(category_row("temp")->child(0)->isSelected());
+    EXPECT_TRUE(category_row("temp")->child(1)->isSelected());
+    EXPECT_FALSE(category_row("logs")->child(0)->isSelected());
+    EXPECT_EQ(selection_line(), "Selected: 2 items, 3 B");
+}
+
+TEST_F(Results, DeleteKeyAsksTheSameQuestionsWithQtsButtonsInTheChosenLanguage) {
+    ScanResults results;
+    const std::string download = layout_.file("C:\\Users\\tester\\Downloads\\setup.exe", 4096);
+    add(results, "downloads", download, 4096);
+    CleanerWindow& window = show(std::move(results));
+
+    QTest::keyClick(tree(), Qt::Key_Delete);  // nothing selected
+    ASSERT_EQ(boxes_.shown().size(), 1u);
+    EXPECT_EQ(boxes_.shown()[0].text, window.t("select_prompt"));
+
+    window.set_language("zh");
+    category_row("downloads")->child(0)->setSelected(true);
+    boxes_.clear();
+    boxes_.answer_with({QMessageBox::No});
+    QTest::keyClick(tree(), Qt::Key_Delete);
+    ASSERT_EQ(boxes_.shown().size(), 1u);
+    EXPECT_EQ(boxes_.shown()[0].icon, QMessageBox::Question);
+    EXPECT_TRUE(boxes_.shown()[0].text.contains("下载文件夹（立刻清理）：1 项，4.00 KB"));
+    EXPECT_EQ(boxes_.shown()[0].buttons, QStringList({"是(&Y)", "否(&N)"}));
+    EXPECT_FALSE(window.cleaning());
+    EXPECT_TRUE(platform::exists(download));
+
+    window.set_language("en");
+    boxes_.clear();
+    boxes_.answer_with({QMessageBox::No});
+    QTest::keyClick(tree(), Qt::Key_Delete);
+    ASSERT_EQ(boxes_.shown().size(), 1u);
+    EXPECT_EQ(boxes_.shown()[0].buttons, QStringList({"&Yes", "&No"}));
+}
+
+}  // namespace
+}  // namespace tesvane

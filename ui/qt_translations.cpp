@@ -1,0 +1,41 @@
+// Qt's own texts (standard buttons, the folder picker, context menus of text fields) in the
+// window's language, from the translations Qt ships.
+#include <QApplication>
+#include <QLibraryInfo>
+#include <QTranslator>
+
+#include "qt_app.h"
+
+namespace tesvane {
+
+namespace {
+
+// Qt's translation of the interface language; English is Qt's own.
+const char* qt_locale_of(const QString& lang) {
+    return lang == "zh" ? "zh_CN" : nullptr;
+}
+
+}  // namespace
+
+void CleanerWindow::load_qt_translations() {
+    if (qt_translator != nullptr) {
+        QCoreApplication::removeTranslator(qt_translator);
+        delete qt_translator;
+        qt_translator = nullptr;
+    }
+    const char* locale = qt_locale_of(lang);
+    if (locale == nullptr) {
+        return;
+    }
+    // Beside the program where it is deployed (Windows), else where Qt keeps them.
+    auto translator = std::make_unique<QTranslator>();
+    // "qt_" gathers the catalogs of every Qt module, as windeployqt ships them.
+    const QString name = QString("qt_") + locale;
+    if (translator->load(name, QCoreApplication::applicationDirPath() + "/translations") ||
+        translator->load(name, QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        qt_translator = translator.release();
+        QCoreApplication::installTranslator(qt_translator);
+    }
+}
+
+}  // namespace tesvane
