@@ -1,8 +1,12 @@
-// Times filling the window's results tree with N scan items spread over the categories, and
-// prints the seconds of the fill and the process's peak resident memory afterwards.
+// Times the window's results tree with N scan items spread over the categories: filling it,
+// sorting it by size, selecting every row (Ctrl+A) and the selection line's update after it;
+// prints the seconds of each and the process's peak resident memory afterwards.
 // Usage: tree_fill N   (run with QT_QPA_PLATFORM=offscreen)
 #include <QApplication>
+#include <QEventLoop>
 #include <QMetaObject>
+#include <QTimer>
+#include <QTreeView>
 
 #include <sys/resource.h>
 
@@ -17,30 +21,70 @@ int main(int argc, char* argv[]) {
     const long count = argc > 1 ? std::atol(argv[1]) : 100000;
 
     // Mostly temp files, as a real scan lists them one by one.
-    auto report = std::make_shared<tesvane::ScanResults>();
-    tesvane::ScanResults& results = *report;
+    tesvane::ScanResults results;
+    // Reserved: the doubling of a growing list is the generator's cost, not the window's.
+    results.list(0).reserve(static_cast<std::size_t>(count - count / 10));
+    results.list(3).reserve(static_cast<std::size_t>(count / 10 + 1));
     for (long index = 0; index < count; ++index) {
         const std::size_t category = index % 10 == 0 ? 3 : 0;  // logs or temp
         const std::string key(tesvane::CATEGORY_KEYS[category]);
-        results[key].push_back({.path = "C:\\Users\\bench\\AppData\\Local\\Temp\\d" +
-                                        std::to_string(index / 50) + "\\tmp" +
-                                        std::to_string(index) + ".tmp",
+        std::string path = "C:\\Users\\bench\\AppData\\Local\\Temp\\d" +
+                           std::to_string(index / 50) + "\\tmp" + std::to_string(index) + ".tmp";
+        path.shrink_to_fit();  // as tight as the scanners' joined paths
+        results[key].push_back({.path = std::move(path),
                                 .size = static_cast<std::uint64_t>(1000 + index % 70000),
                                 .type = key});
     }
 
+    // The report as the scan worker makes it, distinct sizes included.
+    auto report = tesvane::make_scan_report(std::move(results));
     tesvane::CleanerWindow window;
+    window.show();
+    // The window's own first scan (of this machine's prefix) ends before the measured one,
+    // its message box answered as it opens.
+    QTimer answer_boxes;
+    QObject::connect(&answer_boxes, &QTimer::timeout, [] {
+        if (QWidget* box = QApplication::activeModalWidget()) {
+            box->close();
+        }
+    });
+    answer_boxes.start(10);
+    QEventLoop first_scan;
+    QObject::connect(&window, &tesvane::CleanerWindow::scan_ended, &first_scan, &QEventLoop::quit);
+    first_scan.exec();
+    answer_boxes.stop();
     // The report of a scan: keeps the results and fills the tree once.
     QMetaObject::invokeMethod(&window, "on_scan_finished", Qt::DirectConnection,
                               Q_ARG(tesvane::ScanReport, report));
     report.reset();  // the worker's reference, dropped after the report
-    const auto start = std::chrono::steady_clock::now();
-    window.populate_results_tree();
-    const std::chrono::duration<double> fill = std::chrono::steady_clock::now() - start;
+    const auto seconds_of = [](auto work) {
+        const auto start = std::chrono::steady_clock::now();
+        work();
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    };
+    // Each step until the view has laid out and drawn its rows.
+    const double fill = seconds_of([&] {
+        window.populate_results_tree();
+        QApplication::processEvents();
+    });
+    const double sort = seconds_of([&] {
+        window.sort_results(1, Qt::DescendingOrder);
+        QApplication::processEvents();
+    });
+    auto* tree = window.findChild<QTreeView*>();
+    // Ctrl+A as a whole (Qt's selection model included), and the selection line's own update.
+    const double select_all = seconds_of([&] {
+        tree->selectAll();
+        QApplication::processEvents();
+    });
+    const double selection_line = seconds_of([&] { window.update_selection_line(); });
 
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
-    std::printf("%ld items: fill %.3f s, peak %.1f MiB\n", count, fill.count(),
-                usage.ru_maxrss / 1024.0);
+    std::printf(
+        "%ld items: fill %.3f s, sort %.3f s, select all %.3f s, selection line %.3f s, "
+        "peak %.1f MiB, %llu selected\n",
+        count, fill, sort, select_all, selection_line, usage.ru_maxrss / 1024.0,
+        static_cast<unsigned long long>(window.selected_count()));
     return 0;
 }
