@@ -3,7 +3,7 @@
 
 TESVANE_PACKAGES=(
     cmake ninja-build g++ clang-format
-    qt6-base-dev fonts-wqy-microhei
+    qt6-base-dev qt6-translations-l10n fonts-wqy-microhei
     libgtest-dev libgmock-dev googletest
     libspdlog-dev libfmt-dev nlohmann-json3-dev libcli11-dev
     g++-mingw-w64-x86-64-posix

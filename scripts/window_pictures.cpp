@@ -1,0 +1,95 @@
+// Pictures of the window in states a plain start cannot reach: a selection with its line, the
+// clean summary with errors and its details open, the Chinese confirmation before deleting
+// personal files. Run on the offscreen platform with WINEPREFIX set to a prefix whose drive
+// holds downloads. Usage: window_pictures OUTPUT_FOLDER
+#include <QAbstractButton>
+#include <QApplication>
+#include <QEventLoop>
+#include <QMessageBox>
+#include <QTimer>
+#include <QTreeView>
+
+#include <functional>
+
+#include "qt_app.h"
+
+namespace {
+
+using tesvane::CleanerWindow;
+
+void wait_for(CleanerWindow& window, void (CleanerWindow::*ended)()) {
+    QEventLoop loop;
+    QObject::connect(&window, ended, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+// While `open_box` runs, each message box that opens is handed to `with_box` and then closed.
+void with_boxes(const std::function<void()>& open_box,
+                const std::function<void(QMessageBox&)>& with_box) {
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            with_box(*box);
+            box->done(QMessageBox::No);
+        }
+    });
+    poll.start(50);
+    open_box();
+    poll.stop();
+}
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+    QApplication app(argc, argv);
+    const QString out = argc > 1 ? argv[1] : ".";
+    tesvane::load_styles(app);
+    CleanerWindow window;
+    window.show();
+    with_boxes([&] { wait_for(window, &CleanerWindow::scan_ended); }, [](QMessageBox&) {});
+    window.set_language("en");
+
+    // A selection across categories and the line that sums it.
+    auto* tree = window.findChild<QTreeView*>();
+    QAbstractItemModel* model = tree->model();
+    for (int category = 0; category < model->rowCount(); ++category) {
+        const QModelIndex row = model->index(0, 0, model->index(category, 0));
+        tree->selectionModel()->select(row,
+                                       QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    }
+    window.grab().save(out + "/selection-en.png");
+
+    // The summary of a clean with errors, its details shown.
+    const tesvane::CleanReport report{
+        .cleaned_items = {"C:\\Windows\\Temp\\MpSigStub.log"},
+        .errors = {{"C:\\Windows\\Logs\\CBS\\CBS.log", "The file is in use by another process."},
+                   {"C:\\Windows\\Prefetch\\CHROME.EXE-5A1F2C3D.pf", "Access is denied."},
+                   {"C:\\Users\\demo\\AppData\\Local\\Temp\\setup-4711.tmp", "Access is denied."},
+                   {"C:\\Windows\\SoftwareDistribution\\Download\\a8f1",
+                    "The folder is not empty."}},
+        .freed_space = 412300,
+        .backup_set = {}};
+    with_boxes(
+        [&] {
+            QMetaObject::invokeMethod(&window, "on_clean_finished",
+                                      Q_ARG(tesvane::CleanReport, report), Q_ARG(bool, false));
+        },
+        [&](QMessageBox& box) {
+            for (QAbstractButton* button : box.buttons()) {
+                if (box.buttonRole(button) == QMessageBox::ActionRole) {
+                    button->click();  // "Show Details..."
+                }
+            }
+            box.adjustSize();
+            box.grab().save(out + "/summary-errors-en.png");
+        });
+    wait_for(window, &CleanerWindow::scan_ended);
+
+    // The question before deleting downloads, in Chinese.
+    window.set_language("zh");
+    tree->clearSelection();
+    tree->selectAll();
+    with_boxes([&] { window.start_clean_selected(); },
+               [&](QMessageBox& box) { box.grab().save(out + "/confirm-zh.png"); });
+    return 0;
+}
