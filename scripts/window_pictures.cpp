@@ -57,6 +57,7 @@ int main(int argc, char* argv[]) {
         tree->selectionModel()->select(row,
                                        QItemSelectionModel::Select | QItemSelectionModel::Rows);
     }
+    QApplication::processEvents();  // the new texts laid out
     window.grab().save(out + "/selection-en.png");
 
     // The summary of a clean with errors, its details shown.
