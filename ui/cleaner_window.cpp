@@ -6,12 +6,15 @@
 #include <QHBoxLayout>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScreen>
+#include <QStyle>
 #include <QTimer>
 #include <QTranslator>
 #include <QVBoxLayout>
 
 #include "config.h"
 #include "engine_log.h"
+#include "frame_resizer.h"
 #include "qt_app.h"
 #include "size_text.h"
 
@@ -25,10 +28,16 @@ const QPixmap& logo() {
     return image;
 }
 
+// At the finest scale of the screens, so that the logo stays sharp at 150 % and 200 %.
 QLabel* logo_label(int size) {
     auto* label = new QLabel;
     if (!logo().isNull()) {
-        label->setPixmap(logo().scaled(size, size, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+        const qreal scale = qApp->devicePixelRatio();
+        const int pixels = qRound(size * scale);
+        QPixmap image =
+            logo().scaled(pixels, pixels, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+        image.setDevicePixelRatio(scale);
+        label->setPixmap(image);
     }
     return label;
 }
@@ -97,7 +106,6 @@ void CleanerWindow::_build_ui() {
     setWindowTitle(APP_NAME + " (Qt) v" + VERSION);
     setWindowFlags(Qt::FramelessWindowHint | Qt::Window);
     setAttribute(Qt::WA_TranslucentBackground);
-    resize(1150, 720);
     setAccessibleName("win_main");
     installEventFilter(this);
 
@@ -126,6 +134,8 @@ void CleanerWindow::_build_ui() {
     central_layout->addWidget(body, 1);
     setCentralWidget(central);
     update_button_states();
+    new FrameResizer(*this);  // a child of the window
+    fit_to_screen();
 }
 
 QWidget* CleanerWindow::build_navigation() {
@@ -301,19 +311,43 @@ QWidget* CleanerWindow::build_control_card() {
     return control_card;
 }
 
+// Drawn once per scale a screen may have, so that the glyph stays sharp at 150 % and 200 %.
 QIcon build_window_icon(const QString& kind, const QString& color) {
-    QPixmap image(12, 12);
-    image.fill(Qt::transparent);
-    QPainter painter(&image);
-    painter.setPen(QPen(QColor(color), 2, Qt::SolidLine, Qt::RoundCap));
-    if (kind == "minus") {
-        painter.drawLine(3, 6, 9, 6);
-    } else {
-        painter.drawLine(3, 3, 9, 9);
-        painter.drawLine(9, 3, 3, 9);
+    QIcon icon;
+    for (const qreal scale : {1.0, 1.25, 1.5, 2.0, 3.0}) {
+        const int side = qRound(12 * scale);
+        QPixmap image(side, side);
+        image.setDevicePixelRatio(scale);
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(QPen(QColor(color), 2, Qt::SolidLine, Qt::RoundCap));
+        if (kind == "minus") {
+            painter.drawLine(QPointF(3, 6), QPointF(9, 6));
+        } else {
+            painter.drawLine(QPointF(3, 3), QPointF(9, 9));
+            painter.drawLine(QPointF(9, 3), QPointF(3, 9));
+        }
+        painter.end();
+        icon.addPixmap(image);
     }
-    painter.end();
-    return QIcon(image);
+    return icon;
+}
+
+void CleanerWindow::fit_to_screen() {
+    const QRect available = screen()->availableGeometry();
+    // Every control still shows at the least size, unless the screen itself is smaller.
+    setMinimumSize(minimumSizeHint().boundedTo(available.size()));
+    const QSize wanted = QSize(1150, 720).boundedTo(available.size());
+    setGeometry(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, wanted, available));
+}
+
+void CleanerWindow::toggle_maximized() {
+    if (isMaximized()) {
+        showNormal();
+    } else {
+        showMaximized();
+    }
 }
 
 }  // namespace tesvane

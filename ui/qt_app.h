@@ -106,6 +106,10 @@ class CleanerWindow : public QMainWindow {
     void refresh_texts();
     void update_status(const QString& text);
     void update_disk_info();
+    // 1150 by 720 where the screen has room, else the largest size that fits, centred.
+    void fit_to_screen();
+    // A double-click on the title area: maximised and back, as frameless windows do.
+    void toggle_maximized();
     // Makes Qt's own texts (standard buttons, dialogs, context menus) follow the language.
     void load_qt_translations();
 

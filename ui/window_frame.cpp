@@ -30,6 +30,12 @@ bool CleanerWindow::eventFilter(QObject* watched, QEvent* event) {
         case QEvent::MouseButtonRelease:
             _end_drag(static_cast<QMouseEvent*>(event));
             return true;
+        case QEvent::MouseButtonDblClick:
+            if (static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+                drag_position.reset();
+                toggle_maximized();
+            }
+            return true;
         default:
             return false;
     }

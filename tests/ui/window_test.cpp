@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QMouseEvent>
+#include <QScreen>
 
 #include "config.h"
 #include "window_fixture.h"
@@ -96,6 +97,56 @@ TEST_F(Window, DraggingTheTopCardMovesTheWindowWithTheLeftButtonOnly) {
     // After the release nothing follows the cursor.
     send(QEvent::MouseMove, start + QPoint(90, 90), Qt::NoButton, Qt::LeftButton);
     EXPECT_EQ(window.pos(), QPoint(140, 125));
+}
+
+TEST_F(Window, FitsASmallScreenAndResizesFromItsEdges) {
+    CleanerWindow& window = open_window();
+    QScreen* small = nullptr;
+    for (QScreen* screen : QGuiApplication::screens()) {
+        small = screen->name() == "small" ? screen : small;
+    }
+    ASSERT_NE(small, nullptr) << "the tests' screens are missing";
+    window.setScreen(small);
+    window.fit_to_screen();
+    // 1280 by 800 pixels at 125 %: the window takes the whole available area, centred.
+    const QRect available = small->availableGeometry();
+    EXPECT_EQ(window.frameGeometry(), available);
+    // Every control still shows there: the layout's least size fits.
+    EXPECT_LE(window.minimumSizeHint().width(), available.width());
+    EXPECT_LE(window.minimumSizeHint().height(), available.height());
+    EXPECT_EQ(window.minimumSize(), window.minimumSizeHint());
+    window.show();
+
+    // At an edge the cursor offers the resize; inside the window it is the plain one again.
+    QWidget* tree = named("tree_results");
+    const auto move_to = [&](QPoint in_window) {
+        const QPoint global = window.mapToGlobal(in_window);
+        QMouseEvent move(QEvent::MouseMove, QPointF(tree->mapFromGlobal(global)), QPointF(global),
+                         Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(tree, &move);
+    };
+    move_to(QPoint(window.width() - 2, window.height() / 2));
+    EXPECT_EQ(window.cursor().shape(), Qt::SizeHorCursor);
+    move_to(QPoint(window.width() - 2, window.height() - 2));
+    EXPECT_EQ(window.cursor().shape(), Qt::SizeFDiagCursor);
+    move_to(QPoint(window.width() / 2, window.height() / 2));
+    EXPECT_EQ(window.cursor().shape(), Qt::ArrowCursor);
+}
+
+TEST_F(Window, DoubleClickOnTheTitleAreaMaximisesAndRestores) {
+    CleanerWindow& window = open_window();
+    window.show();
+    QWidget* handle = window.findChild<QLabel*>("heroTitle");
+    const auto double_click = [&] {
+        QMouseEvent click(QEvent::MouseButtonDblClick, QPointF(5, 5),
+                          QPointF(handle->mapToGlobal(QPoint(5, 5))), Qt::LeftButton,
+                          Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(handle, &click);
+    };
+    double_click();
+    EXPECT_TRUE(window.isMaximized());
+    double_click();
+    EXPECT_FALSE(window.isMaximized());
 }
 
 TEST_F(Window, ZeroDriveShowsAWholeZeroPercent) {
