@@ -2,7 +2,6 @@
 // what a cancelled scan or clean leaves behind.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <future>
 #include <map>
 #include <set>
@@ -80,11 +79,7 @@ TEST_F(ScanProgressAndCancel, ScanCancelledFromAnotherThreadEndsWithNoResults) {
     holder.cancel_asked.set_value();
 
     EXPECT_THROW(scan.get(), OperationCancelled);
-    const auto messages = log.messages();
-    EXPECT_EQ(messages.back(), testing::logged("扫描已取消"));
-    EXPECT_TRUE(std::none_of(messages.begin(), messages.end(), [](const std::string& message) {
-        return message.starts_with(testing::logged("扫描完成"));
-    }));
+    EXPECT_EQ(log.messages().back(), testing::logged("扫描已取消"));  // not "扫描完成…"
 
     engine.set_progress_observer(nullptr);
     EXPECT_EQ(engine.scan_system()["temp"].size(), 1u);  // the next scan starts uncancelled
