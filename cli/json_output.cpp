@@ -68,6 +68,9 @@ Json to_json(const CleanReport& report) {
     record["cleaned_items"] = report.cleaned_items;
     record["errors"] = std::move(errors);
     record["freed_space"] = report.freed_space;
+    if (report.cancelled) {
+        record["cancelled"] = true;  // only then: the report of a whole clean stays as it was
+    }
     return record;
 }
 

@@ -1,11 +1,13 @@
 // tesvane-cli: the cleaning engine from the command line, with JSON output for scripts.
-// Exit codes: 0 done, 1 failed, 2 refused usage (checked before anything is touched).
+// Exit codes: 0 done, 1 failed, 2 refused usage (checked before anything is touched), 130
+// cancelled by Ctrl+C (a clean still prints the report of what it did).
 #include <CLI/CLI.hpp>
 
 #include <algorithm>
 #include <iostream>
 
 #include "cleaner_logic.h"
+#include "command_watch.h"
 #include "engine_log.h"
 #include "items_input.h"
 #include "json_output.h"
@@ -18,6 +20,7 @@ using tesvane::cli::Json;
 
 constexpr int kUsageError = 2;
 constexpr int kFailure = 1;
+constexpr int kCancelled = 130;  // as a shell reports a program that SIGINT ended
 
 // Bad input on the command line: reported before anything is touched.
 struct UsageError : std::runtime_error {
@@ -36,6 +39,7 @@ struct CleanRequest {
     std::string items_file;
     std::vector<std::string> categories;
     bool all = false;
+    tesvane::cli::DisplayChoice display;
 };
 
 // The category keys without repeats; throws UsageError for an unknown one.
@@ -95,8 +99,20 @@ tesvane::ScanResults scan_only(const tesvane::CleanerLogic& engine,
 
 int clean(const CleanRequest& request, std::vector<tesvane::ScanItem> items) {
     tesvane::CleanerLogic engine;
-    if (request.items_file.empty()) {
-        items = scanned_items(request, engine);
+    tesvane::cli::CommandWatch watch(engine, request.display, request.simulate);
+    try {
+        if (request.items_file.empty()) {
+            items = scanned_items(request, engine);
+        }
+    } catch (const tesvane::OperationCancelled&) {
+        watch.finish();
+        std::cerr << "tesvane-cli: cancelled while scanning; nothing was cleaned\n";
+        return kCancelled;
+    }
+    if (watch.interrupted()) {  // between the scan and the clean
+        watch.finish();
+        std::cerr << "tesvane-cli: cancelled after the scan; nothing was cleaned\n";
+        return kCancelled;
     }
     tesvane::OptionsUpdate options{.simulate = request.simulate, .backup = request.backup};
     if (!request.backup_dir.empty()) {
@@ -104,12 +120,24 @@ int clean(const CleanRequest& request, std::vector<tesvane::ScanItem> items) {
     }
     engine.set_options(options);
     try {
-        print(tesvane::cli::to_json(engine.clean_selected(items)));
-        return 0;
+        const tesvane::CleanReport report = engine.clean_selected(items);
+        watch.finish();
+        print(tesvane::cli::to_json(report));
+        return report.cancelled ? kCancelled : 0;
     } catch (const std::exception& failure) {
+        watch.finish();
         std::cerr << "tesvane-cli: clean failed: " << failure.what() << '\n';
         return kFailure;
     }
+}
+
+// --quiet and --progress, on the commands that can take long.
+void add_display_flags(CLI::App& command, tesvane::cli::DisplayChoice& choice) {
+    auto* quiet = command.add_flag("--quiet", choice.quiet, "Show no progress on standard error");
+    command
+        .add_flag("--progress", choice.progress,
+                  "Show the progress line on standard error even when it is no terminal")
+        ->excludes(quiet);
 }
 
 // CLI11 reports a first argument that is no command only as a missing command.
@@ -145,6 +173,8 @@ int run(int argc, char** argv) {
     std::vector<std::string> scan_categories;
     scan->add_option("--category", scan_categories,
                      "Run only the scanner of this category (repeatable)");
+    tesvane::cli::DisplayChoice scan_display;
+    add_display_flags(*scan, scan_display);
 
     auto* clean_command =
         app.add_subcommand("clean", "Clean scan items and print the clean report");
@@ -159,6 +189,7 @@ int run(int argc, char** argv) {
     clean_command->add_option("--category", request.categories,
                               "Clean this category of a fresh scan (repeatable)");
     clean_command->add_flag("--all", request.all, "Clean every item of a fresh scan");
+    add_display_flags(*clean_command, request.display);
 
     auto* backups = app.add_subcommand("backups", "Print the backup sets");
     auto* prune = app.add_subcommand("prune-backups", "Apply backup retention");
@@ -207,8 +238,17 @@ int run(int argc, char** argv) {
     } else if (config->parsed()) {
         print(tesvane::cli::engine_state_to_json(engine));
     } else if (scan->parsed()) {
-        const tesvane::ScanResults results =
-            scan_categories.empty() ? engine.scan_system() : scan_only(engine, scan_categories);
+        tesvane::ScanResults results;
+        tesvane::cli::CommandWatch watch(engine, scan_display, false);
+        try {
+            results =
+                scan_categories.empty() ? engine.scan_system() : scan_only(engine, scan_categories);
+        } catch (const tesvane::OperationCancelled&) {
+            watch.finish();
+            std::cerr << "tesvane-cli: scan cancelled; no results\n";
+            return kCancelled;
+        }
+        watch.finish();
         if (summary) {
             std::cout << tesvane::cli::scan_summary(results);
         } else {

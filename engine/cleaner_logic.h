@@ -3,6 +3,7 @@
 // whole life; scans and cleans are operations of this object.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -15,6 +16,7 @@
 #include "disk_usage.h"
 #include "engine_options.h"
 #include "platform/platform.h"
+#include "progress.h"
 #include "scan_results.h"
 
 namespace tesvane {
@@ -37,8 +39,24 @@ class CleanerLogic {
     bool _is_safe_path(std::string_view path) const;
 
     // Runs the 33 scanners on a pool of 10 threads and returns what they found. Blocks until
-    // every scanner has ended; a scanner's failure is logged, never thrown.
+    // every scanner has ended; a scanner's failure is logged, never thrown. Throws
+    // OperationCancelled when request_cancel stopped it.
     ScanResults scan_system() const;
+
+    // ---- Progress and cancel ----
+
+    // Reports of the next scans and cleans go to `observer` (nullptr: none, and no cost). Not
+    // owned.
+    void set_progress_observer(ProgressObserver* observer) { progress_observer_ = observer; }
+    // Asks the scan or clean that runs now to stop; from any thread. A scan then throws
+    // OperationCancelled within 0.2 s; a clean stops between two files and returns its report
+    // with `cancelled` set. Each scan_system / clean_selected starts uncancelled.
+    void request_cancel() const { cancel_requested_.store(true); }
+
+    // For the operations themselves: each clears an earlier request as it starts, then
+    // watches the flag returned.
+    const std::atomic<bool>& start_cancellable() const;
+    ProgressObserver* progress_observer() const { return progress_observer_; }
 
     // The scanners, in the order of the scan task list. Each appends to its own category's
     // list and to no other.
@@ -90,6 +108,7 @@ class CleanerLogic {
     // contents.
     RecycleBinResult _empty_recycle_bin() const;
     // Cleans the items in order. Throws only when the backup set folder cannot be created.
+    // A cancelled clean ends after the file it is working on, with `cancelled` set.
     CleanReport clean_selected(const std::vector<ScanItem>& items) const;
     // Both return the bytes freed (or that a simulation would free); they log a failure and
     // throw it.
@@ -122,6 +141,8 @@ class CleanerLogic {
     std::int64_t max_backups_ = 5;
     std::int64_t max_backup_size_ = 1073741824;
     std::function<platform::FileTime()> clock_ = [] { return std::chrono::system_clock::now(); };
+    ProgressObserver* progress_observer_ = nullptr;  // not owned
+    mutable std::atomic<bool> cancel_requested_{false};
 };
 
 }  // namespace tesvane

@@ -1,9 +1,12 @@
-// What tesvane-cli prints: records as JSON with their keys in order, and the scan summary.
+// What tesvane-cli prints: records as JSON with their keys in order, the scan summary, and
+// the progress line on standard error.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <sstream>
 
 #include "json_output.h"
+#include "progress_display.h"
 #include "scan_summary.h"
 #include "size_text.h"
 
@@ -134,6 +137,72 @@ TEST(CliOutput, SummaryTotalsStopAtTheLargestSizeInsteadOfWrapping) {
         << summary;
     EXPECT_NE(summary.find("total                     3  " + largest + "\n"), std::string::npos)
         << summary;
+}
+
+// A cancelled clean says so; the report of a whole clean keeps the keys it always had.
+TEST(CliOutput, CleanReportNamesACancelOnlyWhenThereWasOne) {
+    CleanReport report{.cleaned_items = {"C:\\a.tmp"}, .errors = {}, .freed_space = 3};
+    EXPECT_EQ(cli::to_json(report).dump(),
+              R"({"cleaned_items":["C:\\a.tmp"],"errors":[],"freed_space":3})");
+    report.cancelled = true;
+    EXPECT_EQ(cli::to_json(report).dump(),
+              R"({"cleaned_items":["C:\\a.tmp"],"errors":[],"freed_space":3,"cancelled":true})");
+}
+
+TEST(CliOutput, ProgressLinesGiveTimeCountAndWhatIsDoneWithinOneTerminalLine) {
+    using std::chrono::duration;
+    const ScanProgress scanning{.scanners_done = 21,
+                                .scanners_total = 33,
+                                .last_finished = "installer_cache",
+                                .items_found = 18204,
+                                .folders_read = 111041337};
+    const CleanProgress cleaning{
+        .items_done = 3, .items_total = 10, .files_removed = 45210, .bytes_freed = 1288490189};
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {cli::scan_progress_line(ScanProgress{}, duration<double>(0.04)),
+         "[0.0 s] Scanning 0/33, 0 items, 0 folders"},
+        {cli::scan_progress_line(scanning, duration<double>(3.24)),
+         "[3.2 s] Scanning 21/33, 18,204 items, 111,041,337 folders, last: installer_cache"},
+        {cli::clean_progress_line(cleaning, false, duration<double>(61)),
+         "[61.0 s] Cleaning 3/10 items, 45,210 files removed, 1.20 GB freed"},
+        {cli::clean_progress_line(cleaning, true, duration<double>(0.5)),
+         "[0.5 s] Simulating 3/10 items, 45,210 files, 1.20 GB would be freed"},
+    };
+    for (const auto& [line, expected] : cases) {
+        EXPECT_EQ(line, expected.substr(0, cli::kLineWidth));
+    }
+    EXPECT_EQ(cli::scan_progress_line(scanning, duration<double>(3.24)).size(), cli::kLineWidth);
+}
+
+// Each line overwrites the one before, a shorter one blanks what is left of it, and the end
+// leaves the cursor at the start of an empty line.
+TEST(CliOutput, ProgressDisplayRewritesItsLineAndClearsIt) {
+    std::FILE* stream = std::tmpfile();
+    if (stream == nullptr) {
+        GTEST_SKIP() << "no temporary file here";
+    }
+    cli::ProgressDisplay display(stream, false);
+    display.clean_progress({.items_done = 1, .items_total = 10, .files_removed = 12345});
+    display.clean_progress({.items_done = 2, .items_total = 10, .files_removed = 7});
+    display.clear();
+    display.clear();  // nothing shown: nothing written
+
+    std::rewind(stream);
+    std::string written;
+    for (int c = std::fgetc(stream); c != EOF; c = std::fgetc(stream)) {
+        written += static_cast<char>(c);
+    }
+    std::fclose(stream);
+    const std::size_t first = written.find('\r', 1);
+    const std::size_t second = written.find('\r', first + 1);
+    ASSERT_NE(second, std::string::npos) << written;
+    const std::string first_line = written.substr(1, first - 1);
+    const std::string second_line = written.substr(first + 1, second - first - 1);
+    EXPECT_NE(first_line.find("Cleaning 1/10 items, 12,345 files removed"), std::string::npos);
+    EXPECT_NE(second_line.find("Cleaning 2/10 items, 7 files removed"), std::string::npos);
+    EXPECT_EQ(second_line.size(), first_line.size());  // ends in blanks over the longer line
+    const std::size_t shown = second_line.find_last_not_of(' ') + 1;
+    EXPECT_EQ(written.substr(second), "\r" + std::string(shown, ' ') + "\r");
 }
 
 }  // namespace

@@ -4,80 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <atomic>
-#include <chrono>
-#include <filesystem>
-#include <fstream>
 
+#include "cli_run_fixture.h"
 #include "json_output.h"
-#include "platform/platform.h"
 
 namespace tesvane {
 namespace {
-
-namespace fs = std::filesystem;
-
-#ifdef TESVANE_CLI_PATH
-constexpr const char* kCli = TESVANE_CLI_PATH;
-#else
-constexpr const char* kCli = nullptr;
-#endif
-
-struct CliResult {
-    int exit_code = -1;
-    std::string output;
-    std::string error;
-};
-
-class CliRun : public ::testing::Test {
-  protected:
-    void SetUp() override {
-        if (kCli == nullptr) {
-            GTEST_SKIP() << "only the native build runs tesvane-cli as a child process";
-        }
-        static std::atomic<int> counter{0};
-        scratch_ = fs::temp_directory_path() /
-                   ("tesvane-cli-run-" +
-                    std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()) +
-                    "-" + std::to_string(counter++));
-        fs::create_directories(scratch_ / "tmp");
-        fs::create_directories(scratch_ / "prefix" / "drive_c" / "windows" / "temp");
-        fs::create_directories(scratch_ / "prefix" / "dosdevices");
-        fs::create_directory_symlink("../drive_c", scratch_ / "prefix" / "dosdevices" / "c:");
-        std::ofstream(scratch_ / "prefix" / "drive_c" / "windows" / "temp" / "a.tmp") << "hello";
-    }
-
-    void TearDown() override {
-        std::error_code ignored;
-        fs::remove_all(scratch_, ignored);
-    }
-
-    CliResult run(const std::vector<std::string>& arguments) const {
-        std::vector<std::string> command = {"-C",
-                                            scratch_.string(),
-                                            "WINEPREFIX=" + (scratch_ / "prefix").string(),
-                                            "TMPDIR=" + (scratch_ / "tmp").string(),
-                                            "XDG_DATA_HOME=" + (scratch_ / "xdg").string(),
-                                            kCli};
-        command.insert(command.end(), arguments.begin(), arguments.end());
-        const auto run = platform::run_process("env", command);
-        if (!run) {
-            ADD_FAILURE() << "cannot run " << kCli << ": " << run.error().description;
-            return {};
-        }
-        return {run.value().exit_code, run.value().standard_output, run.value().standard_error};
-    }
-
-    std::string write(const std::string& name, const std::string& text) const {
-        std::ofstream(scratch_ / name, std::ios::binary) << text;
-        return (scratch_ / name).string();
-    }
-
-    // The default backup folder would be created in the temporary folder.
-    bool temporary_folder_is_empty() const { return fs::is_empty(scratch_ / "tmp"); }
-
-    fs::path scratch_;
-};
 
 TEST_F(CliRun, RefusedUsageExitsWithTwoNamingTheCauseAndLeavesNothingBehind) {
     const std::string fifo = (scratch_ / "fifo").string();
@@ -201,6 +133,34 @@ TEST_F(CliRun, ScanOutputFedToCleanRemovesTheSameOddlyNamedFiles) {
     EXPECT_FALSE(fs::exists(fs::symlink_status(not_utf8)));
     EXPECT_TRUE(fs::exists(drive_c / "victim.txt"));
     EXPECT_TRUE(fs::exists(scratch_ / "victim.txt"));
+}
+
+// Standard output stays pure JSON whatever is shown; the line goes to standard error, which
+// is no terminal here, only when asked for, and ends cleared.
+TEST_F(CliRun, ProgressLineOnlyWhenAskedForAndNeverOnStandardOutput) {
+    const std::string items = write("items.json", R"([{"path":"C:\\Windows\\Temp\\a.tmp"}])");
+    const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
+        {{"scan", "--category", "temp"}, ""},
+        {{"scan", "--category", "temp", "--quiet"}, ""},
+        {{"scan", "--category", "temp", "--progress"}, "Scanning 1/1, 1 items, 0 folders"},
+        {{"clean", "--items", items, "--progress"}, "Simulating 1/1 items, 1 files"},
+    };
+    for (const auto& [arguments, line] : cases) {
+        const CliResult result = run(arguments);
+        ASSERT_EQ(result.exit_code, 0) << result.error;
+        cli::Json parsed;
+        EXPECT_NO_THROW(parsed = cli::Json::parse(result.output)) << result.output;
+        if (line.empty()) {
+            EXPECT_EQ(result.error, "");
+            continue;
+        }
+        EXPECT_NE(result.error.find(line), std::string::npos) << result.error;
+        EXPECT_EQ(result.error.front(), '\r');
+        EXPECT_TRUE(result.error.ends_with(" \r")) << result.error;
+    }
+    const CliResult both = run({"scan", "--quiet", "--progress"});
+    EXPECT_EQ(both.exit_code, 2);
+    EXPECT_NE(both.error.find("--quiet excludes --progress"), std::string::npos) << both.error;
 }
 
 TEST_F(CliRun, FailedCleanExitsWithOne) {

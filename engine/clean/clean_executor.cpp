@@ -117,8 +117,10 @@ std::optional<std::uint64_t> clean_checked_path(const std::string& path,
 std::uint64_t clean_file_in(const OpenFolder& folder, std::string_view name,
                             const std::string& path, std::uint64_t size,
                             const CleanContext& context) {
+    stop_if_cancelled(context);
     if (context.simulate) {
         engine_log::info("模拟删除文件: " + path);
+        count_freed(context, size);
         return size;
     }
     if (context.backup != nullptr) {
@@ -134,6 +136,7 @@ std::uint64_t clean_file_in(const OpenFolder& folder, std::string_view name,
     const auto recycled = folder.recycle(name);
     if (recycled && recycled.value() == 0) {
         engine_log::info("已删除文件到回收站: " + path);
+        count_freed(context, size);
         return size;
     }
     if (auto removed = folder.remove_file(name); !removed) {
@@ -141,10 +144,12 @@ std::uint64_t clean_file_in(const OpenFolder& folder, std::string_view name,
         throw OsFailure(removed.error());
     }
     engine_log::info("已直接删除文件: " + path);
+    count_freed(context, size);
     return size;
 }
 
 CleanReport CleanerLogic::clean_selected(const std::vector<ScanItem>& items) const {
+    CleanMonitor monitor(progress_observer(), start_cancellable(), items.size());
     engine_log::info("开始清理 " + std::to_string(items.size()) + " 个项目");
     CleanReport report;
 
@@ -173,10 +178,11 @@ CleanReport CleanerLogic::clean_selected(const std::vector<ScanItem>& items) con
     const CleanContext context{.simulate = options_.simulate,
                                .backup = backup ? &*backup : nullptr,
                                .backup_store = identity_of_folder(backup_dir_),
-                               .left_in_place = &report.errors};
+                               .left_in_place = &report.errors,
+                               .monitor = &monitor};
     BackupStoreTest store_test(context.backup_store);
 
-    for (const ScanItem& item : items) {
+    const auto clean_item = [&](const ScanItem& item) {
         const std::string& path = item.path;
         const std::optional<std::string> checked = canonical_item_path(path);
         // A recycle item empties the whole bin: one naming anything else is refused.
@@ -185,7 +191,7 @@ CleanReport CleanerLogic::clean_selected(const std::vector<ScanItem>& items) con
             (item.type == "recycle" && !is_recycle_bin_path(*checked))) {
             engine_log::warning("跳过不安全路径: " + path);
             report.errors.push_back({path, "不安全的路径"});
-            continue;
+            return;
         }
         if (item.type == "recycle") {
             // The bin is emptied, never copied.
@@ -194,23 +200,48 @@ CleanReport CleanerLogic::clean_selected(const std::vector<ScanItem>& items) con
             if (emptied.success) {
                 report.freed_space = saturating_add(report.freed_space, item.size);
                 report.cleaned_items.push_back(path);
+                monitor.freed(0, item.size);
             } else {
                 report.errors.push_back(
                     {path, emptied.error.empty() ? "清空回收站失败" : emptied.error});
             }
-            continue;
+            return;
         }
+        const std::uint64_t files_before = monitor.files_removed();
+        const std::uint64_t bytes_before = monitor.bytes_freed();
         try {
             const std::optional<std::uint64_t> freed = clean_checked_path(*checked, context);
             if (!freed) {
-                continue;  // names nothing any more: no trace
+                return;  // names nothing any more: no trace
             }
             report.freed_space = saturating_add(report.freed_space, *freed);
             report.cleaned_items.push_back(path);
+        } catch (const OperationCancelled&) {
+            report.cancelled = true;
+            if (monitor.files_removed() > files_before) {
+                // A folder stopped half-way: what went is cleaned and counted, and the error
+                // says that the rest is still there.
+                engine_log::warning("清理已取消，目录未清理完: " + path);
+                report.freed_space =
+                    saturating_add(report.freed_space, monitor.bytes_freed() - bytes_before);
+                report.cleaned_items.push_back(path);
+                report.errors.push_back({path, "清理已取消，目录未清理完"});
+            }
         } catch (const std::exception& failure) {
             engine_log::error("清理项目 " + path + " 时出错: " + failure.what());
             report.errors.push_back({path, failure.what()});
         }
+    };
+    for (const ScanItem& item : items) {
+        report.cancelled = monitor.cancelled();
+        if (!report.cancelled) {
+            clean_item(item);
+        }
+        if (report.cancelled) {
+            engine_log::info("清理已取消");
+            break;
+        }
+        monitor.item_done();
     }
 
     if (backup) {
@@ -221,6 +252,7 @@ CleanReport CleanerLogic::clean_selected(const std::vector<ScanItem>& items) con
     }
     engine_log::info("清理完成，释放空间: " + std::to_string(report.freed_space) +
                      " 字节，错误: " + std::to_string(report.errors.size()));
+    monitor.finish();
     return report;
 }
 

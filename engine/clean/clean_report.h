@@ -19,6 +19,7 @@ struct CleanReport {
     std::vector<CleanError> errors;          // one per failed item, in the order of the items
     std::uint64_t freed_space = 0;           // bytes freed, or that a simulation would free
     std::string backup_set{};                // the set folder the copies went to; empty if none
+    bool cancelled = false;                  // stopped on request before every item was dealt with
 };
 
 struct RecycleBinResult {

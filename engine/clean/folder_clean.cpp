@@ -149,8 +149,11 @@ class FolderClean {
                 level.everything_removed = false;
                 continue;
             }
+            // Between two files, never within one: what went has its copy, what stays is whole.
+            stop_if_cancelled(context_);
             if (context_.simulate) {
                 total_ += entry.size;
+                count_freed(context_, entry.size);
                 continue;
             }
             if (context_.backup != nullptr) {
@@ -171,6 +174,7 @@ class FolderClean {
                 continue;
             }
             total_ += entry.size;
+            count_freed(context_, entry.size);
             engine_log::info("已删除文件: " + path_of(entry.name));
         }
     }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "backup_copies.h"
+#include "clean_monitor.h"
 #include "clean_report.h"
 #include "platform/open_folder.h"
 
@@ -20,7 +21,24 @@ struct CleanContext {
     BackupCopies* backup = nullptr;                      // not owned; null: no copies
     std::optional<platform::FileIdentity> backup_store;  // never entered by a folder clean
     std::vector<CleanError>* left_in_place = nullptr;    // not owned; what a folder clean left
+    // Not owned; null: no reports, no cancel. With one, a cancelled clean throws
+    // OperationCancelled before the next file is touched.
+    CleanMonitor* monitor = nullptr;
 };
+
+// Before a file is touched: stops a cancelled clean (OperationCancelled).
+inline void stop_if_cancelled(const CleanContext& context) {
+    if (context.monitor != nullptr) {
+        context.monitor->stop_if_cancelled();
+    }
+}
+
+// A file went, or a simulation counted it.
+inline void count_freed(const CleanContext& context, std::uint64_t bytes) {
+    if (context.monitor != nullptr) {
+        context.monitor->freed(1, bytes);
+    }
+}
 
 // Cleans the file or folder at a canonical path on drive C:. Nothing when the path names
 // neither any more; throws OsFailure when the item fails (a link on the way, a file whose

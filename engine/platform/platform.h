@@ -3,6 +3,7 @@
 // ("C:\Users\x"); only the implementations turn them into native paths.
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <ctime>
@@ -84,7 +85,14 @@ struct DirEntry {
 };
 
 // The folder's entries in the order the file system returns them, "." and ".." left out.
-Result<std::vector<DirEntry>> list_directory(const std::string& path);
+// With `stop`, a listing still under way when it turns true ends within a few hundred
+// entries, failing with listing_stopped(): a cancelled scan does not wait for the rest of a
+// folder of a hundred thousand files.
+Result<std::vector<DirEntry>> list_directory(const std::string& path,
+                                             const std::atomic<bool>* stop = nullptr);
+
+inline constexpr std::size_t kListingStopInterval = 256;  // entries between two looks at stop
+inline OsError listing_stopped() { return {ErrorKind::other, "listing stopped"}; }
 
 // The system's own full form of a fully qualified path: on Windows GetFullPathNameW, which
 // also turns a device name such as "C:\x\CON" into "\\.\CON", then GetLongPathNameW for an

@@ -159,14 +159,15 @@ Result<FileTime> creation_time(const std::string& path) {
     return to_file_time(timespec{stamp.tv_sec, static_cast<long>(stamp.tv_nsec)});
 }
 
-Result<std::vector<DirEntry>> list_directory(const std::string& path) {
+Result<std::vector<DirEntry>> list_directory(const std::string& path,
+                                             const std::atomic<bool>* stop) {
     FileDescriptor folder(on_native_path(path, [](const std::string& native) {
         return ::open(native.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     }));
     if (!folder.valid()) {
         return last_error();
     }
-    return posix::read_listing(folder.get());
+    return posix::read_listing(folder.get(), stop);
 }
 
 std::string system_full_path(const std::string& path) {

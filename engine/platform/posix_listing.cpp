@@ -75,7 +75,7 @@ std::optional<DirEntry> describe_entry(int folder_descriptor, const dirent64& ra
 
 }  // namespace
 
-Result<std::vector<DirEntry>> read_listing(int folder_descriptor) {
+Result<std::vector<DirEntry>> read_listing(int folder_descriptor, const std::atomic<bool>* stop) {
     // From the start, so that an open folder can be listed more than once.
     if (::lseek(folder_descriptor, 0, SEEK_SET) != 0) {
         return last_error();
@@ -103,6 +103,10 @@ Result<std::vector<DirEntry>> read_listing(int folder_descriptor) {
             }
             if (std::optional<DirEntry> entry = describe_entry(folder_descriptor, *raw)) {
                 entries.push_back(std::move(*entry));
+                if (stop != nullptr && entries.size() % kListingStopInterval == 0 &&
+                    stop->load(std::memory_order_relaxed)) {
+                    return listing_stopped();
+                }
             }
         }
     }

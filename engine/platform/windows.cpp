@@ -268,7 +268,8 @@ Result<FileTime> creation_time(const std::string& path) {
     return to_file_time(data.ftCreationTime);
 }
 
-Result<std::vector<DirEntry>> list_directory(const std::string& path) {
+Result<std::vector<DirEntry>> list_directory(const std::string& path,
+                                             const std::atomic<bool>* stop) {
     std::wstring folder = native_path(path);
     if (!folder.empty() && folder.back() != L'\\' && folder.back() != L'/') {
         folder += L'\\';
@@ -290,6 +291,11 @@ Result<std::vector<DirEntry>> list_directory(const std::string& path) {
         const std::wstring_view name = found.cFileName;
         if (name != L"." && name != L"..") {
             entries.push_back(entry_from_listing(found, folder));
+            if (stop != nullptr && entries.size() % kListingStopInterval == 0 &&
+                stop->load(std::memory_order_relaxed)) {
+                ::FindClose(search);
+                return listing_stopped();
+            }
         }
         if (!::FindNextFileW(search, &found)) {
             code = ::GetLastError();

@@ -6,6 +6,7 @@
 #include "engine_log.h"
 #include "folder_walk.h"
 #include "path_text.h"
+#include "scan_monitor.h"
 #include "shared_listings.h"
 #include "wildcard.h"
 
@@ -106,11 +107,14 @@ std::string expand_location(std::string_view text, const platform::Environment& 
 }
 
 LocationScan::LocationScan(const CleanerLogic& engine, const LocationScanner& scanner,
-                           std::vector<ScanItem>& items, SharedListings* shared)
+                           std::vector<ScanItem>& items, SharedListings* shared,
+                           ScanMonitor* monitor)
     : engine_(engine),
       scanner_(scanner),
       items_(items),
       shared_(shared),
+      monitor_(monitor),
+      category_(category_index(scanner.key).value_or(0)),
       cutoff_(local_wall_clock(engine.now()) - std::chrono::duration_cast<WallClock>(30 * kDay)),
       backup_store_(engine.backup_dir()) {}
 
@@ -161,9 +165,19 @@ void LocationScan::warn_location(const std::string& path, const OsError& error) 
 }
 
 platform::Result<std::vector<DirEntry>> LocationScan::list(const std::string& folder) const {
-    return backup_store_.list(folder, [this](const std::string& unfenced) {
-        return shared_ ? shared_->list_and_keep(unfenced) : platform::list_directory(unfenced);
+    if (monitor_ == nullptr) {
+        return backup_store_.list(folder, [this](const std::string& unfenced) {
+            return shared_ ? shared_->list_and_keep(unfenced) : platform::list_directory(unfenced);
+        });
+    }
+    monitor_->folder_listed(category_, items_.size());
+    const std::atomic<bool>* stop = monitor_->cancel_flag();
+    auto listing = backup_store_.list(folder, [this, stop](const std::string& unfenced) {
+        return shared_ ? shared_->list_and_keep(unfenced, stop)
+                       : platform::list_directory(unfenced, stop);
     });
+    monitor_->stop_if_cancelled();  // a listing cut short is no folder's contents
+    return listing;
 }
 
 void LocationScan::walk(const std::string& root, const FolderVisitor& visit) const {

@@ -94,9 +94,11 @@ std::string expand_location(std::string_view text, const platform::Environment& 
 // One run of one scanner: its start time, its output list and its messages.
 class LocationScan {
   public:
-    // With `shared`, the folders it lists are also kept for the large-file scanner.
+    // With `shared`, the folders it lists are also kept for the large-file scanner; with
+    // `monitor`, each folder it lists reports the items so far and stops a cancelled scan.
     LocationScan(const CleanerLogic& engine, const LocationScanner& scanner,
-                 std::vector<ScanItem>& items, SharedListings* shared = nullptr);
+                 std::vector<ScanItem>& items, SharedListings* shared = nullptr,
+                 ScanMonitor* monitor = nullptr);
 
     // Reads every location of the row in order by its rule.
     void run();
@@ -139,6 +141,8 @@ class LocationScan {
     const LocationScanner& scanner_;
     std::vector<ScanItem>& items_;  // the scanner's own category list; not owned
     SharedListings* shared_;        // not owned; may be null
+    ScanMonitor* monitor_;          // not owned; may be null
+    std::size_t category_;          // the position of the scanner's key
     WallClock cutoff_;              // the start time, read once, less 30 days
     ExcludedTree backup_store_;     // the engine's backup folder, folded once
 };

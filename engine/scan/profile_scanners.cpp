@@ -15,6 +15,7 @@
 #include "location_rules.h"
 #include "parallel_walk.h"
 #include "path_text.h"
+#include "scan_monitor.h"
 #include "shared_listings.h"
 #include "text_case.h"
 
@@ -73,7 +74,8 @@ std::string extension_of(std::string_view name) {
 }  // namespace
 
 void CleanerLogic::_scan_browser_cache(ScanResults& results) const {
-    LocationScan scan(*this, kBrowserCache, results["cache"], results.shared_listings());
+    LocationScan scan(*this, kBrowserCache, results["cache"], results.shared_listings(),
+                      results.monitor());
     std::vector<std::string> locations = {
         scan.expand("{LOCALAPPDATA}\\Google\\Chrome\\User Data\\Default\\Cache"),
         scan.expand("{LOCALAPPDATA}\\Microsoft\\Edge\\User Data\\Default\\Cache"),
@@ -106,7 +108,8 @@ void CleanerLogic::_scan_installer_cache_safe(ScanResults& results) const {
     std::vector<ScanItem>& items = results["installer_cache"];
 
     // One scan for all five locations: it reads the start time once.
-    LocationScan installer_temp(*this, kInstallerTemp, items, results.shared_listings());
+    LocationScan installer_temp(*this, kInstallerTemp, items, results.shared_listings(),
+                                results.monitor());
     const FileAdmission temp_or_old = [&](const FileFacts& file, ScanItem& item) {
         if (ends_with_any(file.name,
                           {".tmp", ".temp", ".msi.cache", ".exe.cache", ".log", ".old"})) {
@@ -122,7 +125,8 @@ void CleanerLogic::_scan_installer_cache_safe(ScanResults& results) const {
         installer_temp.read(installer_temp.expand(location), LocationRule::per_file, temp_or_old);
     }
 
-    LocationScan windows_installer(*this, kWindowsInstaller, items, results.shared_listings());
+    LocationScan windows_installer(*this, kWindowsInstaller, items, results.shared_listings(),
+                                   results.monitor());
     const FileAdmission cached_package = [](const FileFacts& file, ScanItem& item) {
         if (!ends_with_any(file.name, {".msp.cache", ".msi.cache", ".tmp", ".temp"})) {
             return false;
@@ -151,12 +155,24 @@ void CleanerLogic::_scan_large_files(ScanResults& results) const {
                kExcludedFolders.end();
     };
     // The folders other scanners of this scan have listed already are not read again; the
-    // backup store is never listed.
+    // backup store is never listed. Each folder is counted, and a cancelled scan stops here.
     SharedListings* shared = results.shared_listings();
-    const ListFolder list = [&scan, shared](const std::string& folder) {
-        return scan.backup_store().list(folder, [shared](const std::string& unfenced) {
-            return shared ? shared->take_or_list(unfenced) : platform::list_directory(unfenced);
-        });
+    ScanMonitor* monitor = results.monitor();
+    const ListFolder list = [&scan, shared, monitor](const std::string& folder) {
+        const std::atomic<bool>* stop = nullptr;
+        if (monitor != nullptr) {
+            monitor->large_file_folder_read();
+            stop = monitor->cancel_flag();
+        }
+        auto listing =
+            scan.backup_store().list(folder, [shared, stop](const std::string& unfenced) {
+                return shared ? shared->take_or_list(unfenced, stop)
+                              : platform::list_directory(unfenced, stop);
+            });
+        if (monitor != nullptr) {
+            monitor->stop_if_cancelled();  // a listing cut short is no folder's contents
+        }
+        return listing;
     };
     const unsigned threads = std::max(2u, std::thread::hardware_concurrency());
     for (std::size_t root_index = 0; root_index < kLargeFileRoots.size(); ++root_index) {

@@ -13,6 +13,7 @@
 
 namespace tesvane {
 
+class ScanMonitor;
 class SharedListings;
 
 // One cleanable file or folder. The optional fields belong to single categories; the texts
@@ -91,9 +92,15 @@ class ScanResults {
     SharedListings* shared_listings() const { return shared_listings_; }
     void set_shared_listings(SharedListings* listings) { shared_listings_ = listings; }
 
+    // While a scan fills these lists, what its walks report to and stop by; null otherwise, and
+    // then nothing is reported or stopped. Not owned.
+    ScanMonitor* monitor() const { return monitor_; }
+    void set_monitor(ScanMonitor* monitor) { monitor_ = monitor; }
+
   private:
     std::array<std::vector<ScanItem>, kCategoryCount> lists_;
     SharedListings* shared_listings_ = nullptr;
+    ScanMonitor* monitor_ = nullptr;
 };
 
 }  // namespace tesvane

@@ -12,6 +12,7 @@
 #include "engine_log.h"
 #include "large_file_scope.h"
 #include "path_key.h"
+#include "scan_monitor.h"
 #include "shared_listings.h"
 
 namespace tesvane {
@@ -27,6 +28,7 @@ namespace {
 struct Outcome {
     std::string_view name;
     std::optional<std::string> failure;
+    bool cancelled = false;
 };
 
 // Outcomes in the order the scanners end, handed from the pool to the waiting scan thread.
@@ -88,10 +90,18 @@ void keep_first_of_each_path(std::vector<ScanItem>& items) {
     items.resize(kept);
 }
 
-Outcome run_one(const ScanTask& task, const CleanerLogic& engine, ScanResults& results) {
+Outcome run_one(const ScanTask& task, const CleanerLogic& engine, ScanResults& results,
+                ScanMonitor& monitor) {
     Outcome outcome{task.name, std::nullopt};
+    if (monitor.cancelled()) {
+        outcome.cancelled = true;  // not started: the scan is over
+        return outcome;
+    }
     try {
         task.scanner(engine, results);
+    } catch (const OperationCancelled&) {
+        outcome.cancelled = true;  // its results go with the scan's
+        return outcome;
     } catch (const std::exception& failure) {
         outcome.failure = failure.what();
     } catch (...) {
@@ -100,6 +110,7 @@ Outcome run_one(const ScanTask& task, const CleanerLogic& engine, ScanResults& r
     // What a failed scanner appended before it ended stays, merged like the rest.
     if (const auto category = category_index(task.key)) {
         keep_first_of_each_path(results.list(*category));
+        monitor.scanner_finished(*category, results.list(*category).size());
     }
     return outcome;
 }
@@ -159,9 +170,12 @@ const std::vector<ScanTask>& scan_task_list() {
 }
 
 ScanResults run_scan_tasks(const CleanerLogic& engine, const std::vector<ScanTask>& all_tasks) {
+    const std::atomic<bool>& cancel = engine.start_cancellable();
     engine_log::info("开始扫描系统");
     const std::vector<const ScanTask*> tasks = first_task_of_each_category(all_tasks);
     ScanResults results;  // every list exists before the first scanner starts
+    ScanMonitor monitor(engine.progress_observer(), cancel, tasks.size());
+    results.set_monitor(&monitor);
 
     // The large-file scanner walks whole profiles; the folders the other scanners list inside
     // its roots are handed to it rather than read from the disk a second time.
@@ -189,12 +203,15 @@ ScanResults run_scan_tasks(const CleanerLogic& engine, const std::vector<ScanTas
                         }
                         index = next_task++;
                     }
-                    outcomes.push(run_one(*tasks[index], engine, results));
+                    outcomes.push(run_one(*tasks[index], engine, results, monitor));
                 }
             });
         }
         for (std::size_t taken = 0; taken < tasks.size(); ++taken) {
             const Outcome outcome = outcomes.pop();
+            if (outcome.cancelled) {
+                continue;
+            }
             if (outcome.failure) {
                 engine_log::error("Task " + std::string(outcome.name) +
                                   " generated an exception: " + *outcome.failure);
@@ -204,7 +221,13 @@ ScanResults run_scan_tasks(const CleanerLogic& engine, const std::vector<ScanTas
         }
     }  // the pool's threads have ended here
     results.set_shared_listings(nullptr);
+    results.set_monitor(nullptr);
 
+    monitor.finish();
+    if (monitor.cancelled()) {
+        engine_log::info("扫描已取消");
+        throw OperationCancelled();
+    }
     engine_log::info("扫描完成，找到 " + std::to_string(results.total_items()) + " 个可清理项目");
     return results;
 }

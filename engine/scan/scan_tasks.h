@@ -26,7 +26,9 @@ inline constexpr std::size_t kScanPoolThreads = 10;
 // Runs the tasks on a pool of kScanPoolThreads threads, started in list order, and logs each
 // outcome as it comes in. A scanner's failure is logged and goes no further. A category's
 // task runs once however often it is given, and items of one category that name the same
-// file or folder (letter case ignored) are one item: the first.
+// file or folder (letter case ignored) are one item: the first. Reports to the engine's
+// progress observer; throws OperationCancelled when the engine's request_cancel stopped it
+// (the request is cleared as it starts).
 ScanResults run_scan_tasks(const CleanerLogic& engine, const std::vector<ScanTask>& tasks);
 
 }  // namespace tesvane

@@ -11,7 +11,9 @@ ScanResults CleanerLogic::scan_system() const {
 }
 
 void CleanerLogic::scan_locations(std::string_view key, ScanResults& results) const {
-    LocationScan(*this, location_scanner(key), results[key], results.shared_listings()).run();
+    LocationScan(*this, location_scanner(key), results[key], results.shared_listings(),
+                 results.monitor())
+        .run();
 }
 
 void CleanerLogic::_scan_temp_files(ScanResults& results) const {

@@ -29,8 +29,8 @@ bool SharedListings::under_a_root(std::string_view key) const {
 }
 
 platform::Result<std::vector<platform::DirEntry>> SharedListings::list_and_keep(
-    const std::string& folder) {
-    auto listing = platform::list_directory(folder);
+    const std::string& folder, const std::atomic<bool>* stop) {
+    auto listing = platform::list_directory(folder, stop);
     if (listing) {
         std::string key = key_of(folder);
         if (under_a_root(key)) {
@@ -43,7 +43,7 @@ platform::Result<std::vector<platform::DirEntry>> SharedListings::list_and_keep(
 }
 
 platform::Result<std::vector<platform::DirEntry>> SharedListings::take_or_list(
-    const std::string& folder) {
+    const std::string& folder, const std::atomic<bool>* stop) {
     {
         std::lock_guard lock(mutex_);
         if (auto kept = kept_.find(key_of(folder)); kept != kept_.end()) {
@@ -52,7 +52,7 @@ platform::Result<std::vector<platform::DirEntry>> SharedListings::take_or_list(
             return listing;
         }
     }
-    return platform::list_directory(folder);
+    return platform::list_directory(folder, stop);
 }
 
 }  // namespace tesvane

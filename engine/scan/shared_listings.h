@@ -3,6 +3,7 @@
 // from the disk once per scan, not twice.
 #pragma once
 
+#include <atomic>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -18,11 +19,14 @@ class SharedListings {
     // Listings of folders at or below one of `roots` are kept for taking.
     explicit SharedListings(std::vector<std::string> roots);
 
-    // Lists the folder and, when it lies under a root, keeps a copy for take_or_list.
-    platform::Result<std::vector<platform::DirEntry>> list_and_keep(const std::string& folder);
+    // Lists the folder and, when it lies under a root, keeps a copy for take_or_list. `stop`
+    // as for platform::list_directory.
+    platform::Result<std::vector<platform::DirEntry>> list_and_keep(
+        const std::string& folder, const std::atomic<bool>* stop = nullptr);
 
     // The kept listing of the folder, handed over once; otherwise the folder as listed now.
-    platform::Result<std::vector<platform::DirEntry>> take_or_list(const std::string& folder);
+    platform::Result<std::vector<platform::DirEntry>> take_or_list(
+        const std::string& folder, const std::atomic<bool>* stop = nullptr);
 
   private:
     bool under_a_root(std::string_view key) const;

@@ -1,0 +1,44 @@
+// What tesvane-cli does around a scan or clean while it runs: the progress display on
+// standard error (when it is a terminal, or when asked for) and Ctrl+C, which cancels the
+// engine's operation. Both end with finish() or with the object.
+#pragma once
+
+#include <atomic>
+#include <optional>
+
+#include "cleaner_logic.h"
+#include "interrupt.h"
+#include "progress_display.h"
+
+namespace tesvane::cli {
+
+struct DisplayChoice {
+    bool quiet = false;     // never a display
+    bool progress = false;  // a display even when standard error is no terminal
+};
+
+class CommandWatch : private ProgressObserver {
+  public:
+    CommandWatch(CleanerLogic& engine, const DisplayChoice& choice, bool simulate);
+    ~CommandWatch() override;
+    CommandWatch(const CommandWatch&) = delete;
+    CommandWatch& operator=(const CommandWatch&) = delete;
+
+    // Whether Ctrl+C came while watching.
+    bool interrupted() const { return interrupted_.load(); }
+    // Clears the display and gives Ctrl+C its usual effect back; before the command's output.
+    void finish();
+
+  private:
+    void scan_progress(const ScanProgress& progress) override;
+    void clean_progress(const CleanProgress& progress) override;
+    void hold_until_interrupted();
+
+    CleanerLogic& engine_;
+    std::optional<ProgressDisplay> display_;
+    bool hold_after_first_file_ = false;
+    std::atomic<bool> interrupted_{false};
+    std::optional<InterruptWatch> interrupts_;
+};
+
+}  // namespace tesvane::cli

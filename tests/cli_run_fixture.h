@@ -1,0 +1,90 @@
+// The fixture of the tesvane-cli end-to-end tests: runs the native program with a scratch
+// folder as its Wine prefix, its temporary folder (where the default backup folder goes) and
+// its working folder (the log).
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "platform/platform.h"
+
+namespace tesvane {
+
+namespace fs = std::filesystem;
+
+#ifdef TESVANE_CLI_PATH
+constexpr const char* kCli = TESVANE_CLI_PATH;
+#else
+constexpr const char* kCli = nullptr;
+#endif
+
+struct CliResult {
+    int exit_code = -1;
+    std::string output;
+    std::string error;
+};
+
+class CliRun : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        if (kCli == nullptr) {
+            GTEST_SKIP() << "only the native build runs tesvane-cli as a child process";
+        }
+        static std::atomic<int> counter{0};
+        scratch_ = fs::temp_directory_path() /
+                   ("tesvane-cli-run-" +
+                    std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()) +
+                    "-" + std::to_string(counter++));
+        fs::create_directories(scratch_ / "tmp");
+        fs::create_directories(scratch_ / "prefix" / "drive_c" / "windows" / "temp");
+        fs::create_directories(scratch_ / "prefix" / "dosdevices");
+        fs::create_directory_symlink("../drive_c", scratch_ / "prefix" / "dosdevices" / "c:");
+        std::ofstream(scratch_ / "prefix" / "drive_c" / "windows" / "temp" / "a.tmp") << "hello";
+    }
+
+    void TearDown() override {
+        std::error_code ignored;
+        fs::remove_all(scratch_, ignored);
+    }
+
+    // The arguments of `env` that run the program in the scratch folder, with `variables`
+    // ("NAME=value") set besides.
+    std::vector<std::string> env_arguments(const std::vector<std::string>& arguments,
+                                           const std::vector<std::string>& variables = {}) const {
+        std::vector<std::string> command = {"-C", scratch_.string(),
+                                            "WINEPREFIX=" + (scratch_ / "prefix").string(),
+                                            "TMPDIR=" + (scratch_ / "tmp").string(),
+                                            "XDG_DATA_HOME=" + (scratch_ / "xdg").string()};
+        command.insert(command.end(), variables.begin(), variables.end());
+        command.push_back(kCli);
+        command.insert(command.end(), arguments.begin(), arguments.end());
+        return command;
+    }
+
+    CliResult run(const std::vector<std::string>& arguments) const {
+        const auto run = platform::run_process("env", env_arguments(arguments));
+        if (!run) {
+            ADD_FAILURE() << "cannot run " << kCli << ": " << run.error().description;
+            return {};
+        }
+        return {run.value().exit_code, run.value().standard_output, run.value().standard_error};
+    }
+
+    std::string write(const std::string& name, const std::string& text) const {
+        std::ofstream(scratch_ / name, std::ios::binary) << text;
+        return (scratch_ / name).string();
+    }
+
+    // The default backup folder would be created in the temporary folder.
+    bool temporary_folder_is_empty() const { return fs::is_empty(scratch_ / "tmp"); }
+
+    fs::path scratch_;
+};
+
+}  // namespace tesvane

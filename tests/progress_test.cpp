@@ -1,0 +1,218 @@
+// Progress reports and cancel requests of the scan and the clean: what an observer sees, and
+// what a cancelled scan or clean leaves behind.
+#include <gtest/gtest.h>
+
+#include <future>
+#include <map>
+#include <set>
+#include <thread>
+
+#include "backup_manifest.h"
+#include "path_text.h"
+#include "scan_fixture.h"
+
+namespace tesvane {
+namespace {
+
+struct ScanRecorder : ProgressObserver {
+    void scan_progress(const ScanProgress& progress) override { reports.push_back(progress); }
+    std::vector<ScanProgress> reports;  // the engine never calls two at once
+};
+
+class ScanProgressAndCancel : public testing::ScanFixture {
+  protected:
+    testing::ScopedTrash trash_;  // what other tests recycled is no part of this drive
+};
+
+TEST_F(ScanProgressAndCancel, ObserverSeesEveryScannerFinishAndTheItemsOfTheResult) {
+    layout_.file("C:\\Windows\\Prefetch\\APP.EXE-1.pf", 10);
+    layout_.file("C:\\Windows\\Logs\\cbs.log", 20);
+    layout_.file(std::string(kTemp) + "\\a.tmp", 30);
+    layout_.file(std::string(kTemp) + "\\b.tmp", 40);
+    layout_.file(std::string(kProfile) + "\\Videos\\film.mkv", 104857600);
+    CleanerLogic engine(environment_);
+    ScanRecorder recorder;
+    engine.set_progress_observer(&recorder);
+
+    const ScanResults results = engine.scan_system();
+
+    ASSERT_FALSE(recorder.reports.empty());
+    const ScanProgress& last = recorder.reports.back();
+    EXPECT_EQ(last.scanners_done, kCategoryCount);
+    EXPECT_EQ(last.scanners_total, kCategoryCount);
+    EXPECT_EQ(last.items_found, results.total_items());
+    EXPECT_GT(results.total_items(), 0u);
+    EXPECT_GE(last.folders_read, 3u);  // C:\Users, tester and Videos at least
+    EXPECT_TRUE(category_index(last.last_finished).has_value()) << last.last_finished;
+    for (std::size_t index = 1; index < recorder.reports.size(); ++index) {
+        EXPECT_GE(recorder.reports[index].scanners_done, recorder.reports[index - 1].scanners_done);
+        EXPECT_GE(recorder.reports[index].folders_read, recorder.reports[index - 1].folders_read);
+    }
+}
+
+TEST_F(ScanProgressAndCancel, ScanCancelledFromAnotherThreadEndsWithNoResults) {
+    layout_.file(std::string(kTemp) + "\\a.tmp", 30);
+    CleanerLogic engine(environment_);
+
+    // The observer holds the scan at its first report until the cancel has been asked for,
+    // so that the request lands while the scan runs.
+    struct Holder : ProgressObserver {
+        void scan_progress(const ScanProgress&) override {
+            if (!reported) {
+                reported = true;
+                started.set_value();
+                cancel_asked.get_future().wait();
+            }
+        }
+        bool reported = false;
+        std::promise<void> started;
+        std::promise<void> cancel_asked;
+    } holder;
+    engine.set_progress_observer(&holder);
+    engine.request_cancel();  // an earlier request does not stop the next scan
+    testing::LogCapture log;
+
+    std::future<ScanResults> scan =
+        std::async(std::launch::async, [&engine] { return engine.scan_system(); });
+    holder.started.get_future().wait();
+    std::thread([&engine] { engine.request_cancel(); }).join();
+    holder.cancel_asked.set_value();
+
+    EXPECT_THROW(scan.get(), OperationCancelled);
+    EXPECT_EQ(log.messages().back(), testing::logged("扫描已取消"));  // not "扫描完成…"
+
+    engine.set_progress_observer(nullptr);
+    EXPECT_EQ(engine.scan_system()["temp"].size(), 1u);  // the next scan starts uncancelled
+}
+
+// ---- Clean -------------------------------------------------------------------------------
+
+// Asks for the cancel once `files` files have gone. Each call lasts longer than the engine's
+// interval between two reports, so that every file's report reaches it.
+struct CancelAfterFiles : ProgressObserver {
+    CancelAfterFiles(const CleanerLogic& engine, std::uint64_t files)
+        : engine(engine), files(files) {}
+    void clean_progress(const CleanProgress& progress) override {
+        reports.push_back(progress);
+        if (progress.files_removed >= files) {
+            engine.request_cancel();
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(60));
+    }
+    const CleanerLogic& engine;
+    std::uint64_t files;
+    std::vector<CleanProgress> reports;
+};
+
+class CleanCancel : public ::testing::Test {
+  protected:
+    static constexpr std::uint64_t kCancelAfter = 2;
+
+    CleanCancel() : engine_(environment_) {
+        engine_.set_options({.simulate = false, .backup = true, .backup_dir = backup_dir_});
+    }
+
+    // Five files of different sizes and contents under `folder`; their paths.
+    std::vector<std::string> five_files(const std::string& folder) const {
+        std::vector<std::string> paths;
+        for (int index = 1; index <= 5; ++index) {
+            paths.push_back(scratch_.write_file(folder + "\\file" + std::to_string(index) + ".tmp",
+                                                std::string(index * 10, char('a' + index))));
+        }
+        return paths;
+    }
+
+    testing::ScopedTrash trash_;
+    testing::ScratchFolder scratch_;
+    testing::FakeEnvironment environment_{{"TMPDIR", scratch_.path()}};
+    std::string backup_dir_ = join_path(scratch_.path(), "backups");
+    CleanerLogic engine_;
+};
+
+std::string contents_of(const std::string& path) {
+    auto read = platform::read_small_file(path, 1 << 20);
+    return read ? read.value() : "<unreadable>";
+}
+
+// Single files and the files of one folder item alike: the cancel lands between two files.
+TEST_F(CleanCancel, CleanCancelledAfterSomeFilesReportsExactlyThoseWithTheirCopies) {
+    for (const bool folder_item : {false, true}) {
+        SCOPED_TRACE(folder_item ? "one folder item" : "single-file items");
+        const std::string folder = folder_item ? "tree" : "single";
+        const std::vector<std::string> files = five_files(folder);
+        std::map<std::string, std::string> original_contents;
+        for (const std::string& file : files) {
+            original_contents[file] = contents_of(file);
+        }
+        std::vector<ScanItem> items;
+        if (folder_item) {
+            items.push_back({.path = join_path(scratch_.path(), folder), .type = "temp"});
+        } else {
+            for (const std::string& file : files) {
+                items.push_back({.path = file, .type = "temp"});
+            }
+        }
+        // A set of its own: two cleans within one second would share one.
+        engine_.set_options({.backup_dir = join_path(backup_dir_, folder)});
+        CancelAfterFiles observer(engine_, kCancelAfter);
+        engine_.set_progress_observer(&observer);
+
+        const CleanReport report = engine_.clean_selected(items);
+        engine_.set_progress_observer(nullptr);
+
+        std::vector<std::string> gone;
+        std::uint64_t gone_bytes = 0;
+        for (const std::string& file : files) {
+            if (!platform::exists(file)) {
+                gone.push_back(file);
+                gone_bytes += original_contents[file].size();
+            }
+        }
+        ASSERT_EQ(gone.size(), kCancelAfter);
+        EXPECT_TRUE(report.cancelled);
+        EXPECT_EQ(report.freed_space, gone_bytes);
+        if (folder_item) {
+            // Partly cleaned: listed with what went, and an error entry for the rest.
+            EXPECT_EQ(report.cleaned_items, std::vector<std::string>{items[0].path});
+            EXPECT_EQ(report.errors,
+                      (std::vector<CleanError>{{items[0].path, "清理已取消，目录未清理完"}}));
+        } else {
+            EXPECT_EQ(report.cleaned_items, gone);
+            EXPECT_TRUE(report.errors.empty());
+        }
+        ASSERT_FALSE(observer.reports.empty());
+        EXPECT_EQ(observer.reports.back().files_removed, kCancelAfter);
+        EXPECT_EQ(observer.reports.back().bytes_freed, gone_bytes);
+        EXPECT_EQ(observer.reports.back().items_total, items.size());
+
+        // The set holds one whole copy of every file that went, and nothing else.
+        const auto manifest = read_backup_manifest(report.backup_set);
+        ASSERT_TRUE(manifest) << manifest.error().description;
+        std::set<std::string> originals;
+        for (const BackupCopy& copy : manifest.value().copies) {
+            originals.insert(copy.original);
+            EXPECT_EQ(contents_of(join_path(report.backup_set, copy.copy)),
+                      original_contents[copy.original]);
+        }
+        EXPECT_EQ(originals, std::set<std::string>(gone.begin(), gone.end()));
+        std::size_t files_in_set = 0;
+        std::vector<std::string> pending{report.backup_set};
+        while (!pending.empty()) {
+            const std::string at = pending.back();
+            pending.pop_back();
+            const auto listing = platform::list_directory(at);
+            ASSERT_TRUE(listing) << at;
+            for (const platform::DirEntry& entry : listing.value()) {
+                if (entry.type == platform::FileType::directory) {
+                    pending.push_back(join_path(at, entry.name));
+                } else if (entry.name != kBackupManifestName) {
+                    ++files_in_set;
+                }
+            }
+        }
+        EXPECT_EQ(files_in_set, kCancelAfter);
+    }
+}
+
+}  // namespace
+}  // namespace tesvane
