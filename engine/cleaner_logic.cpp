@@ -113,11 +113,6 @@ bool CleanerLogic::_is_safe_path(std::string_view path) const {
            !matches_protected(fold_text(*canonical), safe_paths_);
 }
 
-const std::atomic<bool>& CleanerLogic::start_cancellable() const {
-    cancel_requested_.store(false);
-    return cancel_requested_;
-}
-
 void CleanerLogic::create_backup_dir_if_missing() const {
     if (platform::exists(backup_dir_)) {
         return;  // accepted as it is, even a file: the clean reports that later

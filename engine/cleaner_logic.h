@@ -48,14 +48,16 @@ class CleanerLogic {
     // Reports of the next scans and cleans go to `observer` (nullptr: none, and no cost). Not
     // owned.
     void set_progress_observer(ProgressObserver* observer) { progress_observer_ = observer; }
-    // Asks the scan or clean that runs now to stop; from any thread. A scan then throws
-    // OperationCancelled within 0.2 s; a clean stops between two files and returns its report
-    // with `cancelled` set. Each scan_system / clean_selected starts uncancelled.
+    // Asks the scan or clean that runs now, or the next one when none runs yet, to stop; from
+    // any thread. A scan then throws OperationCancelled within 0.2 s; a clean stops between
+    // two files and returns its report with `cancelled` set. The request holds until
+    // `clear_cancel_request`, so that one made just as a worker starts is never lost.
     void request_cancel() const { cancel_requested_.store(true); }
+    // Before starting new work, while nothing runs.
+    void clear_cancel_request() const { cancel_requested_.store(false); }
 
-    // For the operations themselves: each clears an earlier request as it starts, then
-    // watches the flag returned.
-    const std::atomic<bool>& start_cancellable() const;
+    // For the operations themselves: the flag they watch.
+    const std::atomic<bool>& start_cancellable() const { return cancel_requested_; }
     ProgressObserver* progress_observer() const { return progress_observer_; }
 
     // The scanners, in the order of the scan task list. Each appends to its own category's

@@ -69,7 +69,8 @@ TEST_F(ScanProgressAndCancel, ScanCancelledFromAnotherThreadEndsWithNoResults) {
         std::promise<void> cancel_asked;
     } holder;
     engine.set_progress_observer(&holder);
-    engine.request_cancel();  // an earlier request does not stop the next scan
+    engine.request_cancel();
+    engine.clear_cancel_request();  // a cleared request does not stop the next scan
     testing::LogCapture log;
 
     std::future<ScanResults> scan =
@@ -82,7 +83,9 @@ TEST_F(ScanProgressAndCancel, ScanCancelledFromAnotherThreadEndsWithNoResults) {
     EXPECT_EQ(log.messages().back(), testing::logged("扫描已取消"));  // not "扫描完成…"
 
     engine.set_progress_observer(nullptr);
-    EXPECT_EQ(engine.scan_system()["temp"].size(), 1u);  // the next scan starts uncancelled
+    EXPECT_THROW(engine.scan_system(), OperationCancelled);  // the request holds until cleared
+    engine.clear_cancel_request();
+    EXPECT_EQ(engine.scan_system()["temp"].size(), 1u);
 }
 
 // ---- Clean -------------------------------------------------------------------------------
@@ -154,6 +157,7 @@ TEST_F(CleanCancel, CleanCancelledAfterSomeFilesReportsExactlyThoseWithTheirCopi
         }
         // A set of its own: two cleans within one second would share one.
         engine_.set_options({.backup_dir = join_path(backup_dir_, folder)});
+        engine_.clear_cancel_request();  // the first round's request stopped its own clean
         CancelAfterFiles observer(engine_, kCancelAfter);
         engine_.set_progress_observer(&observer);
 

@@ -130,7 +130,7 @@ void CleanerWindow::_start_clean(const std::vector<ScanItem>& items) {
                           .backup_dir = backup_dir_edit->text().trimmed().toStdString()});
 
     is_cleaning = true;
-    progress_bar->show();
+    show_busy(static_cast<int>(std::min<std::size_t>(items.size(), INT_MAX)));
     show_status("status_cleaning");
     update_button_states();
 
@@ -141,6 +141,8 @@ void CleanerWindow::_start_clean(const std::vector<ScanItem>& items) {
         [this, simulate](const CleanReport& report) { on_clean_finished(report, simulate); },
         Qt::QueuedConnection);
     connect(clean_worker, &CleanWorker::error, this, &CleanerWindow::on_clean_error,
+            Qt::QueuedConnection);
+    connect(clean_worker, &CleanWorker::progress, this, &CleanerWindow::on_clean_progress,
             Qt::QueuedConnection);
     connect(clean_worker, &CleanWorker::finished, this, &CleanerWindow::_reset_clean_state,
             Qt::QueuedConnection);
@@ -155,7 +157,7 @@ void CleanerWindow::_reset_clean_state() {
         return;
     }
     is_cleaning = false;
-    progress_bar->hide();
+    hide_busy();
     update_button_states();
     close_if_pending();
 }
@@ -165,7 +167,8 @@ void CleanerWindow::on_clean_finished(const CleanReport& report, bool simulate) 
     if (close_when_idle) {
         return;  // the window is closing: no summary, no new scan
     }
-    const QString done_key = simulate ? "clean_done_sim" : "clean_done";
+    const QString done_key =
+        report.cancelled ? "clean_cancelled" : (simulate ? "clean_done_sim" : "clean_done");
     // The status line has the outcome at once, whatever the box then says.
     if (report.errors.empty()) {
         show_status(done_key, report.freed_space);

@@ -67,6 +67,8 @@ CleanerWindow::CleanerWindow(const platform::Environment& environment)
     : lang(detect_language()), cleaner(std::make_unique<CleanerLogic>(environment)) {
     qRegisterMetaType<ScanReport>();
     qRegisterMetaType<CleanReport>();
+    qRegisterMetaType<ScanProgress>();
+    qRegisterMetaType<CleanProgress>();
     load_qt_translations();
     _build_ui();
     update_disk_info();

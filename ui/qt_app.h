@@ -39,8 +39,9 @@ using ScanReport = std::shared_ptr<ScanOutcome>;
 
 ScanReport make_scan_report(ScanResults results);
 
-// Runs one scan_system on its own thread and reports once, by `finished` or `error`.
-class ScanWorker : public QThread {
+// Runs one scan_system on its own thread and reports once, by `finished`, `cancelled` or
+// `error`; on the way, its progress as the engine reports it.
+class ScanWorker : public QThread, private ProgressObserver {
     Q_OBJECT
   public:
     explicit ScanWorker(CleanerLogic& cleaner, QObject* parent = nullptr);
@@ -48,17 +49,22 @@ class ScanWorker : public QThread {
   signals:
     // Named like QThread's own end-of-thread signal, which it hides; this one carries the map.
     void finished(const tesvane::ScanReport& results);
+    void cancelled();
     void error(const QString& message);
+    void progress(const tesvane::ScanProgress& progress);
 
   protected:
     void run() override;
 
   private:
+    void scan_progress(const ScanProgress& figures) override { emit progress(figures); }
+
     CleanerLogic& cleaner;  // the window's engine; not owned
 };
 
-// Runs one clean_selected on its own thread and reports once, by `finished` or `error`.
-class CleanWorker : public QThread {
+// Runs one clean_selected on its own thread and reports once, by `finished` or `error`; on
+// the way, its progress as the engine reports it.
+class CleanWorker : public QThread, private ProgressObserver {
     Q_OBJECT
   public:
     CleanWorker(CleanerLogic& cleaner, std::vector<ScanItem> items, QObject* parent = nullptr);
@@ -66,11 +72,14 @@ class CleanWorker : public QThread {
   signals:
     void finished(const tesvane::CleanReport& report);
     void error(const QString& message);
+    void progress(const tesvane::CleanProgress& progress);
 
   protected:
     void run() override;
 
   private:
+    void clean_progress(const CleanProgress& figures) override { emit progress(figures); }
+
     CleanerLogic& cleaner;  // the window's engine; not owned
     const std::vector<ScanItem> items;
 };
@@ -121,6 +130,8 @@ class CleanerWindow : public QMainWindow {
     void sort_results(int column, Qt::SortOrder order);
     // "Selected: N items, X" under the tree; the size counts every byte once.
     void update_selection_line();
+    // Asks the running scan or clean to stop (the Cancel button, Escape).
+    void cancel_work();
     // The menu of an item row (open its folder, copy its path, select its category), owned
     // by the caller; nullptr for any other row.
     QMenu* item_menu(const QModelIndex& row);
@@ -163,6 +174,7 @@ class CleanerWindow : public QMainWindow {
     QPushButton* add_nav_btn(const QString& key, bool current);
     void apply_title_style();
 
+    void keyPressEvent(QKeyEvent* event) override;
     bool results_tree_event(QEvent* event);
     void _start_drag(QMouseEvent* event);
     void _do_drag(QMouseEvent* event);
@@ -174,6 +186,8 @@ class CleanerWindow : public QMainWindow {
     void select_places(const std::vector<ItemRowData>& places);
     void show_status(QString key, std::optional<std::uint64_t> size = std::nullopt);
     QString clean_summary_details(const CleanReport& report) const;
+    void show_busy(int total);
+    void hide_busy();
 
     bool confirm_personal_files(const std::vector<ScanItem>& items);
     void _start_clean(const std::vector<ScanItem>& items);
@@ -184,6 +198,9 @@ class CleanerWindow : public QMainWindow {
     void _reset_scan_state();
     void on_scan_finished(const tesvane::ScanReport& results);
     void on_scan_error(const QString& error);
+    void on_scan_cancelled();
+    void on_scan_progress(const tesvane::ScanProgress& progress);
+    void on_clean_progress(const tesvane::CleanProgress& progress);
     void _reset_clean_state();
     void on_clean_finished(const tesvane::CleanReport& report, bool simulate);
     void on_clean_error(const QString& error);
@@ -235,6 +252,8 @@ class CleanerWindow : public QMainWindow {
     QTreeView* result_tree = nullptr;
     QLabel* selection_label = nullptr;
     QProgressBar* progress_bar = nullptr;
+    QLabel* progress_label = nullptr;
+    QPushButton* cancel_button = nullptr;
     QWidget* top_card = nullptr;
 };
 
@@ -242,3 +261,5 @@ class CleanerWindow : public QMainWindow {
 
 Q_DECLARE_METATYPE(tesvane::ScanReport)
 Q_DECLARE_METATYPE(tesvane::CleanReport)
+Q_DECLARE_METATYPE(tesvane::ScanProgress)
+Q_DECLARE_METATYPE(tesvane::CleanProgress)

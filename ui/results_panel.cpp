@@ -68,9 +68,20 @@ QWidget* CleanerWindow::build_result_card() {
 
     auto* status_row = new QHBoxLayout;
     progress_bar = new QProgressBar;
-    progress_bar->setRange(0, 0);
+    progress_bar->setAccessibleName("bar_progress");
+    progress_bar->setTextVisible(false);
     progress_bar->hide();
     status_row->addWidget(progress_bar, 1);
+    progress_label = new QLabel;
+    progress_label->setObjectName("mutedText");
+    progress_label->setAccessibleName("lbl_progress");
+    progress_label->hide();
+    status_row->addWidget(progress_label);
+    cancel_button = new QPushButton(t("cancel"));
+    cancel_button->setAccessibleName("btn_cancel");
+    connect(cancel_button, &QPushButton::clicked, this, &CleanerWindow::cancel_work);
+    cancel_button->hide();
+    status_row->addWidget(cancel_button);
     status_row->addSpacing(8);
     status_label = new QLabel;
     status_label->setObjectName("mutedText");

@@ -22,7 +22,7 @@ void CleanerWindow::start_scan() {
     scan_results = ScanResults();
     scan_sizes = DistinctSizes();
     update_selection_line();
-    progress_bar->show();
+    show_busy(static_cast<int>(kCategoryCount));
     show_status("status_scanning");
     update_button_states();
 
@@ -32,9 +32,15 @@ void CleanerWindow::start_scan() {
             Qt::QueuedConnection);
     connect(scan_worker, &ScanWorker::error, this, &CleanerWindow::on_scan_error,
             Qt::QueuedConnection);
+    connect(scan_worker, &ScanWorker::cancelled, this, &CleanerWindow::on_scan_cancelled,
+            Qt::QueuedConnection);
+    connect(scan_worker, &ScanWorker::progress, this, &CleanerWindow::on_scan_progress,
+            Qt::QueuedConnection);
     connect(scan_worker, &ScanWorker::finished, this, &CleanerWindow::_reset_scan_state,
             Qt::QueuedConnection);
     connect(scan_worker, &ScanWorker::error, this, &CleanerWindow::_reset_scan_state,
+            Qt::QueuedConnection);
+    connect(scan_worker, &ScanWorker::cancelled, this, &CleanerWindow::_reset_scan_state,
             Qt::QueuedConnection);
     scan_worker->start();
 }
@@ -46,7 +52,7 @@ void CleanerWindow::_reset_scan_state() {
         return;
     }
     is_scanning = false;
-    progress_bar->hide();
+    hide_busy();
     update_button_states();
     close_if_pending();
 }
@@ -82,6 +88,13 @@ void CleanerWindow::on_scan_error(const QString& error) {
     }
     QMessageBox::critical(this, t("scan_error_title"), error);
     show_status("scan_none");
+    emit scan_ended();
+}
+
+// The scan stopped as asked: its results are gone, the buttons idle again.
+void CleanerWindow::on_scan_cancelled() {
+    _reset_scan_state();
+    show_status("scan_cancelled");
     emit scan_ended();
 }
 

@@ -10,8 +10,9 @@ namespace tesvane {
 bool CleanerWindow::eventFilter(QObject* watched, QEvent* event) {
     if (watched == this) {
         if (event->type() == QEvent::Close && (is_scanning || is_cleaning)) {
-            // The engine cannot be interrupted: close once the worker has reported.
+            // Stop the work, then close once the worker has reported what it did.
             close_when_idle = true;
+            cancel_work();
             event->ignore();
             return true;
         }

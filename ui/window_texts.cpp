@@ -52,6 +52,7 @@ void CleanerWindow::refresh_texts() {
     browse_button->setText(t("browse"));
     backup_manager_button->setText(t("backup_manager"));
     result_title->setText(t("scan_results_title"));
+    cancel_button->setText(t("cancel"));
     results_model->set_language(lang);
 
     update_disk_info();

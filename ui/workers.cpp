@@ -38,14 +38,36 @@ void run_reporting(const char* what, Operation operation, ReportError report_err
     report_error(QString::fromStdString(text));
 }
 
+// Points the engine's progress at a worker for as long as its operation runs.
+class ObservedBy {
+  public:
+    ObservedBy(CleanerLogic& cleaner, ProgressObserver& observer) : cleaner_(cleaner) {
+        cleaner_.set_progress_observer(&observer);
+    }
+    ~ObservedBy() { cleaner_.set_progress_observer(nullptr); }
+    ObservedBy(const ObservedBy&) = delete;
+    ObservedBy& operator=(const ObservedBy&) = delete;
+
+  private:
+    CleanerLogic& cleaner_;
+};
+
 }  // namespace
 
 ScanWorker::ScanWorker(CleanerLogic& cleaner, QObject* parent)
     : QThread(parent), cleaner(cleaner) {}
 
 void ScanWorker::run() {
+    const ObservedBy observed(cleaner, *this);
     run_reporting(
-        "Scan", [this] { emit finished(make_scan_report(cleaner.scan_system())); },
+        "Scan",
+        [this] {
+            try {
+                emit finished(make_scan_report(cleaner.scan_system()));
+            } catch (const OperationCancelled&) {
+                emit cancelled();  // asked for, so no failure
+            }
+        },
         [this](const QString& text) { emit error(text); });
 }
 
@@ -53,6 +75,7 @@ CleanWorker::CleanWorker(CleanerLogic& cleaner, std::vector<ScanItem> items, QOb
     : QThread(parent), cleaner(cleaner), items(std::move(items)) {}
 
 void CleanWorker::run() {
+    const ObservedBy observed(cleaner, *this);
     run_reporting(
         "Clean", [this] { emit finished(cleaner.clean_selected(items)); },
         [this](const QString& text) { emit error(text); });

@@ -1,0 +1,68 @@
+// CleanerWindow's progress row: the determinate bar with its short text while a scan or a
+// clean runs, and the Cancel button (Escape too) that asks the engine to stop.
+#include <QKeyEvent>
+
+#include "qt_app.h"
+
+namespace tesvane {
+
+void CleanerWindow::show_busy(int total) {
+    progress_bar->setRange(0, total);
+    progress_bar->setValue(0);
+    progress_bar->show();
+    progress_label->clear();
+    progress_label->show();
+    cancel_button->setEnabled(true);
+    cancel_button->show();
+}
+
+void CleanerWindow::hide_busy() {
+    progress_bar->hide();
+    progress_label->hide();
+    cancel_button->hide();
+}
+
+void CleanerWindow::on_scan_progress(const ScanProgress& progress) {
+    if (!is_scanning) {
+        return;  // a late report of a scan that has ended
+    }
+    progress_bar->setRange(0, static_cast<int>(progress.scanners_total));
+    progress_bar->setValue(static_cast<int>(progress.scanners_done));
+    progress_label->setText(
+        t("progress_scan", {{"done", static_cast<qulonglong>(progress.scanners_done)},
+                            {"total", static_cast<qulonglong>(progress.scanners_total)},
+                            {"items", items_text(lang, progress.items_found)}}));
+}
+
+void CleanerWindow::on_clean_progress(const CleanProgress& progress) {
+    if (!is_cleaning) {
+        return;
+    }
+    // The bar counts in items; a clean of more than 2^31 items still fits its range.
+    const int total = static_cast<int>(std::min<std::size_t>(progress.items_total, INT_MAX));
+    progress_bar->setRange(0, total);
+    progress_bar->setValue(static_cast<int>(std::min<std::size_t>(progress.items_done, INT_MAX)));
+    progress_label->setText(
+        t("progress_clean", {{"done", static_cast<qulonglong>(progress.items_done)},
+                             {"total", static_cast<qulonglong>(progress.items_total)},
+                             {"size", format_size(static_cast<double>(progress.bytes_freed))}}));
+}
+
+void CleanerWindow::cancel_work() {
+    if (!is_scanning && !is_cleaning) {
+        return;
+    }
+    cleaner->request_cancel();
+    cancel_button->setEnabled(false);
+    show_status("cancelling");
+}
+
+void CleanerWindow::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape && (is_scanning || is_cleaning)) {
+        cancel_work();
+        return;
+    }
+    QMainWindow::keyPressEvent(event);
+}
+
+}  // namespace tesvane
