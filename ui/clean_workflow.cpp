@@ -134,6 +134,7 @@ void CleanerWindow::_start_clean(const std::vector<ScanItem>& items) {
     show_status("status_cleaning");
     update_button_states();
 
+    cleaner->clear_cancel_request();  // a Cancel from now on stops this clean
     retire_worker(clean_worker);
     clean_worker = new CleanWorker(*cleaner, items);
     connect(

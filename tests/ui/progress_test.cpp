@@ -25,12 +25,11 @@ TEST_F(Progress, ScanShowsScannersFinishedOutOf33AndTheItemsFound) {
     EXPECT_EQ(bar()->value(), 0);
     // A report as the worker delivers it, before the scan's own end is handled.
     QMetaObject::invokeMethod(&window, "on_scan_progress",
-                              Q_ARG(tesvane::ScanProgress,
-                                    (ScanProgress{.scanners_done = 21,
-                                                  .scanners_total = 33,
-                                                  .last_finished = "logs",
-                                                  .items_found = 18204,
-                                                  .folders_read = 0})));
+                              Q_ARG(tesvane::ScanProgress, (ScanProgress{.scanners_done = 21,
+                                                                         .scanners_total = 33,
+                                                                         .last_finished = "logs",
+                                                                         .items_found = 18204,
+                                                                         .folders_read = 0})));
     EXPECT_EQ(bar()->value(), 21);
     EXPECT_EQ(progress_text(), "Scanning... 21/33 · 18,204 items");
     wait_for_scan();
