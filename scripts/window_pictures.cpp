@@ -1,7 +1,7 @@
 // Pictures of the window in states a plain start cannot reach: a scan under way with its
 // progress, a selection with its line, the clean summary with errors and its details open, the
-// Chinese confirmation before deleting personal files. Run on the offscreen platform with WINEPREFIX set to a prefix whose drive
-// holds downloads. Usage: window_pictures OUTPUT_FOLDER
+// Chinese confirmation before deleting personal files. Run on the offscreen platform with
+// WINEPREFIX set to a prefix whose drive holds downloads. Usage: window_pictures OUTPUT_FOLDER
 #include <QAbstractButton>
 #include <QApplication>
 #include <QEventLoop>
@@ -52,13 +52,13 @@ int main(int argc, char* argv[]) {
     // A scan under way: a progress report as the engine sends it, drawn before the scan's end
     // can arrive (only layout requests are handled, not the worker's queued report).
     window.start_scan();
-    QMetaObject::invokeMethod(&window, "on_scan_progress",
-                              Q_ARG(tesvane::ScanProgress,
-                                    (tesvane::ScanProgress{.scanners_done = 21,
-                                                           .scanners_total = 33,
-                                                           .last_finished = "logs",
-                                                           .items_found = 18204,
-                                                           .folders_read = 0})));
+    QMetaObject::invokeMethod(
+        &window, "on_scan_progress",
+        Q_ARG(tesvane::ScanProgress, (tesvane::ScanProgress{.scanners_done = 21,
+                                                            .scanners_total = 33,
+                                                            .last_finished = "logs",
+                                                            .items_found = 18204,
+                                                            .folders_read = 0})));
     QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     window.grab().save(out + "/scanning-en.png");
     wait_for(window, &CleanerWindow::scan_ended);
