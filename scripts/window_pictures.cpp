@@ -45,6 +45,7 @@ int main(int argc, char* argv[]) {
     const QString out = argc > 1 ? argv[1] : ".";
     tesvane::load_styles(app);
     CleanerWindow window;
+    window.resize(1150, 720);  // the offscreen screen is smaller than the window's own size
     window.show();
     with_boxes([&] { wait_for(window, &CleanerWindow::scan_ended); }, [](QMessageBox&) {});
     window.set_language("en");
