@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "posix_support.h"
+#include "text_case.h"
 
 namespace tesvane::platform::posix {
 
@@ -15,52 +16,9 @@ namespace {
 
 constexpr char32_t kEscapeBase = 0xF000;
 
-void append_utf8(std::string& text, char32_t code_point) {
-    if (code_point < 0x80) {
-        text += static_cast<char>(code_point);
-    } else if (code_point < 0x800) {
-        text += static_cast<char>(0xC0 | (code_point >> 6));
-        text += static_cast<char>(0x80 | (code_point & 0x3F));
-    } else {
-        text += static_cast<char>(0xE0 | (code_point >> 12));
-        text += static_cast<char>(0x80 | ((code_point >> 6) & 0x3F));
-        text += static_cast<char>(0x80 | (code_point & 0x3F));
-    }
-}
-
 void append_escaped(std::string& text, unsigned char byte) {
-    append_utf8(text, kEscapeBase + byte);
-}
-
-// The length of the well-formed UTF-8 sequence at `at`, or 0.
-std::size_t utf8_length(std::string_view bytes, std::size_t at, char32_t& code_point) {
-    const auto lead = static_cast<unsigned char>(bytes[at]);
-    std::size_t length = 0;
-    char32_t minimum = 0;
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        length = 2, minimum = 0x80, code_point = lead & 0x1F;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        length = 3, minimum = 0x800, code_point = lead & 0x0F;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        length = 4, minimum = 0x10000, code_point = lead & 0x07;
-    } else {
-        return 0;
-    }
-    if (at + length > bytes.size()) {
-        return 0;
-    }
-    for (std::size_t i = 1; i < length; ++i) {
-        const auto next = static_cast<unsigned char>(bytes[at + i]);
-        if ((next & 0xC0) != 0x80) {
-            return 0;
-        }
-        code_point = (code_point << 6) | (next & 0x3F);
-    }
-    const bool surrogate = code_point >= 0xD800 && code_point <= 0xDFFF;
-    if (code_point < minimum || code_point > 0x10FFFF || surrogate) {
-        return 0;
-    }
-    return length;
+    char bytes[4];
+    text.append(bytes, encode_utf8(kEscapeBase + byte, bytes));
 }
 
 // The bytes windows_name escapes; no other escape is turned back, so that a hand-written
@@ -104,17 +62,17 @@ std::string windows_name(std::string_view native) {
             ++at;
             continue;
         }
-        char32_t code_point = 0;
-        const std::size_t length = utf8_length(native, at, code_point);
+        const Utf8Unit unit = decode_utf8(native, at);
         // A real character of the escape range is escaped byte by byte, so that every name
         // comes back exactly.
-        if (length == 0 || (code_point >= kEscapeBase && code_point <= kEscapeBase + 0xFF)) {
+        if (!unit.valid ||
+            (unit.code_point >= kEscapeBase && unit.code_point <= kEscapeBase + 0xFF)) {
             append_escaped(name, byte);
             ++at;
             continue;
         }
-        name.append(native.substr(at, length));
-        at += length;
+        name.append(native.substr(at, unit.length));
+        at += unit.length;
     }
     return name;
 }
