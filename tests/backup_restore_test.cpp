@@ -11,6 +11,11 @@
 #include "test_support.h"
 
 namespace tesvane {
+
+void PrintTo(const RestoredFile& file, std::ostream* out) {
+    *out << file.original << " -> " << file.restored_to << " (" << file.size << ")";
+}
+
 namespace {
 
 using testing::logged;
@@ -164,6 +169,7 @@ TEST_F(RestoreBackup, EntriesPointingWhereNoCleanMayWriteAreRefused) {
         "\\\\server\\share\\planted.txt",
         "C:\\..\\" + scratch_name + "\\dotdot.txt",  // names C:\scratch\dotdot.txt, spelled so
         "C:\\",
+        join_path(work_, "victim.txt:planted"),  // a stream of a file that is there
         "C:\\Windows\\System32\\tesvane-planted.dll",
         "C:\\Program Files\\Tesvane Planted\\planted.txt",
         join_path(backup_dir_, "planted.txt"),
@@ -174,6 +180,7 @@ TEST_F(RestoreBackup, EntriesPointingWhereNoCleanMayWriteAreRefused) {
         copies.emplace_back(original, "planted");
     }
     const std::string set = hand_made_set("20240101_120000", copies);
+    const std::string victim = scratch_.write_file("work\\victim.txt", "victim");
 
     for (const bool simulate : {true, false}) {
         const RestoreReport report = restore(set, {}, simulate);
@@ -184,6 +191,8 @@ TEST_F(RestoreBackup, EntriesPointingWhereNoCleanMayWriteAreRefused) {
         }
     }
     EXPECT_FALSE(platform::exists(join_path(scratch_.path(), "dotdot.txt")));
+    EXPECT_EQ(contents_of(victim), "victim");
+    EXPECT_FALSE(platform::exists(victim + ":planted"));
     EXPECT_FALSE(platform::exists("C:\\Windows\\System32\\tesvane-planted.dll"));
     EXPECT_FALSE(platform::exists("C:\\Program Files\\Tesvane Planted"));
     EXPECT_FALSE(platform::exists(join_path(backup_dir_, "planted.txt")));
