@@ -40,7 +40,8 @@ Result<StoreSet> open_store_set(const std::string& backup_dir, const std::string
     }
     auto store = OpenFolder::open_root(backup_dir);
     if (!store) {
-        return store.error();
+        return OsError{store.error().kind,
+                       "the backup folder " + backup_dir + ": " + store.error().description};
     }
     const auto parent = OpenFolder::open_root(platform::parent_path_text(path));
     if (!parent || !(parent.value().identity() == store.value().identity())) {
@@ -48,7 +49,7 @@ Result<StoreSet> open_store_set(const std::string& backup_dir, const std::string
     }
     auto set = store.value().open_subfolder(name);  // never through a link
     if (!set) {
-        return set.error();
+        return OsError{set.error().kind, set_folder + ": " + set.error().description};
     }
     return StoreSet{std::move(store.value()), name, std::move(set.value())};
 }
