@@ -4,6 +4,8 @@
 // beneath the drive; an existing file is never overwritten.
 #include "backup_restore.h"
 
+#include <algorithm>
+
 #include "backup_manifest.h"
 #include "backup_sets.h"
 #include "cleaner_logic.h"
@@ -111,7 +113,7 @@ class TargetFolders {
         }
         OpenFolder folder = std::move(opened.value());
         // A file where a folder is missing is no folder to create.
-        if (const auto taken = folder.entry_status(missing.back())) {
+        if (folder.entry_status(missing.back())) {
             return OsError{ErrorKind::other, "not a folder: " + folder.path_of(missing.back())};
         }
         if (simulate_) {
