@@ -56,6 +56,12 @@ void CommandWatch::clean_progress(const CleanProgress& progress) {
     }
 }
 
+void CommandWatch::restore_progress(const RestoreProgress& progress) {
+    if (display_) {
+        display_->restore_progress(progress);
+    }
+}
+
 void CommandWatch::hold_until_interrupted() {
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     while (!interrupted() && std::chrono::steady_clock::now() < until) {

@@ -1,4 +1,4 @@
-// What tesvane-cli does around a scan or clean while it runs: the progress display on
+// What tesvane-cli does around a scan, clean or restore while it runs: the progress display on
 // standard error (when it is a terminal, or when asked for) and Ctrl+C, which cancels the
 // engine's operation. Both end with finish() or with the object.
 #pragma once
@@ -32,6 +32,7 @@ class CommandWatch : private ProgressObserver {
   private:
     void scan_progress(const ScanProgress& progress) override;
     void clean_progress(const CleanProgress& progress) override;
+    void restore_progress(const RestoreProgress& progress) override;
     void hold_until_interrupted();
 
     CleanerLogic& engine_;

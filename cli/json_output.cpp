@@ -83,6 +83,8 @@ Json to_json(const BackupListing& listing) {
         record["size"] = entry.size;
         record["time"] = entry.time;
         record["timestamp"] = entry.timestamp;
+        record["file_count"] = entry.file_count;
+        record["restorable"] = entry.restorable;
         backups.push_back(std::move(record));
     }
     Json record;
@@ -90,6 +92,31 @@ Json to_json(const BackupListing& listing) {
     record["backup_count"] = listing.backup_count;
     record["total_size"] = listing.total_size;
     record["backups"] = std::move(backups);
+    return record;
+}
+
+Json to_json(const RestoreReport& report) {
+    const auto entries = [](const std::vector<CleanError>& list) {
+        Json json = Json::array();
+        for (const CleanError& entry : list) {
+            json.push_back({{"path", entry.path}, {"error", entry.error}});
+        }
+        return json;
+    };
+    Json restored = Json::array();
+    for (const RestoredFile& file : report.restored) {
+        restored.push_back(
+            {{"original", file.original}, {"restored_to", file.restored_to}, {"size", file.size}});
+    }
+    Json record;
+    record["restored"] = std::move(restored);
+    record["skipped"] = entries(report.skipped);
+    record["errors"] = entries(report.errors);
+    record["restored_bytes"] = report.restored_bytes;
+    record["simulated"] = report.simulated;
+    if (report.cancelled) {
+        record["cancelled"] = true;
+    }
     return record;
 }
 

@@ -21,6 +21,7 @@ Json to_json(const ScanResults& results);
 void write_json(std::ostream& out, const ScanResults& results, bool pretty);
 Json to_json(const CleanReport& report);
 Json to_json(const BackupListing& listing);
+Json to_json(const RestoreReport& report);
 
 // The engine state: options, safe_paths, backup_dir, max_backups, max_backup_size.
 Json engine_state_to_json(const CleanerLogic& engine);

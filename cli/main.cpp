@@ -11,6 +11,7 @@
 #include "engine_log.h"
 #include "items_input.h"
 #include "json_output.h"
+#include "restore_command.h"
 #include "scan_summary.h"
 #include "scan_tasks.h"
 
@@ -199,6 +200,10 @@ int run(int argc, char** argv) {
                                   "The backup folder (default: the engine's own)");
     }
 
+    tesvane::cli::RestoreCommand restore_request;
+    auto* restore = tesvane::cli::add_restore_command(app, restore_request);
+    add_display_flags(*restore, restore_request.display);
+
     try {
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp& help) {
@@ -227,6 +232,9 @@ int run(int argc, char** argv) {
     tesvane::engine_log::open_file();
     if (clean_command->parsed()) {
         return clean(request, std::move(items));
+    }
+    if (restore->parsed()) {
+        return tesvane::cli::run_restore(restore_request);
     }
     // The other commands only read: the engine leaves a missing backup folder missing.
     tesvane::CleanerLogic engine(tesvane::platform::process_environment(), false);

@@ -59,6 +59,16 @@ std::string clean_progress_line(const CleanProgress& progress, bool simulate,
                             : "Cleaning " + counts + " removed, " + size + " freed"));
 }
 
+std::string restore_progress_line(const RestoreProgress& progress, bool simulate,
+                                  std::chrono::duration<double> elapsed) {
+    const std::string counts = std::to_string(progress.files_done) + "/" +
+                               std::to_string(progress.files_total) + " files, ";
+    const std::string size = format_size(static_cast<double>(progress.bytes_restored));
+    return fitted(seconds_text(elapsed) +
+                  (simulate ? "Simulating restore " + counts + size + " would be restored"
+                            : "Restoring " + counts + size + " restored"));
+}
+
 ProgressDisplay::ProgressDisplay(std::FILE* stream, bool simulate)
     : stream_(stream), simulate_(simulate), start_(std::chrono::steady_clock::now()) {}
 
@@ -68,6 +78,10 @@ void ProgressDisplay::scan_progress(const ScanProgress& progress) {
 
 void ProgressDisplay::clean_progress(const CleanProgress& progress) {
     show(clean_progress_line(progress, simulate_, std::chrono::steady_clock::now() - start_));
+}
+
+void ProgressDisplay::restore_progress(const RestoreProgress& progress) {
+    show(restore_progress_line(progress, simulate_, std::chrono::steady_clock::now() - start_));
 }
 
 void ProgressDisplay::show(const std::string& line) {

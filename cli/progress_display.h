@@ -17,6 +17,8 @@ inline constexpr std::size_t kLineWidth = 79;
 std::string scan_progress_line(const ScanProgress& progress, std::chrono::duration<double> elapsed);
 std::string clean_progress_line(const CleanProgress& progress, bool simulate,
                                 std::chrono::duration<double> elapsed);
+std::string restore_progress_line(const RestoreProgress& progress, bool simulate,
+                                  std::chrono::duration<double> elapsed);
 
 class ProgressDisplay : public ProgressObserver {
   public:
@@ -25,6 +27,7 @@ class ProgressDisplay : public ProgressObserver {
 
     void scan_progress(const ScanProgress& progress) override;
     void clean_progress(const CleanProgress& progress) override;
+    void restore_progress(const RestoreProgress& progress) override;
     // Blanks the line and returns to its start; nothing when nothing is shown.
     void clear();
 

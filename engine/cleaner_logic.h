@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "backup_restore.h"
 #include "backup_store.h"
 #include "clean_report.h"
 #include "disk_usage.h"
@@ -103,6 +104,19 @@ class CleanerLogic {
     // Prunes the store's own sets to max_backups, then to max_backup_size bytes. False only
     // when an unexpected failure stopped it.
     bool clean_old_backups() const;
+
+    // ---- Restore ----
+
+    // Puts the copies of a set (all, or those of the originals asked for) back at their
+    // original paths, never overwriting a file. Throws OsFailure when the set folder is no
+    // set inside the backup folder or has no valid manifest. A cancelled restore stops
+    // between two files with `cancelled` set.
+    RestoreReport restore_backup(const RestoreRequest& request) const;
+    // The copies a set's manifest lists; an error for a set without a valid manifest.
+    platform::Result<std::vector<BackupSetFile>> backup_set_files(
+        const std::string& set_folder) const;
+    // Removes a set folder lying directly in the backup folder, with everything beneath it.
+    platform::Result<void> delete_backup_set(const std::string& set_folder) const;
 
     // ---- Clean ----
 

@@ -1,4 +1,4 @@
-// What a long scan or clean tells whoever watches it, and how it is asked to stop.
+// What a long scan, clean or restore tells whoever watches it, and how it is asked to stop.
 #pragma once
 
 #include <cstddef>
@@ -25,6 +25,12 @@ struct CleanProgress {
     std::uint64_t bytes_freed = 0;    // in a simulation, what it would free
 };
 
+struct RestoreProgress {
+    std::size_t files_done = 0;  // restored, skipped or failed
+    std::size_t files_total = 0;
+    std::uint64_t bytes_restored = 0;  // in a simulation, what it would restore
+};
+
 // Called from the engine's threads (never two calls at once), at most about 20 times a second,
 // and always once more with the final figures when the operation ends (also when cancelled).
 class ProgressObserver {
@@ -32,6 +38,7 @@ class ProgressObserver {
     virtual ~ProgressObserver() = default;
     virtual void scan_progress(const ScanProgress& progress) { (void)progress; }
     virtual void clean_progress(const CleanProgress& progress) { (void)progress; }
+    virtual void restore_progress(const RestoreProgress& progress) { (void)progress; }
 };
 
 // Thrown by scan_system when the scan was cancelled; its results are discarded.

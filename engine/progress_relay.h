@@ -56,6 +56,7 @@ class ProgressRelay {
 
     void send(const ScanProgress& progress) { observer_->scan_progress(progress); }
     void send(const CleanProgress& progress) { observer_->clean_progress(progress); }
+    void send(const RestoreProgress& progress) { observer_->restore_progress(progress); }
 
     ProgressObserver* observer_;  // not owned; may be null
     std::mutex mutex_;

@@ -171,5 +171,48 @@ TEST_F(CliRun, FailedCleanExitsWithOne) {
     EXPECT_NE(result.error.find("tesvane-cli: clean failed: "), std::string::npos) << result.error;
 }
 
+// A clean with backup, then the set listed and restored by name: every file back in place,
+// a second restore leaves them alone, and a folder without a manifest is refused.
+TEST_F(CliRun, CleanWithBackupThenRestoreByName) {
+    const fs::path temp = scratch_ / "prefix" / "drive_c" / "windows" / "temp";
+    fs::create_directories(temp / "sub");
+    std::ofstream(temp / "sub" / "b.tmp") << "world";
+    const std::string backups = (scratch_ / "backups").string();
+    const std::string items = write("items.json", R"([
+        {"path":"C:\\Windows\\Temp\\a.tmp","type":"temp"},
+        {"path":"C:\\Windows\\Temp\\sub","type":"temp"}])");
+    const CliResult cleaned =
+        run({"clean", "--items", items, "--no-simulate", "--backup-dir", backups});
+    ASSERT_EQ(cleaned.exit_code, 0) << cleaned.error;
+    ASSERT_FALSE(fs::exists(temp / "a.tmp"));
+
+    const CliResult listed = run({"backups", "--backup-dir", backups});
+    ASSERT_EQ(listed.exit_code, 0) << listed.error;
+    const cli::Json set = cli::Json::parse(listed.output)["backups"][0];
+    EXPECT_EQ(set["file_count"], 2);
+    EXPECT_EQ(set["restorable"], true);
+
+    const CliResult restored =
+        run({"restore", set["name"].get<std::string>(), "--backup-dir", backups});
+    ASSERT_EQ(restored.exit_code, 0) << restored.error;
+    EXPECT_EQ(cli::Json::parse(restored.output), cli::Json::parse(R"({"restored":[
+        {"original":"C:\\Windows\\Temp\\a.tmp","restored_to":"C:\\Windows\\Temp\\a.tmp","size":5},
+        {"original":"C:\\Windows\\Temp\\sub\\b.tmp","restored_to":"C:\\Windows\\Temp\\sub\\b.tmp","size":5}],
+        "skipped":[],"errors":[],"restored_bytes":10,"simulated":false})"));
+    EXPECT_TRUE(fs::exists(temp / "a.tmp"));
+    EXPECT_TRUE(fs::exists(temp / "sub" / "b.tmp"));
+
+    const CliResult again = run({"restore", set["path"].get<std::string>(), "--skip-existing",
+                                 "--path", "C:\\Windows\\Temp\\a.tmp", "--backup-dir", backups});
+    ASSERT_EQ(again.exit_code, 0) << again.error;
+    EXPECT_EQ(cli::Json::parse(again.output)["skipped"].size(), 1u) << again.output;
+
+    fs::create_directories(scratch_ / "backups" / "foreign");
+    const CliResult foreign = run({"restore", "foreign", "--backup-dir", backups});
+    EXPECT_EQ(foreign.exit_code, 1);
+    EXPECT_NE(foreign.error.find("not restorable"), std::string::npos) << foreign.error;
+    EXPECT_EQ(run({"restore", "foreign", "--beside", "--skip-existing"}).exit_code, 2);
+}
+
 }  // namespace
 }  // namespace tesvane

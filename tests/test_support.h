@@ -39,6 +39,9 @@ void write_file_at(const std::string& path, const std::string& contents);
 void write_sized_file(const std::string& path, std::uint64_t size);
 // Sets a file's last-write time.
 void set_last_write(const std::string& path, platform::FileTime time);
+// A file's read-only attribute (on POSIX: no write permission, as Wine shows it).
+void set_read_only(const std::string& path, bool read_only);
+bool is_read_only(const std::string& path);
 
 // Whether a folder can be made unreadable to this process (not as root, not under Wine).
 bool can_make_unreadable_folders();

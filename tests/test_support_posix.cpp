@@ -55,6 +55,20 @@ void set_last_write(const std::string& path, platform::FileTime time) {
     ::utimensat(AT_FDCWD, platform::native_path(path).c_str(), times, 0);
 }
 
+void set_read_only(const std::string& path, bool read_only) {
+    std::error_code ignored;
+    std::filesystem::permissions(
+        platform::native_path(path), std::filesystem::perms::owner_write,
+        read_only ? std::filesystem::perm_options::remove : std::filesystem::perm_options::add,
+        ignored);
+}
+
+bool is_read_only(const std::string& path) {
+    return ::access(platform::native_path(path).c_str(), F_OK) == 0 &&
+           (std::filesystem::status(platform::native_path(path)).permissions() &
+            std::filesystem::perms::owner_write) == std::filesystem::perms::none;
+}
+
 ScopedProcessVariable::ScopedProcessVariable(const std::string& name, const std::string& value)
     : name_(name) {
     if (const char* old = std::getenv(name.c_str())) {

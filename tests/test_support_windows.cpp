@@ -40,6 +40,18 @@ void set_last_write(const std::string& path, platform::FileTime time) {
     ::CloseHandle(file);
 }
 
+void set_read_only(const std::string& path, bool read_only) {
+    const DWORD attributes = ::GetFileAttributesW(wide_path(path).c_str());
+    ::SetFileAttributesW(wide_path(path).c_str(), read_only
+                                                      ? attributes | FILE_ATTRIBUTE_READONLY
+                                                      : attributes & ~FILE_ATTRIBUTE_READONLY);
+}
+
+bool is_read_only(const std::string& path) {
+    const DWORD attributes = ::GetFileAttributesW(wide_path(path).c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY);
+}
+
 ScopedProcessVariable::ScopedProcessVariable(const std::string& name, const std::string& value)
     : name_(name) {
     const std::wstring key = wide_path(name).wstring();

@@ -121,7 +121,12 @@ BackupListing CleanerLogic::get_backup_info() const {
                 continue;
             }
             BackupEntry backup{.name = entry.name, .path = join_path(backup_dir_, entry.name)};
-            backup.size = total_of_tree(backup.path).bytes;
+            const TreeTotal tree = total_of_tree(backup.path);
+            backup.size = tree.bytes;
+            // Nothing guesses where the files of a set without a manifest came from.
+            backup.restorable = read_backup_manifest(backup.path).ok();
+            backup.file_count = static_cast<std::size_t>(
+                tree.files - std::min<std::uint64_t>(tree.files, backup.restorable ? 1 : 0));
             if (const auto named = backup_set_time(entry.name)) {
                 backup.time = set_time_text(entry.name);
                 backup.timestamp = static_cast<double>(named->time_since_epoch().count());
@@ -155,7 +160,7 @@ bool CleanerLogic::clean_old_backups() const {
         std::vector<BackupEntry> sets;
         std::uint64_t running_total = 0;
         for (BackupEntry& backup : get_backup_info().backups) {
-            if (backup_set_time(backup.name) && read_backup_manifest(backup.path)) {
+            if (backup_set_time(backup.name) && backup.restorable) {
                 running_total = saturating_add(running_total, backup.size);
                 sets.push_back(std::move(backup));
             }

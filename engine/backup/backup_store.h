@@ -19,9 +19,11 @@ namespace tesvane {
 struct BackupEntry {
     std::string name{};
     std::string path{};
-    std::uint64_t size = 0;  // every regular file in the set's tree
-    std::string time{};      // the set time, "%Y-%m-%d %H:%M:%S"
-    double timestamp = 0;    // the set time in seconds since the Unix epoch; the sort key
+    std::uint64_t size = 0;      // every regular file in the set's tree
+    std::string time{};          // the set time, "%Y-%m-%d %H:%M:%S"
+    double timestamp = 0;        // the set time in seconds since the Unix epoch; the sort key
+    std::size_t file_count = 0;  // regular files in the set's tree, its manifest left out
+    bool restorable = false;     // it holds a valid manifest
 
     bool operator==(const BackupEntry&) const = default;
 };

@@ -5,6 +5,7 @@
 #include "cleaner_logic.h"
 #include "engine_log.h"
 #include "item_clean.h"
+#include "path_checks.h"
 #include "path_text.h"
 #include "recycle_bin.h"
 #include "saturating.h"
@@ -18,58 +19,10 @@ using platform::OsFailure;
 
 namespace {
 
-// The one form of an item's path that is checked and then removed; nothing for a path that
-// is not fully qualified on a drive.
-std::optional<std::string> canonical_item_path(const std::string& path) {
-    const auto written = canonical_drive_path(path);
-    if (!written) {
-        return std::nullopt;
-    }
-    // The system's own reading of the path (device names, say) is the one that counts.
-    return canonical_drive_path(platform::system_full_path(*written));
-}
-
 std::optional<platform::FileIdentity> identity_of_folder(const std::string& path) {
     auto folder = OpenFolder::open_root(path);
     return folder ? std::optional(folder.value().identity()) : std::nullopt;
 }
-
-// Tells by the folders' own identity whether a canonical path lies in the backup store: a host path
-// into the prefix or another spelling of the store is still the store. Items of one folder come in
-// runs, so the verdict on the last parent is kept.
-class BackupStoreTest {
-  public:
-    explicit BackupStoreTest(std::optional<platform::FileIdentity> store) : store_(store) {}
-
-    bool holds(const std::string& path) {
-        if (!store_) {
-            return false;
-        }
-        const std::string parent = platform::parent_path_text(path);
-        if (parent != last_parent_) {
-            last_parent_ = parent;
-            parent_inside_ = false;
-            // The drive's root, then each folder on the way to the parent.
-            for (std::size_t end = 3; !parent_inside_; end = parent.find('\\', end + 1)) {
-                parent_inside_ = is_store(parent.substr(0, end));
-                if (end == std::string::npos) {
-                    break;
-                }
-            }
-        }
-        return parent_inside_;  // a folder item that is the store itself: clean_folder_in
-    }
-
-  private:
-    bool is_store(const std::string& path) const {
-        const auto opened = OpenFolder::open_beneath_drive(path);
-        return opened && opened.value().identity() == *store_;
-    }
-
-    std::optional<platform::FileIdentity> store_;
-    std::string last_parent_;
-    bool parent_inside_ = false;
-};
 
 std::optional<BackupCopies> open_backup(const std::optional<std::string>& backup_set) {
     if (!backup_set) {

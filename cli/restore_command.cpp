@@ -1,0 +1,70 @@
+#include "restore_command.h"
+
+#include <iostream>
+
+#include "json_output.h"
+#include "path_text.h"
+
+namespace tesvane::cli {
+
+namespace {
+
+constexpr int kFailure = 1;
+constexpr int kCancelled = 130;
+
+// A bare name is a set of the backup folder; anything with a separator is a path.
+std::string set_folder_of(const std::string& set, const CleanerLogic& engine) {
+    return set.find_first_of("\\/") == std::string::npos ? join_path(engine.backup_dir(), set)
+                                                         : set;
+}
+
+}  // namespace
+
+CLI::App* add_restore_command(CLI::App& app, RestoreCommand& request) {
+    auto* command = app.add_subcommand(
+        "restore", "Put the copies of a backup set back where they were; print the report");
+    command->add_option("SET", request.set, "A set name in the backup folder, or a set's folder")
+        ->required();
+    command
+        ->add_option("--path", request.paths,
+                     "Restore only this original path (repeatable; default: the whole set)")
+        ->allow_extra_args(false);  // one path each, so that SET may follow
+    command->add_flag("--simulate", request.simulate, "Only report what would be restored");
+    auto* beside_flag =
+        command->add_flag("--beside", request.beside,
+                          "Restore next to a file that exists, as \"name (restored).ext\" "
+                          "(the default)");
+    command
+        ->add_flag("--skip-existing", request.skip_existing,
+                   "Leave a file that exists alone and report it as skipped")
+        ->excludes(beside_flag);
+    command->add_option("--backup-dir", request.backup_dir,
+                        "The backup folder (default: the engine's own)");
+    return command;
+}
+
+int run_restore(const RestoreCommand& request) {
+    // Restoring needs no backup folder of its own: a missing one stays missing.
+    CleanerLogic engine(platform::process_environment(), false);
+    if (!request.backup_dir.empty()) {
+        engine.set_options({.backup_dir = request.backup_dir, .create_backup_dir = false});
+    }
+    CommandWatch watch(engine, request.display, request.simulate);
+    try {
+        const RestoreReport report = engine.restore_backup(
+            {.set_folder = set_folder_of(request.set, engine),
+             .originals = request.paths,
+             .simulate = request.simulate,
+             .existing =
+                 request.skip_existing ? ExistingFile::skip : ExistingFile::restore_beside});
+        watch.finish();
+        std::cout << to_json(report).dump(2, ' ', false, Json::error_handler_t::replace) << '\n';
+        return report.cancelled ? kCancelled : 0;
+    } catch (const std::exception& failure) {
+        watch.finish();
+        std::cerr << "tesvane-cli: restore failed: " << failure.what() << '\n';
+        return kFailure;
+    }
+}
+
+}  // namespace tesvane::cli

@@ -1,0 +1,42 @@
+#include "path_checks.h"
+
+#include "path_text.h"
+
+namespace tesvane {
+
+using platform::OpenFolder;
+
+std::optional<std::string> canonical_item_path(const std::string& path) {
+    const auto written = canonical_drive_path(path);
+    if (!written) {
+        return std::nullopt;
+    }
+    // The system's own reading of the path (device names, say) is the one that counts.
+    return canonical_drive_path(platform::system_full_path(*written));
+}
+
+bool BackupStoreTest::holds(const std::string& path) {
+    if (!store_) {
+        return false;
+    }
+    const std::string parent = platform::parent_path_text(path);
+    if (parent != last_parent_) {
+        last_parent_ = parent;
+        parent_inside_ = false;
+        // The drive's root, then each folder on the way to the parent.
+        for (std::size_t end = 3; !parent_inside_; end = parent.find('\\', end + 1)) {
+            parent_inside_ = is_store(parent.substr(0, end));
+            if (end == std::string::npos) {
+                break;
+            }
+        }
+    }
+    return parent_inside_;  // a folder item that is the store itself: clean_folder_in
+}
+
+bool BackupStoreTest::is_store(const std::string& path) const {
+    const auto opened = OpenFolder::open_beneath_drive(path);
+    return opened && opened.value().identity() == *store_;
+}
+
+}  // namespace tesvane

@@ -1,0 +1,34 @@
+// The checks a path of the user's goes through before the engine writes or removes anything
+// there: its one canonical form, and whether it lies in the backup store whatever spelling
+// reaches it. The clean checks its items with them, the restore the originals it writes.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "platform/open_folder.h"
+
+namespace tesvane {
+
+// The one form of a path that is checked and then used; nothing for a path that is not fully
+// qualified on a drive.
+std::optional<std::string> canonical_item_path(const std::string& path);
+
+// Tells by the folders' own identity whether a canonical path lies in the backup store: a host
+// path into the prefix or another spelling of the store is still the store. Paths of one
+// folder come in runs, so the verdict on the last parent is kept.
+class BackupStoreTest {
+  public:
+    explicit BackupStoreTest(std::optional<platform::FileIdentity> store) : store_(store) {}
+
+    bool holds(const std::string& path);
+
+  private:
+    bool is_store(const std::string& path) const;
+
+    std::optional<platform::FileIdentity> store_;
+    std::string last_parent_;
+    bool parent_inside_ = false;
+};
+
+}  // namespace tesvane

@@ -1,0 +1,307 @@
+// The restore: every chosen copy of a set goes back to the original path its manifest
+// records, after the same checks as a clean's item (canonical path on drive C:, not
+// protected, not in the backup store, no link on the way). Missing folders are created
+// beneath the drive; an existing file is never overwritten.
+#include "backup_restore.h"
+
+#include <algorithm>
+
+#include "backup_manifest.h"
+#include "backup_sets.h"
+#include "cleaner_logic.h"
+#include "engine_log.h"
+#include "path_checks.h"
+#include "path_text.h"
+#include "progress_relay.h"
+#include "saturating.h"
+
+namespace tesvane {
+
+using platform::ErrorKind;
+using platform::OpenFolder;
+using platform::OsError;
+using platform::OsFailure;
+using platform::Result;
+
+namespace {
+
+// Past this many "(restored N)" names taken, the file is given up.
+constexpr int kMaxBesideNames = 1000;
+
+// "report.txt" -> "report (restored).txt", then "report (restored 2).txt"…
+std::string beside_name(std::string_view name, int number) {
+    const std::size_t dot = name.rfind('.');
+    const bool has_extension = dot != std::string_view::npos && dot > 0;
+    const std::string_view stem = has_extension ? name.substr(0, dot) : name;
+    const std::string_view extension = has_extension ? name.substr(dot) : "";
+    const std::string mark =
+        number == 1 ? " (restored)" : " (restored " + std::to_string(number) + ")";
+    return std::string(stem) + mark + std::string(extension);
+}
+
+bool same_original(const std::string& asked, const std::string& recorded) {
+    return asked == recorded || normalize_path(asked) == normalize_path(recorded);
+}
+
+// The copies asked for, in manifest order; an error entry for each original the set lacks.
+std::vector<const BackupCopy*> chosen_copies(const BackupSetRecord& record,
+                                             const std::vector<std::string>& originals,
+                                             std::vector<CleanError>& errors) {
+    std::vector<const BackupCopy*> chosen;
+    for (const BackupCopy& copy : record.copies) {
+        if (originals.empty() ||
+            std::any_of(originals.begin(), originals.end(), [&](const std::string& asked) {
+                return same_original(asked, copy.original);
+            })) {
+            chosen.push_back(&copy);
+        }
+    }
+    for (const std::string& asked : originals) {
+        if (std::none_of(record.copies.begin(), record.copies.end(), [&](const BackupCopy& copy) {
+                return same_original(asked, copy.original);
+            })) {
+            engine_log::warning("备份集中没有此文件: " + asked);
+            errors.push_back({asked, "备份集中没有此文件"});
+        }
+    }
+    return chosen;
+}
+
+// The open folders that copies go into: the last one is kept, as files of one folder come in
+// runs. Missing folders are created one at a time beneath the deepest one that exists.
+class TargetFolders {
+  public:
+    explicit TargetFolders(bool simulate) : simulate_(simulate) {}
+
+    // The folder at a canonical path on drive C:; nullptr in a simulation when it does not
+    // exist yet (a restore would create it).
+    Result<const OpenFolder*> at(const std::string& path) {
+        if (path != cached_path_) {
+            cached_path_.clear();
+            cached_.reset();
+            auto opened = open_or_create(path);
+            if (!opened) {
+                return opened.error();
+            }
+            cached_ = std::move(opened.value());
+            cached_path_ = path;
+        }
+        return cached_ ? &*cached_ : nullptr;
+    }
+
+  private:
+    Result<std::optional<OpenFolder>> open_or_create(const std::string& path) const {
+        auto opened = OpenFolder::open_beneath_drive(path);
+        if (opened || opened.error().kind != ErrorKind::not_found) {
+            if (!opened) {
+                return opened.error();
+            }
+            return std::optional(std::move(opened.value()));
+        }
+        std::vector<std::string> missing{std::string(file_name_of(path))};
+        std::string existing = platform::parent_path_text(path);
+        for (;;) {
+            opened = OpenFolder::open_beneath_drive(existing);
+            if (opened) {
+                break;
+            }
+            if (opened.error().kind != ErrorKind::not_found || existing.size() <= 3) {
+                return opened.error();
+            }
+            missing.emplace_back(file_name_of(existing));
+            existing = platform::parent_path_text(existing);
+        }
+        OpenFolder folder = std::move(opened.value());
+        // A file where a folder is missing is no folder to create.
+        if (folder.entry_status(missing.back())) {
+            return OsError{ErrorKind::other, "not a folder: " + folder.path_of(missing.back())};
+        }
+        if (simulate_) {
+            return std::optional<OpenFolder>();
+        }
+        for (auto name = missing.rbegin(); name != missing.rend(); ++name) {
+            auto made = folder.create_subfolder(*name);  // never through a link
+            if (!made) {
+                return made.error();
+            }
+            folder = std::move(made.value());
+        }
+        return std::optional(std::move(folder));
+    }
+
+    bool simulate_;
+    std::string cached_path_;
+    std::optional<OpenFolder> cached_;
+};
+
+class Restore {
+  public:
+    Restore(const CleanerLogic& engine, const RestoreRequest& request, SetReader& reader,
+            RestoreReport& report)
+        : engine_(engine),
+          request_(request),
+          reader_(reader),
+          report_(report),
+          targets_(request.simulate),
+          store_path_(canonical_item_path(engine.backup_dir())),
+          store_test_(identity_of(engine.backup_dir())) {}
+
+    void restore(const BackupCopy& copy) {
+        try {
+            restore_checked(copy);
+        } catch (const OsFailure& failure) {
+            engine_log::error("恢复文件 " + copy.original + " 失败: " + failure.what());
+            report_.errors.push_back({copy.original, failure.what()});
+        }
+    }
+
+    std::uint64_t last_size() const { return last_size_; }
+
+  private:
+    static std::optional<platform::FileIdentity> identity_of(const std::string& path) {
+        auto folder = OpenFolder::open_root(path);
+        return folder ? std::optional(folder.value().identity()) : std::nullopt;
+    }
+
+    // The original as a clean's item is checked; only a path the manifest spells in its one
+    // canonical form is taken ("C:\..\x" names C:\x, but no clean wrote it so). A ":" past
+    // the drive names a stream, which would write into a file that is there.
+    std::optional<std::string> checked_original(const std::string& original) {
+        const auto written = canonical_drive_path(original);
+        if (!written || *written != original || original.find(':', 2) != std::string::npos) {
+            return std::nullopt;
+        }
+        const auto checked = canonical_item_path(original);
+        if (!checked || checked->front() != 'C' || checked->size() <= 3 ||
+            !engine_._is_safe_path(*checked) ||
+            (store_path_ && is_within(*checked, *store_path_)) || store_test_.holds(*checked)) {
+            return std::nullopt;
+        }
+        return checked;
+    }
+
+    static void throw_if(const platform::Result<void>& result) {
+        if (!result) {
+            throw OsFailure(result.error());
+        }
+    }
+
+    void restore_checked(const BackupCopy& copy) {
+        last_size_ = 0;
+        const auto target = checked_original(copy.original);
+        if (!target) {
+            engine_log::warning("跳过不安全路径: " + copy.original);
+            report_.errors.push_back({copy.original, "不安全的路径"});
+            return;
+        }
+        const std::string copy_path = copy_path_in(reader_.set().path(), copy.copy);
+        auto source = reader_.locate(copy.copy);
+        if (!source) {
+            throw OsFailure(source.error());
+        }
+        const auto size = reader_.regular_file_size(source.value());
+        if (!size) {
+            throw OsFailure(size.error());
+        }
+        const std::string parent = platform::parent_path_text(*target);
+        const std::string name(file_name_of(*target));
+        auto folder = targets_.at(parent);
+        if (!folder) {
+            throw OsFailure(folder.error());
+        }
+        for (int number = 0; number <= kMaxBesideNames; ++number) {
+            const std::string candidate = number == 0 ? name : beside_name(name, number);
+            const bool taken = request_.simulate
+                                   ? exists_in(folder.value(), candidate)
+                                   : !copy_into(source.value(), folder.value(), candidate);
+            if (!taken) {
+                const std::string restored_to = join_path(parent, candidate);
+                engine_log::info((request_.simulate ? "模拟恢复文件: " : "已恢复文件: ") +
+                                 restored_to + " <- " + copy_path);
+                report_.restored.push_back({copy.original, restored_to, size.value()});
+                report_.restored_bytes = saturating_add(report_.restored_bytes, size.value());
+                last_size_ = size.value();
+                return;
+            }
+            if (request_.existing == ExistingFile::skip) {
+                engine_log::info("恢复时跳过已存在的文件: " + copy.original);
+                report_.skipped.push_back({copy.original, "文件已存在"});
+                return;
+            }
+        }
+        throw OsFailure(OsError{ErrorKind::already_exists, "no free name beside " + *target});
+    }
+
+    // In a simulation: whether anything is at the name (in a folder that exists).
+    static bool exists_in(const OpenFolder* folder, const std::string& name) {
+        if (folder == nullptr) {
+            return false;
+        }
+        const auto status = folder->entry_status(name);
+        if (!status && status.error().kind != ErrorKind::not_found) {
+            throw OsFailure(status.error());
+        }
+        return status.ok();
+    }
+
+    // False when the name is taken; the copy is made whole or not at all.
+    static bool copy_into(const SetReader::Located& source, const OpenFolder* folder,
+                          const std::string& name) {
+        const auto copied = source.folder->copy_file_to(source.name, *folder, name);
+        if (!copied && copied.error().kind == ErrorKind::already_exists) {
+            return false;
+        }
+        throw_if(copied);
+        return true;
+    }
+
+    const CleanerLogic& engine_;
+    const RestoreRequest& request_;
+    SetReader& reader_;
+    RestoreReport& report_;
+    TargetFolders targets_;
+    std::optional<std::string> store_path_;
+    BackupStoreTest store_test_;
+    std::uint64_t last_size_ = 0;
+};
+
+}  // namespace
+
+RestoreReport CleanerLogic::restore_backup(const RestoreRequest& request) const {
+    auto opened = open_store_set(backup_dir_, request.set_folder);
+    if (!opened) {
+        throw OsFailure(opened.error());
+    }
+    const std::string set_path = opened.value().set.path();
+    const auto manifest = read_backup_manifest(set_path);
+    if (!manifest) {
+        throw OsFailure(
+            OsError{ErrorKind::other, "not restorable: no backup manifest: " + set_path});
+    }
+    RestoreReport report{.simulated = request.simulate};
+    const std::vector<const BackupCopy*> chosen =
+        chosen_copies(manifest.value(), request.originals, report.errors);
+    engine_log::info("开始恢复 " + std::to_string(chosen.size()) + " 个文件");
+
+    SetReader reader(std::move(opened.value().set));
+    Restore restore(*this, request, reader, report);
+    ProgressRelay relay(progress_observer());
+    RestoreProgress progress{.files_total = chosen.size()};
+    for (const BackupCopy* copy : chosen) {
+        if (start_cancellable().load(std::memory_order_relaxed)) {
+            report.cancelled = true;
+            engine_log::info("恢复已取消");
+            break;
+        }
+        restore.restore(*copy);
+        ++progress.files_done;
+        progress.bytes_restored = saturating_add(progress.bytes_restored, restore.last_size());
+        relay.offer([&] { return progress; });
+    }
+    engine_log::info("恢复完成，恢复: " + std::to_string(report.restored_bytes) +
+                     " 字节，错误: " + std::to_string(report.errors.size()));
+    relay.finish([&] { return progress; });
+    return report;
+}
+
+}  // namespace tesvane

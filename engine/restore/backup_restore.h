@@ -1,0 +1,50 @@
+// Putting the copies of a backup set back where they came from: the request, what it did and
+// the files a set holds. The operations themselves belong to CleanerLogic (restore_backup,
+// backup_set_files, delete_backup_set).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "clean_report.h"
+#include "progress.h"
+
+namespace tesvane {
+
+// What happens when a file is already at the original path: it is never overwritten.
+enum class ExistingFile { restore_beside, skip };
+
+struct RestoreRequest {
+    std::string set_folder{};              // a set folder (BackupEntry::path)
+    std::vector<std::string> originals{};  // original paths to restore; empty: the whole set
+    bool simulate = false;                 // report what would happen, touch nothing
+    ExistingFile existing = ExistingFile::restore_beside;
+};
+
+struct RestoredFile {
+    std::string original{};     // the path the manifest records
+    std::string restored_to{};  // the original, or "name (restored).ext" beside it
+    std::uint64_t size = 0;
+
+    bool operator==(const RestoredFile&) const = default;
+};
+
+struct RestoreReport {
+    std::vector<RestoredFile> restored{};  // in manifest order; a simulation: what would be
+    std::vector<CleanError> skipped{};     // originals that exist, left alone (skip policy)
+    std::vector<CleanError> errors{};      // refused or failed, path = the original
+    std::uint64_t restored_bytes = 0;
+    bool simulated = false;
+    bool cancelled = false;
+};
+
+// One copy of a set as the window lists it.
+struct BackupSetFile {
+    std::string original;
+    std::string copy_path;   // the copy inside the set folder
+    std::uint64_t size = 0;  // of the copy; 0 when it is missing
+};
+
+}  // namespace tesvane

@@ -1,0 +1,157 @@
+// Opening a set of the store and its copies, the files a set holds, and removing a set.
+#include "backup_sets.h"
+
+#include "backup_manifest.h"
+#include "backup_restore.h"
+#include "cleaner_logic.h"
+#include "engine_log.h"
+#include "path_text.h"
+
+namespace tesvane {
+
+using platform::ErrorKind;
+using platform::OpenFolder;
+using platform::OsError;
+using platform::Result;
+
+namespace {
+
+std::string without_trailing_separators(std::string path) {
+    while (path.size() > 1 && (path.back() == '\\' || path.back() == '/') &&
+           !(path.size() == 3 && path[1] == ':')) {
+        path.pop_back();
+    }
+    return path;
+}
+
+OsError not_in_store(const std::string& set_folder, const std::string& backup_dir) {
+    return OsError{ErrorKind::not_contained,
+                   "not a backup set in the backup folder " + backup_dir + ": " + set_folder};
+}
+
+}  // namespace
+
+Result<StoreSet> open_store_set(const std::string& backup_dir, const std::string& set_folder) {
+    const std::string path = without_trailing_separators(set_folder);
+    const std::string name(file_name_of(path));
+    if (name.empty() || name == "." || name == ".." || name.find(':') != std::string::npos ||
+        path == name) {
+        return not_in_store(set_folder, backup_dir);
+    }
+    auto store = OpenFolder::open_root(backup_dir);
+    if (!store) {
+        return OsError{store.error().kind,
+                       "the backup folder " + backup_dir + ": " + store.error().description};
+    }
+    const auto parent = OpenFolder::open_root(platform::parent_path_text(path));
+    if (!parent || !(parent.value().identity() == store.value().identity())) {
+        return not_in_store(set_folder, backup_dir);
+    }
+    auto set = store.value().open_subfolder(name);  // never through a link
+    if (!set) {
+        return OsError{set.error().kind, set_folder + ": " + set.error().description};
+    }
+    return StoreSet{std::move(store.value()), name, std::move(set.value())};
+}
+
+std::vector<std::string> copy_components(std::string_view copy) {
+    std::vector<std::string> components;
+    std::size_t start = 0;
+    while (start <= copy.size()) {
+        const std::size_t end = std::min(copy.find_first_of("\\/", start), copy.size());
+        components.emplace_back(copy.substr(start, end - start));
+        start = end + 1;
+    }
+    return components;
+}
+
+std::string copy_path_in(const std::string& set_folder, std::string_view copy) {
+    std::string path = set_folder;
+    for (const std::string& component : copy_components(copy)) {
+        path = join_path(path, component);
+    }
+    return path;
+}
+
+Result<SetReader::Located> SetReader::locate(std::string_view copy) {
+    std::vector<std::string> names = copy_components(copy);
+    std::string name = std::move(names.back());
+    names.pop_back();
+    if (names != open_names_ || (!names.empty() && !folder_)) {
+        folder_.reset();
+        open_names_.clear();
+        for (const std::string& folder_name : names) {
+            auto next = (folder_ ? *folder_ : set_).open_subfolder(folder_name);
+            if (!next) {
+                folder_.reset();
+                return next.error();
+            }
+            folder_ = std::move(next.value());
+        }
+        open_names_ = std::move(names);
+    }
+    return Located{folder_ ? &*folder_ : &set_, std::move(name)};
+}
+
+Result<std::uint64_t> SetReader::regular_file_size(const Located& located) const {
+    const auto status = located.folder->entry_status(located.name);
+    if (!status) {
+        return status.error();
+    }
+    if (status.value().is_link || status.value().type != platform::FileType::file) {
+        return OsError{ErrorKind::other, "the copy is not a regular file"};
+    }
+    return status.value().size;
+}
+
+Result<std::vector<BackupSetFile>> CleanerLogic::backup_set_files(
+    const std::string& set_folder) const {
+    auto opened = open_store_set(backup_dir_, set_folder);
+    if (!opened) {
+        return opened.error();
+    }
+    const std::string set_path = opened.value().set.path();
+    const auto manifest = read_backup_manifest(set_path);
+    if (!manifest) {
+        return OsError{ErrorKind::other, "not restorable: no backup manifest: " + set_path};
+    }
+    SetReader reader(std::move(opened.value().set));
+    std::vector<BackupSetFile> files;
+    files.reserve(manifest.value().copies.size());
+    for (const BackupCopy& copy : manifest.value().copies) {
+        std::uint64_t size = 0;
+        if (const auto located = reader.locate(copy.copy)) {
+            const auto regular = reader.regular_file_size(located.value());
+            size = regular ? regular.value() : 0;
+        }
+        files.push_back({copy.original, copy_path_in(set_path, copy.copy), size});
+    }
+    return files;
+}
+
+Result<void> CleanerLogic::delete_backup_set(const std::string& set_folder) const {
+    std::string path;
+    std::string name;
+    // The set's own handle is closed before removal: Windows keeps a held folder.
+    auto store = [&]() -> Result<OpenFolder> {
+        auto opened = open_store_set(backup_dir_, set_folder);
+        if (!opened) {
+            return opened.error();
+        }
+        path = opened.value().set.path();
+        name = opened.value().name;
+        return std::move(opened.value().store);
+    }();
+    if (!store) {
+        engine_log::error("删除备份失败: " + set_folder + ", " + store.error().description);
+        return store.error();
+    }
+    if (auto removed = platform::remove_tree_in(store.value(), name); !removed) {
+        engine_log::error("删除备份失败: " + path + ", " + removed.error().description);
+        return removed.error();
+    }
+    engine_log::info("已删除备份: " + path);
+    return {};
+}
+
+}  // namespace tesvane
