@@ -296,15 +296,19 @@ TEST_F(RestoreBackup, DeleteRemovesOneSetOfTheBackupFolderOnly) {
     testing::write_file_at(join_path(scratch_.make_folder("backups\\20240101_120000\\sub"), "x"),
                            "x");
     const std::string outside = scratch_.make_folder("work\\20240101_120000");
+    // A folder of the user's in the backup folder, with no manifest: never the store's to remove.
+    const std::string theirs = scratch_.make_folder("backups\\20240102_120000");
+    testing::write_file_at(join_path(theirs, "mine.txt"), "mine");
     testing::LogCapture log;
 
-    for (const std::string& refused :
-         {outside, backup_dir_, work_, join_path(backup_dir_, ".."), join_path(set, "sub")}) {
+    for (const std::string& refused : {outside, theirs, backup_dir_, work_,
+                                       join_path(backup_dir_, ".."), join_path(set, "sub")}) {
         EXPECT_FALSE(engine_.delete_backup_set(refused)) << refused;
     }
     EXPECT_TRUE(engine_.delete_backup_set(set));
     EXPECT_FALSE(platform::exists(set));
     EXPECT_TRUE(platform::is_directory(outside));
+    EXPECT_EQ(contents_of(join_path(theirs, "mine.txt")), "mine");
     EXPECT_TRUE(platform::is_directory(backup_dir_));
     EXPECT_EQ(log.messages().back(), logged("已删除备份: " + set));
 }

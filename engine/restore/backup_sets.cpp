@@ -140,6 +140,10 @@ Result<void> CleanerLogic::delete_backup_set(const std::string& set_folder) cons
         }
         path = opened.value().set.path();
         name = opened.value().name;
+        // Only the store's own sets: a backup folder the user chose may hold folders of theirs.
+        if (!read_backup_manifest(path)) {
+            return OsError{ErrorKind::other, "not a backup set of Tesvane: no manifest: " + path};
+        }
         return std::move(opened.value().store);
     }();
     if (!store) {
