@@ -35,6 +35,8 @@ TEST(KeepList, KeepsAPathAndEverythingBeneathItIgnoringLetterCase) {
         {"C:\\Users\\me\\downloads", false, true},
         {"C:\\Users\\me\\downloads\\X.ISO", true, false},
         {"C:\\Users\\me\\downloads\\x.iso.part", false, false},
+        {"C:\\Users\\me\\downloads\\x.iso::$DATA", true, false},
+        {"C:\\Users\\me\\downloads\\x.iso:hidden", true, false},
         {"D:\\a", false, false},
     };
     for (const Case& c : cases) {
@@ -128,6 +130,13 @@ TEST_F(SettingsFile, InvalidFileIsPutAsideWithOneWarning) {
         EXPECT_FALSE(platform::exists(path_)) << text;
         EXPECT_EQ(read(bad_), text);
     }
+
+    // A folder named by mistake is no file to put aside.
+    const std::string inside = scratch_.write_file("settings.json\\mine.txt", "x");
+    testing::LogCapture log;
+    EXPECT_EQ(load_settings(path_), Settings{});
+    EXPECT_EQ(log.records().size(), 1u);
+    EXPECT_TRUE(platform::is_regular_file(inside));
 }
 
 TEST_F(SettingsFile, SaveThenLoadRoundTripsAndKeepsUnknownKeys) {

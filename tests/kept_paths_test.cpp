@@ -128,6 +128,8 @@ TEST_F(KeptPaths, CleanRefusesKeptItemsAndTouchesNothingElse) {
     EXPECT_TRUE(platform::exists(inside));
     EXPECT_TRUE(platform::exists(canary));
     EXPECT_EQ(log.messages()[1], testing::logged("跳过用户保留的路径: " + kept));
+    // Nor does the scan offer a bin whose emptying would take a kept file.
+    EXPECT_TRUE(scan(&CleanerLogic::_scan_recycle_bin, "recycle").empty());
 }
 
 }  // namespace

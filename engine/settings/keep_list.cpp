@@ -47,8 +47,10 @@ bool KeepList::keeps(std::string_view path) const {
     if (paths_.empty()) {
         return false;
     }
+    // A stream of a file ("x.iso:s", "x.iso::$DATA") is that file to Windows.
+    const std::size_t stream = path.find(':', 2);
     // The path, then each folder above it up to the drive's root ("C:\").
-    for (std::string_view candidate = path;;) {
+    for (std::string_view candidate = path.substr(0, stream);;) {
         if (lists(candidate)) {
             return true;
         }

@@ -25,7 +25,8 @@ class KeepList {
     // left out.
     explicit KeepList(const std::vector<std::string>& paths);
     bool empty() const { return paths_.empty(); }
-    // Whether the canonical path is kept: it, or a folder above it, is on the list.
+    // Whether the canonical path is kept: it, or a folder above it, is on the list. A named
+    // stream ("x.iso:s") is taken for its file.
     bool keeps(std::string_view path) const;
     // Whether something on the list lies strictly beneath the canonical folder.
     bool keeps_beneath(std::string_view folder) const;

@@ -76,11 +76,15 @@ Settings load_settings(const std::string& path) {
     if (parsed.problem.empty()) {
         return std::move(parsed.settings);
     }
-    const std::string aside = path + ".bad";
-    const auto moved = platform::rename_replacing(path, aside);
-    engine_log::warning("设置文件无效，已忽略: " + path + ": " + parsed.problem +
-                        (moved ? "，已改名为 " + aside
-                               : "，无法改名为 " + aside + ": " + moved.error().description));
+    // Only a file is put aside: a folder or device named by mistake stays where it is.
+    std::string outcome = "，不是文件，未改名";
+    if (platform::is_regular_file(path)) {
+        const std::string aside = path + ".bad";
+        const auto moved = platform::rename_replacing(path, aside);
+        outcome = moved ? "，已改名为 " + aside
+                        : "，无法改名为 " + aside + ": " + moved.error().description;
+    }
+    engine_log::warning("设置文件无效，已忽略: " + path + ": " + parsed.problem + outcome);
     return {};
 }
 

@@ -23,7 +23,8 @@ std::string default_settings_path(const platform::Environment& environment);
 // Reads the file. Missing: empty settings, nothing logged. Unreadable or invalid (not JSON, not
 // an object, "keep" not an array of strings, a kept text that is no full path on a drive): one
 // WARNING in the engine log, empty settings, and the file is renamed to "<path>.bad" (replacing
-// an older .bad) so that the next save does not overwrite what the user may want back.
+// an older .bad) so that the next save does not overwrite what the user may want back. A folder
+// or device at the path is only warned about, never moved.
 Settings load_settings(const std::string& path);
 
 // Writes {"keep": [...]} atomically (platform::replace_file_atomically), creating the folder.
