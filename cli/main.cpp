@@ -11,9 +11,11 @@
 #include "engine_log.h"
 #include "items_input.h"
 #include "json_output.h"
+#include "keep_command.h"
 #include "restore_command.h"
 #include "scan_summary.h"
 #include "scan_tasks.h"
+#include "settings_file.h"
 
 namespace {
 
@@ -39,6 +41,7 @@ struct CleanRequest {
     std::string backup_dir;
     std::string items_file;
     std::vector<std::string> categories;
+    std::vector<std::string> keep;  // from the settings file
     bool all = false;
     tesvane::cli::DisplayChoice display;
 };
@@ -100,6 +103,7 @@ tesvane::ScanResults scan_only(const tesvane::CleanerLogic& engine,
 
 int clean(const CleanRequest& request, std::vector<tesvane::ScanItem> items) {
     tesvane::CleanerLogic engine;
+    engine.set_options({.keep = request.keep});  // before the scan, which leaves them out too
     tesvane::cli::CommandWatch watch(engine, request.display, request.simulate);
     try {
         if (request.items_file.empty()) {
@@ -161,6 +165,12 @@ int run(int argc, char** argv) {
     CLI::App app{"Tesvane: finds and cleans reclaimable space on drive C:", "tesvane-cli"};
     app.set_version_flag("--version", std::string("tesvane-cli ") + TESVANE_VERSION);
     app.require_subcommand(1);
+    // Given before or after the command.
+    app.fallthrough();
+    std::string settings_path =
+        tesvane::default_settings_path(tesvane::platform::process_environment());
+    app.add_option("--settings", settings_path, "The settings file, with the keep list")
+        ->capture_default_str();
 
     auto* disk = app.add_subcommand("disk", "Print the usage of drive C: in GiB");
     auto* config = app.add_subcommand("config", "Print the engine state after construction");
@@ -191,6 +201,9 @@ int run(int argc, char** argv) {
                               "Clean this category of a fresh scan (repeatable)");
     clean_command->add_flag("--all", request.all, "Clean every item of a fresh scan");
     add_display_flags(*clean_command, request.display);
+
+    tesvane::cli::KeepCommand keep;
+    tesvane::cli::add_keep_command(app, keep);
 
     auto* backups = app.add_subcommand("backups", "Print the backup sets");
     auto* prune = app.add_subcommand("prune-backups", "Apply backup retention");
@@ -228,9 +241,20 @@ int run(int argc, char** argv) {
         items = check_clean_request(request);
     }
     scan_categories = checked_categories(scan_categories);
+    if (keep.command->parsed()) {
+        try {
+            tesvane::cli::check_keep_request(keep);
+        } catch (const std::invalid_argument& failure) {
+            throw UsageError(failure.what());
+        }
+    }
 
     tesvane::engine_log::open_file();
+    if (keep.command->parsed()) {
+        return tesvane::cli::run_keep_command(keep, settings_path);
+    }
     if (clean_command->parsed()) {
+        request.keep = tesvane::load_settings(settings_path).keep;
         return clean(request, std::move(items));
     }
     if (restore->parsed()) {
@@ -246,6 +270,7 @@ int run(int argc, char** argv) {
     } else if (config->parsed()) {
         print(tesvane::cli::engine_state_to_json(engine));
     } else if (scan->parsed()) {
+        engine.set_options({.keep = tesvane::load_settings(settings_path).keep});
         tesvane::ScanResults results;
         tesvane::cli::CommandWatch watch(engine, scan_display, false);
         try {

@@ -91,6 +91,16 @@ void CleanerLogic::set_options(const OptionsUpdate& update) {
     if (update.max_backup_size) {
         max_backup_size_ = *update.max_backup_size;
     }
+    if (update.keep) {
+        std::vector<std::string> canonical;
+        for (const std::string& path : *update.keep) {
+            if (auto kept = canonical_keep_path(path)) {
+                canonical.push_back(std::move(*kept));
+            }
+        }
+        keep_list_ = KeepList(canonical);
+        options_.keep = keep_list_.paths();
+    }
 }
 
 DiskUsage CleanerLogic::get_disk_info() const {

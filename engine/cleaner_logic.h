@@ -16,6 +16,7 @@
 #include "clean_report.h"
 #include "disk_usage.h"
 #include "engine_options.h"
+#include "keep_list.h"
 #include "platform/platform.h"
 #include "progress.h"
 #include "scan_results.h"
@@ -31,7 +32,8 @@ class CleanerLogic {
     explicit CleanerLogic(const platform::Environment& environment, bool create_backup_dir = true);
 
     // Merges the given options; a non-empty backup_dir also becomes the backup folder, which
-    // is created when nothing exists at that path unless the update says otherwise.
+    // is created when nothing exists at that path unless the update says otherwise. A keep
+    // list replaces the one before, in canonical form. Only while nothing runs.
     void set_options(const OptionsUpdate& update);
 
     DiskUsage get_disk_info() const;
@@ -134,6 +136,8 @@ class CleanerLogic {
                                    const std::optional<std::string>& backup_set) const;
 
     const EngineOptions& options() const { return options_; }
+    // What the scans leave out and the cleans leave in place (options().keep).
+    const KeepList& keep_list() const { return keep_list_; }
     const std::vector<std::string>& safe_paths() const { return safe_paths_; }
     const std::string& backup_dir() const { return backup_dir_; }
     std::int64_t max_backups() const { return max_backups_; }
@@ -153,6 +157,7 @@ class CleanerLogic {
     const platform::Environment& environment_;  // not owned
     EngineOptions options_;
     std::vector<std::string> safe_paths_;
+    KeepList keep_list_;
     std::string backup_dir_;
     std::int64_t max_backups_ = 5;
     std::int64_t max_backup_size_ = 1073741824;

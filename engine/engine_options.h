@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace tesvane {
 
@@ -13,6 +14,8 @@ struct EngineOptions {
     // The folder last chosen in the window, kept as given; the engine works with the
     // backup_dir attribute instead.
     std::optional<std::string> backup_dir;
+    // The user's keep list, canonical (canonical_keep_path), sorted, without repeats.
+    std::vector<std::string> keep{};
 };
 
 // Any subset of the options and retention limits; members left empty keep their values.
@@ -22,6 +25,8 @@ struct OptionsUpdate {
     std::optional<std::string> backup_dir{};
     std::optional<std::int64_t> max_backups{};
     std::optional<std::int64_t> max_backup_size{};
+    // Replaces the keep list; texts that are no full path on a drive are left out.
+    std::optional<std::vector<std::string>> keep{};
     // Whether a new backup_dir is created when nothing exists there; a caller that only reads
     // or prunes the store turns this off.
     bool create_backup_dir = true;

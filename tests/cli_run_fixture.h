@@ -1,6 +1,6 @@
 // The fixture of the tesvane-cli end-to-end tests: runs the native program with a scratch
 // folder as its Wine prefix, its temporary folder (where the default backup folder goes) and
-// its working folder (the log).
+// its working folder (the log); its settings folder lies in it too.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -57,10 +57,12 @@ class CliRun : public ::testing::Test {
     // ("NAME=value") set besides.
     std::vector<std::string> env_arguments(const std::vector<std::string>& arguments,
                                            const std::vector<std::string>& variables = {}) const {
-        std::vector<std::string> command = {"-C", scratch_.string(),
+        std::vector<std::string> command = {"-C",
+                                            scratch_.string(),
                                             "WINEPREFIX=" + (scratch_ / "prefix").string(),
                                             "TMPDIR=" + (scratch_ / "tmp").string(),
-                                            "XDG_DATA_HOME=" + (scratch_ / "xdg").string()};
+                                            "XDG_DATA_HOME=" + (scratch_ / "xdg").string(),
+                                            "XDG_CONFIG_HOME=" + (scratch_ / "config").string()};
         command.insert(command.end(), variables.begin(), variables.end());
         command.push_back(kCli);
         command.insert(command.end(), arguments.begin(), arguments.end());

@@ -36,6 +36,7 @@ class ScanFixture : public ::testing::Test {
     std::vector<ScanItem> scan(Scanner scanner, std::string_view key) {
         CleanerLogic engine(environment_);
         engine.set_clock([this] { return now_; });
+        engine.set_options({.keep = keep_});
         ScanResults results;
         (engine.*scanner)(results);
         for (std::size_t index = 0; index < kCategoryCount; ++index) {
@@ -52,6 +53,7 @@ class ScanFixture : public ::testing::Test {
     FakeEnvironment environment_;
     platform::FileTime now_;
     DriveLayout layout_;
+    std::vector<std::string> keep_;  // the user's keep list
 };
 
 using PathAndSize = std::pair<std::string, std::uint64_t>;

@@ -132,7 +132,8 @@ CleanReport CleanerLogic::clean_selected(const std::vector<ScanItem>& items) con
                                .backup = backup ? &*backup : nullptr,
                                .backup_store = identity_of_folder(backup_dir_),
                                .left_in_place = &report.errors,
-                               .monitor = &monitor};
+                               .monitor = &monitor,
+                               .keep = &keep_list_};
     BackupStoreTest store_test(context.backup_store);
 
     const auto clean_item = [&](const ScanItem& item) {
@@ -144,6 +145,13 @@ CleanReport CleanerLogic::clean_selected(const std::vector<ScanItem>& items) con
             (item.type == "recycle" && !is_recycle_bin_path(*checked))) {
             engine_log::warning("跳过不安全路径: " + path);
             report.errors.push_back({path, "不安全的路径"});
+            return;
+        }
+        // Emptying the bin cannot spare what the user keeps inside it.
+        if (keep_list_.keeps(*checked) ||
+            (item.type == "recycle" && keep_list_.keeps_beneath(*checked))) {
+            engine_log::warning("跳过用户保留的路径: " + path);
+            report.errors.push_back({path, "用户保留的路径"});
             return;
         }
         if (item.type == "recycle") {
@@ -217,6 +225,9 @@ std::uint64_t clean_alone(const std::string& path, bool folder, const CleanConte
     if (!checked) {
         throw OsFailure(OsError{ErrorKind::other, "不安全的路径"});
     }
+    if (context.keep != nullptr && context.keep->keeps(*checked)) {
+        throw OsFailure(OsError{ErrorKind::other, "用户保留的路径"});
+    }
     auto parent = OpenFolder::open_beneath_drive(platform::parent_path_text(*checked));
     const std::string_view name = file_name_of(*checked);
     const auto status = parent ? parent.value().entry_status(name)
@@ -237,7 +248,8 @@ std::uint64_t CleanerLogic::_clean_file(const std::string& file_path,
                        {.simulate = options_.simulate,
                         .backup = backup ? &*backup : nullptr,
                         .backup_store = std::nullopt,
-                        .left_in_place = nullptr});
+                        .left_in_place = nullptr,
+                        .keep = &keep_list_});
 }
 
 std::uint64_t CleanerLogic::_clean_directory(const std::string& dir_path,
@@ -247,7 +259,8 @@ std::uint64_t CleanerLogic::_clean_directory(const std::string& dir_path,
                        {.simulate = options_.simulate,
                         .backup = backup ? &*backup : nullptr,
                         .backup_store = identity_of_folder(backup_dir_),
-                        .left_in_place = nullptr});
+                        .left_in_place = nullptr,
+                        .keep = &keep_list_});
 }
 
 }  // namespace tesvane

@@ -73,6 +73,12 @@ class FolderClean {
             return false;
         }
         Level level{.name = std::move(name), .identity = current_->identity()};
+        // Kept entries are neither entered nor removed, and their folder stays: what the user
+        // asked for, so nothing is reported.
+        if (context_.keep != nullptr &&
+            leave_out_kept(*context_.keep, current_->path(), listing.value())) {
+            level.everything_removed = false;
+        }
         for (DirEntry& entry : listing.value()) {
             if (entry.type == FileType::directory && !entry.is_link) {
                 level.subfolders.push_back(std::move(entry.name));

@@ -12,6 +12,7 @@
 #include "backup_copies.h"
 #include "clean_monitor.h"
 #include "clean_report.h"
+#include "keep_list.h"
 #include "platform/open_folder.h"
 
 namespace tesvane {
@@ -24,6 +25,9 @@ struct CleanContext {
     // Not owned; null: no reports, no cancel. With one, a cancelled clean throws
     // OperationCancelled before the next file is touched.
     CleanMonitor* monitor = nullptr;
+    // Not owned; null: nothing kept. A folder clean leaves what it keeps, and the folders on
+    // the way to it, where they are.
+    const KeepList* keep = nullptr;
 };
 
 // Before a file is touched: stops a cancelled clean (OperationCancelled).

@@ -121,6 +121,9 @@ Result<std::string> read_small_file(const std::string& path, std::uint64_t max_b
 // then renamed over it. A link at `path` is replaced, never written through.
 Result<void> replace_file_atomically(const std::string& path, std::string_view contents);
 
+// Renames the file `from` to `to`, replacing a file already there; both in one folder.
+Result<void> rename_replacing(const std::string& from, const std::string& to);
+
 // ---- Recycle bin -------------------------------------------------------------------------
 
 // SHFileOperationW with FO_DELETE and FOF_ALLOWUNDO | FOF_NOCONFIRMATION for one file.
@@ -171,6 +174,11 @@ std::string platform_temp_folder();
 // $TMPDIR when it names such a folder of the host, outside the Wine prefix and its drive C:,
 // which the scanners read (Wine's TEMP lies there). Otherwise platform_temp_folder().
 std::string user_temp_folder(const Environment& environment);
+
+// The folder of Tesvane's own settings: Windows "%APPDATA%\Tesvane"; POSIX
+// "$XDG_CONFIG_HOME/tesvane" for an absolute XDG_CONFIG_HOME, else "$HOME/.config/tesvane" (a
+// host path). Empty when the environment names no such folder.
+std::string user_settings_folder(const Environment& environment);
 
 // Broken-down local time; thread-safe.
 std::tm to_local_tm(FileTime time);

@@ -1,5 +1,6 @@
-// POSIX: small whole-file reads and atomic replacement (the backup set manifests), and the
-// user's temporary folder, which must lie on the host, outside the Wine prefix.
+// POSIX: small whole-file reads, atomic replacement and renames (the backup set manifests,
+// the settings file), the user's settings folder and the user's temporary folder, which must
+// lie on the host, outside the Wine prefix.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -151,6 +152,25 @@ Result<void> replace_file_atomically(const std::string& path, std::string_view c
     if (FileDescriptor parent(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
         parent.valid()) {
         ::fsync(parent.get());
+    }
+    return {};
+}
+
+Result<void> rename_replacing(const std::string& from, const std::string& to) {
+    if (::rename(native_path(from).c_str(), native_path(to).c_str()) != 0) {
+        return last_error();
+    }
+    return {};
+}
+
+std::string user_settings_folder(const Environment& environment) {
+    // A relative XDG_CONFIG_HOME is invalid and ignored, as the base directory rules say.
+    if (const auto config = environment.get("XDG_CONFIG_HOME");
+        config && config->starts_with('/')) {
+        return join_native(*config, "tesvane");
+    }
+    if (const auto home = environment.get("HOME"); home && home->starts_with('/')) {
+        return join_native(join_native(*home, ".config"), "tesvane");
     }
     return {};
 }

@@ -1,5 +1,5 @@
-// Windows: small whole-file reads and atomic replacement (the backup set manifests), and the
-// user's temporary folder.
+// Windows: small whole-file reads, atomic replacement and renames (the backup set manifests,
+// the settings file), the user's settings folder and the user's temporary folder.
 #include <algorithm>
 #include <atomic>
 
@@ -98,6 +98,23 @@ Result<void> replace_file_atomically(const std::string& path, std::string_view c
         ::DeleteFileW(temporary_path.c_str());
     }
     return written;
+}
+
+Result<void> rename_replacing(const std::string& from, const std::string& to) {
+    if (!::MoveFileExW(native_path(from).c_str(), native_path(to).c_str(),
+                       MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+        return last_error();
+    }
+    return {};
+}
+
+std::string user_settings_folder(const Environment& environment) {
+    const auto app_data = environment.get("APPDATA");
+    if (!app_data || app_data->empty()) {
+        return {};
+    }
+    const bool separated = app_data->back() == '\\' || app_data->back() == '/';
+    return *app_data + (separated ? "Tesvane" : "\\Tesvane");
 }
 
 std::string user_temp_folder(const Environment& environment) {

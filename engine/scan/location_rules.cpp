@@ -116,7 +116,8 @@ LocationScan::LocationScan(const CleanerLogic& engine, const LocationScanner& sc
       monitor_(monitor),
       category_(category_index(scanner.key).value_or(0)),
       cutoff_(local_wall_clock(engine.now()) - std::chrono::duration_cast<WallClock>(30 * kDay)),
-      backup_store_(engine.backup_dir()) {}
+      backup_store_(engine.backup_dir()),
+      keep_(engine.keep_list()) {}
 
 void LocationScan::run() {
     for (const Location& location : scanner_.locations) {
@@ -129,7 +130,11 @@ std::string LocationScan::expand(std::string_view text) const {
 }
 
 bool LocationScan::passes_location_test(const std::string& path) const {
-    return !backup_store_.contains(path) && platform::exists(path) &&
+    const auto kept = [this](const std::string& location) {
+        const auto canonical = keep_.empty() ? std::nullopt : canonical_drive_path(location);
+        return canonical && keep_.keeps(*canonical);
+    };
+    return !backup_store_.contains(path) && !kept(path) && platform::exists(path) &&
            (!scanner_.safe_path_test || engine_._is_safe_path(path));
 }
 
@@ -166,13 +171,13 @@ void LocationScan::warn_location(const std::string& path, const OsError& error) 
 
 platform::Result<std::vector<DirEntry>> LocationScan::list(const std::string& folder) const {
     if (monitor_ == nullptr) {
-        return backup_store_.list(folder, [this](const std::string& unfenced) {
+        return fenced_list(folder, [this](const std::string& unfenced) {
             return shared_ ? shared_->list_and_keep(unfenced) : platform::list_directory(unfenced);
         });
     }
     monitor_->folder_listed(category_, items_.size());
     const std::atomic<bool>* stop = monitor_->cancel_flag();
-    auto listing = backup_store_.list(folder, [this, stop](const std::string& unfenced) {
+    auto listing = fenced_list(folder, [this, stop](const std::string& unfenced) {
         return shared_ ? shared_->list_and_keep(unfenced, stop)
                        : platform::list_directory(unfenced, stop);
     });

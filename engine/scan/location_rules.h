@@ -11,6 +11,7 @@
 
 #include "excluded_tree.h"
 #include "folder_walk.h"
+#include "keep_list.h"
 #include "local_time.h"
 #include "platform/platform.h"
 #include "scan_results.h"
@@ -104,8 +105,8 @@ class LocationScan {
     void run();
 
     std::string expand(std::string_view text) const;
-    // Lies outside the backup store, exists, and (unless the row says existence only)
-    // _is_safe_path accepts it.
+    // Lies outside the backup store and the user's keep list, exists, and (unless the row says
+    // existence only) _is_safe_path accepts it.
     bool passes_location_test(const std::string& path) const;
 
     // Reads one expanded location by `rule` after the location test, logging the location
@@ -128,6 +129,19 @@ class LocationScan {
     // The engine's backup folder and everything beneath it, which no scanner reads.
     const ExcludedTree& backup_store() const { return backup_store_; }
 
+    // Lists `folder` with `list` as every scanner sees it: without the backup store (see
+    // ExcludedTree::list) and without what the user keeps, so that no walk enters a kept
+    // folder, lists a kept file or counts either in a folder's size.
+    template <typename List>
+    platform::Result<std::vector<platform::DirEntry>> fenced_list(const std::string& folder,
+                                                                  List&& list) const {
+        auto listing = backup_store_.list(folder, std::forward<List>(list));
+        if (listing) {
+            leave_out_kept(keep_, folder, listing.value());
+        }
+        return listing;
+    }
+
   private:
     void walk(const std::string& root, const FolderVisitor& visit) const;
     void aggregate(const std::string& path);
@@ -145,6 +159,7 @@ class LocationScan {
     std::size_t category_;          // the position of the scanner's key
     WallClock cutoff_;              // the start time, read once, less 30 days
     ExcludedTree backup_store_;     // the engine's backup folder, folded once
+    const KeepList& keep_;          // the engine's; not owned
 };
 
 }  // namespace tesvane

@@ -155,7 +155,8 @@ void CleanerLogic::_scan_large_files(ScanResults& results) const {
                kExcludedFolders.end();
     };
     // The folders other scanners of this scan have listed already are not read again; the
-    // backup store is never listed. Each folder is counted, and a cancelled scan stops here.
+    // backup store and what the user keeps are never listed. Each folder is counted, and a
+    // cancelled scan stops here.
     SharedListings* shared = results.shared_listings();
     ScanMonitor* monitor = results.monitor();
     const ListFolder list = [&scan, shared, monitor](const std::string& folder) {
@@ -164,11 +165,10 @@ void CleanerLogic::_scan_large_files(ScanResults& results) const {
             monitor->large_file_folder_read();
             stop = monitor->cancel_flag();
         }
-        auto listing =
-            scan.backup_store().list(folder, [shared, stop](const std::string& unfenced) {
-                return shared ? shared->take_or_list(unfenced, stop)
-                              : platform::list_directory(unfenced, stop);
-            });
+        auto listing = scan.fenced_list(folder, [shared, stop](const std::string& unfenced) {
+            return shared ? shared->take_or_list(unfenced, stop)
+                          : platform::list_directory(unfenced, stop);
+        });
         if (monitor != nullptr) {
             monitor->stop_if_cancelled();  // a listing cut short is no folder's contents
         }

@@ -1,0 +1,136 @@
+// The keep list in scans and cleans: kept files and folders are neither listed, nor counted in
+// a folder's size, nor touched by a clean, whatever spelling names them.
+#include <gtest/gtest.h>
+
+#include "path_text.h"
+#include "scan_fixture.h"
+
+namespace tesvane {
+namespace {
+
+using testing::PathAndSize;
+using testing::paths_and_sizes;
+using Items = std::vector<PathAndSize>;
+
+class KeptPaths : public testing::ScanFixture {
+  protected:
+    static ScanItem item(const std::string& path, const std::string& type = "temp") {
+        return ScanItem{.path = path, .size = 0, .type = type};
+    }
+
+    // An engine with the test's keep list and its own backup folder.
+    CleanerLogic& engine(bool simulate, bool backup) {
+        engine_.emplace(environment_);
+        engine_->set_options({.simulate = simulate,
+                              .backup = backup,
+                              .backup_dir = join_path(scratch_.path(), "backups"),
+                              .keep = keep_});
+        return *engine_;
+    }
+
+    std::optional<CleanerLogic> engine_;
+};
+
+TEST_F(KeptPaths, KeptFolderInTempIsNeitherListedNorCleanedWhileItsNeighboursAre) {
+    const std::string temp = kTemp;
+    layout_.file(temp + "\\a.tmp", 3);
+    layout_.file(temp + "\\kept\\b.tmp", 5);
+    layout_.file(temp + "\\kept\\deep\\c.tmp", 7);
+    layout_.file(temp + "\\kept2\\d.tmp", 11);
+    keep_ = {"c:/users/tester/appdata/local/temp/../Temp/KEPT\\"};
+
+    const std::vector<ScanItem> scanned = scan(&CleanerLogic::_scan_temp_files, "temp");
+    EXPECT_EQ(paths_and_sizes(scanned),
+              Items({{temp + "\\a.tmp", 3}, {temp + "\\kept2\\d.tmp", 11}}));
+
+    // The whole Temp folder as one item: its kept folder stays, its neighbours go.
+    const CleanReport report = engine(false, false).clean_selected({item(temp)});
+    EXPECT_TRUE(report.errors.empty());
+    EXPECT_EQ(report.freed_space, 3u + 11u);
+    EXPECT_TRUE(platform::exists(temp + "\\kept\\deep\\c.tmp"));
+    EXPECT_FALSE(platform::exists(temp + "\\a.tmp"));
+    EXPECT_FALSE(platform::exists(temp + "\\kept2"));
+}
+
+TEST_F(KeptPaths, AggregateSizeLeavesKeptContentOutAndAKeptLocationGivesNoItem) {
+    const std::string download = "C:\\Windows\\SoftwareDistribution\\Download";
+    layout_.file(download + "\\a.cab", 100);
+    layout_.file(download + "\\x\\y\\kept.cab", 20);
+    layout_.file(download + "\\x\\z.cab", 4);
+    keep_ = {download + "\\X\\y\\kept.cab"};
+    EXPECT_EQ(paths_and_sizes(scan(&CleanerLogic::_scan_windows_updates, "updates")),
+              Items({{download, 104}}));
+
+    keep_ = {download};
+    EXPECT_TRUE(scan(&CleanerLogic::_scan_windows_updates, "updates").empty());
+}
+
+TEST_F(KeptPaths, KeptLargeFileIsNotListed) {
+    const std::string downloads = std::string(kProfile) + "\\Downloads";
+    layout_.file(downloads + "\\kept.iso", 200u << 20);
+    layout_.file(downloads + "\\other.iso", 150u << 20);
+    keep_ = {downloads + "\\kept.iso"};
+    EXPECT_EQ(paths_and_sizes(scan(&CleanerLogic::_scan_large_files, "large_files")),
+              Items({{downloads + "\\other.iso", 150u << 20}}));
+}
+
+// With and without backup, and simulated: the kept file, its folders and the kept folder stay,
+// everything else goes, and the count is the same.
+TEST_F(KeptPaths, FolderCleanLeavesKeptFilesAndTheFoldersLeadingToThem) {
+    struct Mode {
+        bool simulate;
+        bool backup;
+    };
+    for (const Mode mode : {Mode{false, true}, Mode{false, false}, Mode{true, false}}) {
+        const std::string cache = scratch_.make_folder("cache");
+        const std::string kept_file = scratch_.write_file("cache\\x\\y\\kept.txt", "keep me");
+        const std::string kept_folder = scratch_.make_folder("cache\\KeptFolder");
+        scratch_.write_file("cache\\KeptFolder\\inside.bin", "1");
+        scratch_.write_file("cache\\x\\y\\free.bin", "22");
+        scratch_.write_file("cache\\x\\free.bin", "333");
+        scratch_.write_file("cache\\top.bin", "4444");
+        keep_ = {kept_file, join_path(cache, "keptfolder")};
+
+        const CleanReport report = engine(mode.simulate, mode.backup).clean_selected({item(cache)});
+        EXPECT_TRUE(report.errors.empty()) << report.errors.front().path;
+        EXPECT_EQ(report.freed_space, 2u + 3u + 4u) << mode.simulate << mode.backup;
+        EXPECT_TRUE(platform::is_regular_file(kept_file));
+        EXPECT_TRUE(platform::is_regular_file(join_path(kept_folder, "inside.bin")));
+        EXPECT_EQ(platform::exists(join_path(cache, "top.bin")), mode.simulate);
+        EXPECT_EQ(platform::exists(join_path(cache, "x\\y\\free.bin")), mode.simulate);
+        if (mode.backup) {  // nothing kept was copied either
+            const auto sets = engine_->get_backup_info().backups;
+            ASSERT_EQ(sets.size(), 1u);
+            EXPECT_TRUE(platform::exists(join_path(sets[0].path, "x\\y\\free.bin")));
+            EXPECT_FALSE(platform::exists(join_path(sets[0].path, "x\\y\\kept.txt")));
+        }
+        platform::remove_tree(cache);
+        platform::remove_tree(join_path(scratch_.path(), "backups"));
+    }
+}
+
+TEST_F(KeptPaths, CleanRefusesKeptItemsAndTouchesNothingElse) {
+    const std::string kept = scratch_.make_folder("kept");
+    const std::string inside = scratch_.write_file("kept\\inside.tmp", "1");
+    const std::string neighbour = scratch_.write_file("neighbour.tmp", "22");
+    const std::string canary = scratch_.write_file("canary.txt", "canary");
+    keep_ = {kept, "C:\\$Recycle.Bin\\S-1-5-21\\$Rkept.docx"};
+    CleanerLogic& cleaner = engine(false, false);
+    testing::LogCapture log;
+
+    const std::string other_spelling = "c:/" + std::string(inside).substr(3);
+    const CleanReport report = cleaner.clean_selected(
+        {item(kept), item(other_spelling), item("C:\\$Recycle.Bin", "recycle"), item(neighbour)});
+    EXPECT_EQ(report.errors, (std::vector<CleanError>{{kept, "用户保留的路径"},
+                                                      {other_spelling, "用户保留的路径"},
+                                                      {"C:\\$Recycle.Bin", "用户保留的路径"}}));
+    EXPECT_EQ(report.cleaned_items, std::vector<std::string>{neighbour});
+    EXPECT_TRUE(platform::exists(inside));
+    EXPECT_TRUE(platform::exists(canary));
+    EXPECT_EQ(log.messages()[1], testing::logged("跳过用户保留的路径: " + kept));
+    // Nor does the scan offer a bin whose emptying would take a kept file.
+    EXPECT_TRUE(scan(&CleanerLogic::_scan_recycle_bin, "recycle").empty());
+}
+
+}  // namespace
+}  // namespace tesvane
