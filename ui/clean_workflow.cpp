@@ -11,6 +11,7 @@
 #include "engine_log.h"
 #include "folder_opener.h"
 #include "qt_app.h"
+#include "report_text.h"
 
 namespace tesvane {
 
@@ -18,16 +19,6 @@ namespace {
 
 // Categories whose items are the user's own files rather than caches.
 const QStringList kPersonalCategories = {"downloads", "large_files"};
-
-// "path: error", or whichever of the two there is.
-QString error_line(const CleanError& entry) {
-    const QString path = QString::fromStdString(entry.path);
-    const QString error = QString::fromStdString(entry.error);
-    if (!path.isEmpty() && !error.isEmpty()) {
-        return path + ": " + error;
-    }
-    return path + error;
-}
 
 }  // namespace
 
@@ -118,7 +109,7 @@ bool CleanerWindow::confirm_personal_files(const std::vector<ScanItem>& items) {
 }
 
 void CleanerWindow::_start_clean(const std::vector<ScanItem>& items) {
-    if (is_scanning || is_cleaning) {
+    if (busy()) {
         return;
     }
     const bool simulate = simulate_checkbox->isChecked();
@@ -214,13 +205,7 @@ QString CleanerWindow::clean_summary_details(const CleanReport& report) const {
             lines << line;
         }
     }
-    if (const std::string& log = engine_log::file_path(); !log.empty()) {
-        lines << ""
-              << t("log_file",
-                   {{"path", QDir::toNativeSeparators(
-                                 QFileInfo(QString::fromStdString(log)).absoluteFilePath())}});
-    }
-    return lines.join("\n");
+    return with_log_file(lines, lang);
 }
 
 void CleanerWindow::on_clean_error(const QString& error) {

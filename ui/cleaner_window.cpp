@@ -12,6 +12,7 @@
 #include <QTranslator>
 #include <QVBoxLayout>
 
+#include "backups_page.h"
 #include "config.h"
 #include "engine_log.h"
 #include "frame_resizer.h"
@@ -69,14 +70,18 @@ CleanerWindow::CleanerWindow(const platform::Environment& environment)
     qRegisterMetaType<CleanReport>();
     qRegisterMetaType<ScanProgress>();
     qRegisterMetaType<CleanProgress>();
+    qRegisterMetaType<RestoreReport>();
+    qRegisterMetaType<RestoreProgress>();
     load_qt_translations();
     _build_ui();
+    load_user_settings(environment);
     update_disk_info();
     QTimer::singleShot(300, this, &CleanerWindow::start_scan);
 }
 
 // No worker is destroyed while its thread runs: the window waits for it first.
 CleanerWindow::~CleanerWindow() {
+    delete backups_page;  // waits for a restore, which uses the engine
     for (QThread* worker :
          {static_cast<QThread*>(scan_worker), static_cast<QThread*>(clean_worker)}) {
         if (worker != nullptr) {
@@ -129,8 +134,7 @@ void CleanerWindow::_build_ui() {
     content_layout->setContentsMargins(0, 0, 0, 0);
     content_layout->setSpacing(4);
     content_layout->addWidget(build_top_card());
-    content_layout->addWidget(build_control_card());
-    content_layout->addWidget(build_result_card(), 1);
+    content_layout->addWidget(build_pages(), 1);
     body_layout->addWidget(content, 1);
 
     central_layout->addWidget(body, 1);
@@ -163,7 +167,7 @@ QWidget* CleanerWindow::build_navigation() {
     apply_title_style();
 
     for (qsizetype index = 0; index < nav_item_keys.size(); ++index) {
-        layout->addWidget(add_nav_btn(nav_item_keys[index], index == 0));
+        layout->addWidget(add_nav_btn(nav_item_keys[index], static_cast<int>(index)));
     }
     layout->addStretch(1);
 
@@ -173,16 +177,6 @@ QWidget* CleanerWindow::build_navigation() {
     footer_link->setTextFormat(Qt::PlainText);
     layout->addWidget(footer_link);
     return nav_frame;
-}
-
-QPushButton* CleanerWindow::add_nav_btn(const QString& key, bool current) {
-    auto* button = new QPushButton(t(key));
-    button->setProperty("class", "nav");
-    button->setProperty("current", current ? "true" : "false");
-    button->setCursor(Qt::PointingHandCursor);
-    button->setMinimumHeight(36);
-    nav_buttons.append(button);
-    return button;
 }
 
 QWidget* CleanerWindow::build_top_card() {

@@ -1,7 +1,9 @@
 // CleanerWindow's progress row: the determinate bar with its short text while a scan or a
-// clean runs, and the Cancel button (Escape too) that asks the engine to stop.
+// clean runs, and the Cancel button (Escape too, also for a restore) that asks the engine to
+// stop.
 #include <QKeyEvent>
 
+#include "backups_page.h"
 #include "qt_app.h"
 
 namespace tesvane {
@@ -49,6 +51,10 @@ void CleanerWindow::on_clean_progress(const CleanProgress& progress) {
 }
 
 void CleanerWindow::cancel_work() {
+    if (is_restoring) {
+        backups_page->cancel_restore(close_when_idle);
+        return;
+    }
     if (!is_scanning && !is_cleaning) {
         return;
     }
@@ -58,7 +64,7 @@ void CleanerWindow::cancel_work() {
 }
 
 void CleanerWindow::keyPressEvent(QKeyEvent* event) {
-    if (event->key() == Qt::Key_Escape && (is_scanning || is_cleaning)) {
+    if (event->key() == Qt::Key_Escape && busy()) {
         cancel_work();
         return;
     }

@@ -18,16 +18,22 @@
 #include <optional>
 #include <vector>
 
+#include "backup_restore.h"
 #include "cleaner_logic.h"
 #include "distinct_sizes.h"
 #include "results_model.h"
+#include "settings_file.h"
 #include "texts.h"
 
 class QApplication;
 class QMenu;
+class QStackedWidget;
 class QTranslator;
 
 namespace tesvane {
+
+class BackupsPage;
+class KeptItemsPage;
 
 // What a scan hands to the window: its results, moved, never copied, since a scan can list
 // hundreds of thousands of items, and the space they free, worked out on the worker's thread.
@@ -84,6 +90,28 @@ class CleanWorker : public QThread, private ProgressObserver {
     const std::vector<ScanItem> items;
 };
 
+// Runs one restore_backup on its own thread and reports once, by `finished` or `error`; on the
+// way, its progress as the engine reports it.
+class RestoreWorker : public QThread, private ProgressObserver {
+    Q_OBJECT
+  public:
+    RestoreWorker(CleanerLogic& cleaner, RestoreRequest request, QObject* parent = nullptr);
+
+  signals:
+    void finished(const tesvane::RestoreReport& report);
+    void error(const QString& message);
+    void progress(const tesvane::RestoreProgress& progress);
+
+  protected:
+    void run() override;
+
+  private:
+    void restore_progress(const RestoreProgress& figures) override { emit progress(figures); }
+
+    CleanerLogic& cleaner;  // the window's engine; not owned
+    const RestoreRequest request;
+};
+
 // Releases a replaced worker once its thread has ended (it may still be finishing after its
 // report); never while the thread runs. Does nothing for nullptr.
 void retire_worker(QThread* worker);
@@ -136,6 +164,15 @@ class CleanerWindow : public QMainWindow {
     // by the caller; nullptr for any other row.
     QMenu* item_menu(const QModelIndex& row);
 
+    // ---- Pages ----
+    // Home, Kept items or Backups, by their place in the navigation column.
+    void show_page(int index);
+    // Puts the items on the keep list, saved at once, and takes them and what they hold out
+    // of the results and every total.
+    void keep_items(const std::vector<ItemRowData>& places);
+    // Takes paths off the keep list; the next scan lists them again.
+    void forget_kept(const QStringList& paths);
+
     // ---- Clean ----
     std::vector<ScanItem> _collect_selected_items() const;
     void start_clean_selected();
@@ -154,6 +191,8 @@ class CleanerWindow : public QMainWindow {
     std::uint64_t selected_count() const { return selection_count; }
     bool scanning() const { return is_scanning; }
     bool cleaning() const { return is_cleaning; }
+    bool restoring() const { return is_restoring; }
+    const Settings& settings() const { return user_settings; }
 
   signals:
     // After the report of a scan or a clean has been handled (its box closed).
@@ -171,7 +210,12 @@ class CleanerWindow : public QMainWindow {
     QWidget* build_top_card();
     QWidget* build_control_card();
     QWidget* build_result_card();
-    QPushButton* add_nav_btn(const QString& key, bool current);
+    QPushButton* add_nav_btn(const QString& key, int page);
+    QWidget* build_pages();
+    void load_user_settings(const platform::Environment& environment);
+    bool save_keep_list(std::vector<std::string> keep);
+    bool busy() const { return is_scanning || is_cleaning || is_restoring; }
+    void on_restore_busy(bool busy);
     void apply_title_style();
 
     void keyPressEvent(QKeyEvent* event) override;
@@ -218,13 +262,17 @@ class CleanerWindow : public QMainWindow {
     QTranslator* qt_translator = nullptr;  // installed in the application; owned by the window
     bool is_scanning = false;
     bool is_cleaning = false;
+    bool is_restoring = false;  // the Backups page's restore
+    // The settings file and what it holds; the keep list also goes to the engine.
+    std::string settings_path;
+    Settings user_settings;
     std::optional<QPoint> drag_position;
     // The latest workers. A replaced one deletes itself once its thread has ended.
     ScanWorker* scan_worker = nullptr;
     CleanWorker* clean_worker = nullptr;
     bool close_when_idle = false;  // a close asked for while a worker ran
 
-    const QStringList nav_item_keys = {"nav_home"};
+    const QStringList nav_item_keys = {"nav_home", "nav_kept", "nav_backups"};
     QList<QPushButton*> nav_buttons;
     const QList<std::pair<QString, QString>> _lang_items = {{"lang_zh", "zh"}, {"lang_en", "en"}};
 
@@ -255,6 +303,9 @@ class CleanerWindow : public QMainWindow {
     QLabel* progress_label = nullptr;
     QPushButton* cancel_button = nullptr;
     QWidget* top_card = nullptr;
+    QStackedWidget* page_stack = nullptr;
+    KeptItemsPage* kept_page = nullptr;
+    BackupsPage* backups_page = nullptr;
 };
 
 }  // namespace tesvane
@@ -263,3 +314,5 @@ Q_DECLARE_METATYPE(tesvane::ScanReport)
 Q_DECLARE_METATYPE(tesvane::CleanReport)
 Q_DECLARE_METATYPE(tesvane::ScanProgress)
 Q_DECLARE_METATYPE(tesvane::CleanProgress)
+Q_DECLARE_METATYPE(tesvane::RestoreReport)
+Q_DECLARE_METATYPE(tesvane::RestoreProgress)

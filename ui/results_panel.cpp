@@ -237,6 +237,13 @@ QMenu* CleanerWindow::item_menu(const QModelIndex& row) {
                             QItemSelectionModel::ClearAndSelect);
                     })
         ->setObjectName("act_select_category");
+    // The selection when the row is part of it, as file managers do; else the row alone.
+    const bool in_selection = result_tree->selectionModel()->isSelected(row);
+    const std::vector<ItemRowData> places =
+        in_selection ? selected_places() : std::vector<ItemRowData>{*results_model->place_at(row)};
+    QAction* keep = menu->addAction(t("menu_keep"), this, [this, places] { keep_items(places); });
+    keep->setObjectName("act_keep");
+    keep->setEnabled(!busy());
     return menu;
 }
 

@@ -1,7 +1,9 @@
 // The scan workflow: a ScanWorker runs the scan, the report fills the results tree.
 #include <QMessageBox>
 
+#include "backups_page.h"
 #include "config.h"
+#include "kept_page.h"
 #include "qt_app.h"
 
 namespace tesvane {
@@ -14,7 +16,7 @@ ScanReport make_scan_report(ScanResults results) {
 }
 
 void CleanerWindow::start_scan() {
-    if (is_scanning || is_cleaning) {
+    if (busy()) {
         return;
     }
     is_scanning = true;
@@ -100,10 +102,14 @@ void CleanerWindow::on_scan_cancelled() {
 }
 
 void CleanerWindow::update_button_states() {
-    const bool idle = !is_scanning && !is_cleaning;
+    const bool idle = !busy();
     scan_button->setEnabled(idle);
     clean_selected_button->setEnabled(idle && selection_count > 0);
     clean_all_button->setEnabled(idle && scan_results.total_items() > 0);
+    // The pages wait for the scan or the clean; the Backups page knows its own restore.
+    const bool scan_or_clean = is_scanning || is_cleaning;
+    kept_page->set_blocked(scan_or_clean);
+    backups_page->set_blocked(scan_or_clean);
 }
 
 }  // namespace tesvane

@@ -63,6 +63,45 @@ const QHash<QString, TextTable>& LANG_STRINGS() {
              {"no_application", "No application opens {path}"},
              {"backup_dir_not_folder", "Not a folder: {path}"},
              {"backup_dir_not_created", "The folder cannot be created: {path}"},
+             {"nav_kept", "Kept items"},
+             {"nav_backups", "Backups"},
+             {"menu_keep", "Always keep"},
+             {"keep_save_failed", "The keep list cannot be saved to {path}: {error}"},
+             {"kept_hint",
+              "Tesvane never lists or deletes these files and folders, nor anything inside "
+              "them. A path removed here is listed again by the next scan."},
+             {"kept_empty",
+              "Nothing is kept. Right-click an item of the scan results and choose "
+              "Always keep."},
+             {"kept_remove", "Remove from list"},
+             {"backups_hint", "Backup sets in {folder}, newest first"},
+             {"backups_refresh", "Refresh"},
+             {"backup_time", "Time"},
+             {"backup_files", "Files"},
+             {"backup_state", "Restore"},
+             {"restorable", "Restorable"},
+             {"not_restorable", "Not restorable (no manifest)"},
+             {"original_path", "Original path"},
+             {"restore_set", "Restore set"},
+             {"restore_selected", "Restore selected files"},
+             {"open_set_folder", "Open folder"},
+             {"delete_set", "Delete set"},
+             {"files_one", "1 file"},
+             {"files_many", "{count} files"},
+             {"confirm_restore",
+              "Put {files} ({size}) back where they were?\n\nNothing is overwritten: where a "
+              "file of that name exists, the copy is restored beside it as \"name "
+              "(restored).ext\"."},
+             {"confirm_delete_set",
+              "Delete the backup set {name} with its {files} ({size})?\n\nIts copies cannot be "
+              "restored afterwards."},
+             {"progress_restore", "Restoring... {done}/{total} · {size}"},
+             {"restore_title", "Restore"},
+             {"restore_done", "Restored: {files}, {size}"},
+             {"restore_cancelled", "Restore cancelled. Restored: {files}, {size}"},
+             {"restored_beside", "Restored beside an existing file: {files}"},
+             {"restore_failed", "The set cannot be restored: {error}"},
+             {"delete_set_failed", "The set cannot be deleted: {error}"},
          }},
         {"zh",
          {
@@ -118,6 +157,41 @@ const QHash<QString, TextTable>& LANG_STRINGS() {
              {"no_application", "没有应用程序可以打开 {path}"},
              {"backup_dir_not_folder", "不是文件夹：{path}"},
              {"backup_dir_not_created", "无法创建文件夹：{path}"},
+             {"nav_kept", "保留项目"},
+             {"nav_backups", "备份"},
+             {"menu_keep", "始终保留"},
+             {"keep_save_failed", "无法将保留列表保存到 {path}：{error}"},
+             {"kept_hint",
+              "Tesvane 不会列出或删除这些文件和文件夹及其中的任何内容。"
+              "从这里移除的路径会在下次扫描时重新列出。"},
+             {"kept_empty", "没有保留的项目。在扫描结果中右键单击项目，然后选择“始终保留”。"},
+             {"kept_remove", "从列表中移除"},
+             {"backups_hint", "{folder} 中的备份，最新的在前"},
+             {"backups_refresh", "刷新"},
+             {"backup_time", "时间"},
+             {"backup_files", "文件数"},
+             {"backup_state", "恢复"},
+             {"restorable", "可恢复"},
+             {"not_restorable", "不可恢复（没有备份清单）"},
+             {"original_path", "原始路径"},
+             {"restore_set", "恢复整个备份"},
+             {"restore_selected", "恢复所选文件"},
+             {"open_set_folder", "打开文件夹"},
+             {"delete_set", "删除备份"},
+             {"files_one", "1 个文件"},
+             {"files_many", "{count} 个文件"},
+             {"confirm_restore",
+              "将 {files}（{size}）恢复到原来的位置吗？\n\n不会覆盖任何文件："
+              "如果同名文件已存在，副本将恢复到它旁边，名为“名称 (restored).扩展名”。"},
+             {"confirm_delete_set",
+              "删除备份 {name} 及其 {files}（{size}）吗？\n\n删除后将无法再恢复这些副本。"},
+             {"progress_restore", "正在恢复... {done}/{total} · {size}"},
+             {"restore_title", "恢复"},
+             {"restore_done", "已恢复：{files}，{size}"},
+             {"restore_cancelled", "恢复已取消。已恢复：{files}，{size}"},
+             {"restored_beside", "恢复到已有文件旁边：{files}"},
+             {"restore_failed", "无法恢复此备份：{error}"},
+             {"delete_set_failed", "无法删除此备份：{error}"},
          }},
     };
     return tables;
@@ -212,13 +286,26 @@ QString category_name(const QString& lang, const QString& key) {
     return row->value(lang, row->value("en", key));
 }
 
-QString items_text(const QString& lang, std::uint64_t count) {
+namespace {
+
+// "1 …" or "{count} …", the count grouped by thousands in both languages: "18,204 items",
+// "18,204 项".
+QString counted(const QString& lang, const QString& one, const QString& many, std::uint64_t count) {
     if (count == 1) {
-        return translate(lang, "items_one");
+        return translate(lang, one);
     }
-    // Grouped by thousands in both languages: "18,204 items", "18,204 项".
-    return translate(lang, "items_many",
+    return translate(lang, many,
                      {{"count", QLocale(QLocale::English).toString(qulonglong(count))}});
+}
+
+}  // namespace
+
+QString items_text(const QString& lang, std::uint64_t count) {
+    return counted(lang, "items_one", "items_many", count);
+}
+
+QString files_text(const QString& lang, std::uint64_t count) {
+    return counted(lang, "files_one", "files_many", count);
 }
 
 QString language_of_locale(const QString& locale_name) {

@@ -31,6 +31,8 @@ QString category_name(const QString& lang, const QString& key);
 
 // "1 item", "{count} items" in `lang`, the count grouped by thousands.
 QString items_text(const QString& lang, std::uint64_t count);
+// "1 file", "{count} files" in `lang`, grouped the same way.
+QString files_text(const QString& lang, std::uint64_t count);
 
 // "zh" when the user's locale name starts with "zh" in any letter case, else "en".
 QString detect_language();

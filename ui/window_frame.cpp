@@ -9,7 +9,7 @@ namespace tesvane {
 
 bool CleanerWindow::eventFilter(QObject* watched, QEvent* event) {
     if (watched == this) {
-        if (event->type() == QEvent::Close && (is_scanning || is_cleaning)) {
+        if (event->type() == QEvent::Close && busy()) {
             // Stop the work, then close once the worker has reported what it did.
             close_when_idle = true;
             cancel_work();
@@ -62,7 +62,7 @@ void CleanerWindow::_end_drag(QMouseEvent* event) {
 }
 
 void CleanerWindow::close_if_pending() {
-    if (close_when_idle && !is_scanning && !is_cleaning) {
+    if (close_when_idle && !busy()) {
         close();
     }
 }

@@ -1,7 +1,9 @@
 // CleanerWindow's texts: the language switch that re-renders every text (Qt's own included),
 // the status line kept as its text key, and the drive-usage line.
+#include "backups_page.h"
 #include "config.h"
 #include "engine_log.h"
+#include "kept_page.h"
 #include "qt_app.h"
 
 namespace tesvane {
@@ -54,6 +56,8 @@ void CleanerWindow::refresh_texts() {
     result_title->setText(t("scan_results_title"));
     cancel_button->setText(t("cancel"));
     results_model->set_language(lang);
+    kept_page->set_language(lang);
+    backups_page->set_language(lang);
 
     update_disk_info();
     show_status(status_key, status_size);

@@ -1,4 +1,4 @@
-// The two worker threads: each runs one engine operation and reports exactly once, whatever
+// The worker threads: each runs one engine operation and reports exactly once, whatever
 // the operation throws.
 #include "engine_log.h"
 #include "qt_app.h"
@@ -78,6 +78,16 @@ void CleanWorker::run() {
     const ObservedBy observed(cleaner, *this);
     run_reporting(
         "Clean", [this] { emit finished(cleaner.clean_selected(items)); },
+        [this](const QString& text) { emit error(text); });
+}
+
+RestoreWorker::RestoreWorker(CleanerLogic& cleaner, RestoreRequest request, QObject* parent)
+    : QThread(parent), cleaner(cleaner), request(std::move(request)) {}
+
+void RestoreWorker::run() {
+    const ObservedBy observed(cleaner, *this);
+    run_reporting(
+        "Restore", [this] { emit finished(cleaner.restore_backup(request)); },
         [this](const QString& text) { emit error(text); });
 }
 

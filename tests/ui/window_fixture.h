@@ -77,12 +77,15 @@ class WindowFixture : public ::testing::Test {
     }
 
     ScratchFolder scratch_;
-    FakeEnvironment environment_{{"USERNAME", "tester"},
-                                 {"USERPROFILE", "C:\\Users\\tester"},
-                                 {"APPDATA", "C:\\Users\\tester\\AppData\\Roaming"},
-                                 {"LOCALAPPDATA", "C:\\Users\\tester\\AppData\\Local"},
-                                 {"TEMP", "C:\\Users\\tester\\AppData\\Local\\Temp"},
-                                 {"TMPDIR", scratch_.path()}};
+    FakeEnvironment environment_{
+        {"USERNAME", "tester"},
+        {"USERPROFILE", "C:\\Users\\tester"},
+        {"APPDATA", "C:\\Users\\tester\\AppData\\Roaming"},
+        {"LOCALAPPDATA", "C:\\Users\\tester\\AppData\\Local"},
+        {"TEMP", "C:\\Users\\tester\\AppData\\Local\\Temp"},
+        {"TMPDIR", scratch_.path()},
+        // A host folder: the settings file is the user's own.
+        {"XDG_CONFIG_HOME", platform::native_path(scratch_.path()) + "/config"}};
     DriveLayout layout_;
     MessageBoxResponder boxes_;
     std::unique_ptr<CleanerWindow> window_;

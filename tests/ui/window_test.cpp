@@ -22,9 +22,11 @@ TEST_F(Window, HasEveryNamedControl) {
     EXPECT_EQ(window.size(), QSize(1150, 720));
     EXPECT_TRUE(window.windowFlags() & Qt::FramelessWindowHint);
     for (const char* name :
-         {"combo_language", "lbl_disk", "lbl_status", "btn_minimize", "btn_close", "btn_scan",
-          "btn_clean_selected", "btn_clean_all", "chk_simulate", "chk_backup", "edit_backup_dir",
-          "btn_browse", "btn_backup_manager", "tree_results"}) {
+         {"combo_language",     "lbl_disk",     "lbl_status",         "btn_minimize",
+          "btn_close",          "btn_scan",     "btn_clean_selected", "btn_clean_all",
+          "chk_simulate",       "chk_backup",   "edit_backup_dir",    "btn_browse",
+          "btn_backup_manager", "tree_results", "nav_home",           "nav_kept",
+          "nav_backups",        "page_home",    "page_kept",          "page_backups"}) {
         EXPECT_NE(named(name), nullptr) << name;
     }
     for (const char* object :
@@ -32,7 +34,10 @@ TEST_F(Window, HasEveryNamedControl) {
           "heroSubtitle", "cardTitle", "mutedText"}) {
         EXPECT_NE(window.findChild<QWidget*>(object), nullptr) << object;
     }
-    EXPECT_EQ(window.findChildren<QFrame*>("card").size(), 3);
+    // The top card above the pages; Home's controls and results, Kept items' list, and
+    // Backups' sets and files.
+    EXPECT_EQ(window.findChildren<QFrame*>("card").size(), 6);
+    EXPECT_EQ(named("page_home")->findChildren<QFrame*>("card").size(), 2);
     EXPECT_EQ(named<QLineEdit>("edit_backup_dir")->text(),
               QString::fromStdString(window.engine().backup_dir()));
     EXPECT_FALSE(named<QCheckBox>("chk_simulate")->isChecked());

@@ -1,0 +1,126 @@
+// The Kept items and Backups pages: "Always keep" on item rows, taking a path off the keep
+// list, and restoring and deleting a backup set made by a clean.
+#include <QAction>
+#include <QListWidget>
+#include <QMenu>
+#include <QTreeWidget>
+
+#include "path_text.h"
+#include "window_fixture.h"
+
+namespace tesvane {
+namespace {
+
+class Pages : public testing::WindowFixture {
+  protected:
+    std::string settings_file() const {
+        return platform::native_path(scratch_.path()) + "/config/tesvane/settings.json";
+    }
+    QString status() const { return named<QLabel>("lbl_status")->text(); }
+
+    void keep_row(testing::Row row) {
+        std::unique_ptr<QMenu> menu(window_->item_menu(row.index()));
+        ASSERT_NE(menu, nullptr);
+        QAction* keep = menu->findChild<QAction*>("act_keep");
+        ASSERT_NE(keep, nullptr);
+        EXPECT_EQ(keep->text(), "Always keep");
+        keep->trigger();
+    }
+
+    void rescan() {
+        window_->start_scan();
+        wait_for_scan();
+    }
+
+    testing::ScopedTrash trash_;  // what a clean recycles stays out of the next tests' scans
+};
+
+TEST_F(Pages, AlwaysKeepTakesAnItemOutOfEveryTotalAndEveryScanUntilItIsRemoved) {
+    const std::string log = layout_.file("C:\\Windows\\Logs\\CBS\\CBS.log", 2048);
+    layout_.file("C:\\Windows\\Temp\\other.tmp", 24);
+    CleanerWindow& window = open_window();
+    window.set_language("en");
+    rescan();
+    ASSERT_EQ(status(), "Scan complete, space can be freed: 2.02 KB");
+
+    keep_row(category_row("logs")->child(0));
+    // The log and everything counting it: the CBS folder item of disk_cleanup holds it.
+    EXPECT_EQ(category_row("logs"), nullptr);
+    EXPECT_EQ(category_row("disk_cleanup")->child(0)->text(1), "0 B");
+    EXPECT_EQ(status(), "Scan complete, space can be freed: 24 B");
+    EXPECT_EQ(window.settings().keep, std::vector<std::string>{log});
+    const auto saved = platform::read_small_file(settings_file(), 4096);
+    ASSERT_TRUE(saved) << saved.error().description;
+    EXPECT_NE(saved.value().find("CBS.log"), std::string::npos);
+
+    window.show_page(1);
+    auto* kept = named<QListWidget>("list_kept");
+    ASSERT_EQ(kept->count(), 1);
+    EXPECT_EQ(kept->item(0)->text().toStdString(), log);
+    rescan();
+    EXPECT_EQ(category_row("logs"), nullptr);
+
+    kept->item(0)->setSelected(true);
+    named<QPushButton>("btn_kept_remove")->click();
+    EXPECT_TRUE(window.settings().keep.empty());
+    EXPECT_EQ(kept->count(), 0);
+    EXPECT_TRUE(named<QLabel>("lbl_kept_empty")->isVisibleTo(named<QWidget>("page_kept")));
+    rescan();
+    EXPECT_NE(category_row("logs"), nullptr);
+    EXPECT_TRUE(platform::exists(log));
+}
+
+TEST_F(Pages, BackupsPageRestoresACleanedSetBesideWhatExistsAndDeletesItOnlyWhenAsked) {
+    const std::string file = layout_.file("C:\\Windows\\Temp\\old.tmp", 300);
+    CleanerWindow& window = open_window();
+    window.set_language("en");
+    named<QCheckBox>("chk_backup")->setChecked(true);
+    named<QLineEdit>("edit_backup_dir")
+        ->setText(QString::fromStdString(join_path(scratch_.path(), "bk")));
+    clean_and_wait([&] { window.start_clean_all(); });
+    ASSERT_FALSE(platform::exists(file));
+
+    window.show_page(2);
+    auto* sets = named<QTreeWidget>("tree_backup_sets");
+    ASSERT_EQ(sets->topLevelItemCount(), 1);
+    EXPECT_EQ(sets->topLevelItem(0)->text(2), "1");
+    EXPECT_EQ(sets->topLevelItem(0)->text(3), "Restorable");
+    auto* files = named<QTreeView>("tree_backup_files");
+    ASSERT_EQ(files->model()->rowCount(), 1);
+    EXPECT_EQ(files->model()->index(0, 0).data().toString().toStdString(), file);
+
+    const auto restore = [&](const char* button) {
+        QSignalSpy ended(named<QWidget>("page_backups"), SIGNAL(restore_ended()));
+        boxes_.clear();
+        boxes_.answer_with({QMessageBox::Yes});
+        named<QPushButton>(button)->click();
+        ASSERT_TRUE(!ended.isEmpty() || ended.wait(30000)) << "no restore reported";
+    };
+    restore("btn_restore_set");
+    ASSERT_EQ(boxes_.shown().size(), 2u);  // the question, then the report
+    EXPECT_EQ(boxes_.shown()[1].text, "Restored: 1 file, 300 B");
+    ASSERT_TRUE(platform::is_regular_file(file));
+    EXPECT_EQ(platform::status(file).value().size, 300u);
+
+    // Again: the file is there now, so the copy goes beside it.
+    files->selectAll();
+    restore("btn_restore_selected");
+    ASSERT_EQ(boxes_.shown().size(), 2u);
+    EXPECT_EQ(boxes_.shown()[1].text,
+              "Restored: 1 file, 300 B\nRestored beside an existing file: 1 file");
+    const std::string beside = "C:\\Windows\\Temp\\old (restored).tmp";
+    EXPECT_TRUE(platform::is_regular_file(beside));
+    EXPECT_TRUE(platform::remove_file(beside));
+
+    boxes_.clear();  // the question's default: No
+    named<QPushButton>("btn_delete_set")->click();
+    EXPECT_EQ(sets->topLevelItemCount(), 1);
+    boxes_.answer_with({QMessageBox::Yes});
+    named<QPushButton>("btn_delete_set")->click();
+    EXPECT_EQ(sets->topLevelItemCount(), 0);
+    EXPECT_EQ(window.engine().get_backup_info().backup_count, 0u);
+    EXPECT_FALSE(named<QPushButton>("btn_restore_set")->isEnabled());
+}
+
+}  // namespace
+}  // namespace tesvane

@@ -1,0 +1,39 @@
+// The "Kept items" page: the paths on the user's keep list, and taking them off it.
+#pragma once
+
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QWidget>
+
+#include <string>
+#include <vector>
+
+namespace tesvane {
+
+class KeptItemsPage : public QWidget {
+    Q_OBJECT
+  public:
+    explicit KeptItemsPage(QWidget* parent = nullptr);
+
+    void show_paths(const std::vector<std::string>& paths);
+    void set_language(const QString& lang);
+    // While a scan or a clean runs, the list stays as that work took it.
+    void set_blocked(bool blocked);
+
+  signals:
+    void remove_requested(const QStringList& paths);
+
+  private:
+    void update_states();
+
+    QString lang = "en";
+    bool blocked = false;
+    QLabel* title_label = nullptr;
+    QLabel* hint_label = nullptr;
+    QListWidget* path_list = nullptr;
+    QLabel* empty_label = nullptr;
+    QPushButton* remove_button = nullptr;
+};
+
+}  // namespace tesvane

@@ -1,0 +1,18 @@
+// Lines of the reports the window shows after a clean or a restore.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include "clean_report.h"
+
+namespace tesvane {
+
+// "path: error", or whichever of the two there is.
+QString error_line(const CleanError& entry);
+
+// `lines`, then the log file's path under a blank line when the engine writes a log: the
+// details of a report box.
+QString with_log_file(QStringList lines, const QString& lang);
+
+}  // namespace tesvane

@@ -1,0 +1,72 @@
+// CleanerWindow's pages: Home (the scan and its results), Kept items and Backups, one shown
+// at a time as the navigation column picks it, and the busy state they share.
+#include <QStackedWidget>
+#include <QStyle>
+#include <QVBoxLayout>
+
+#include "backups_page.h"
+#include "kept_page.h"
+#include "qt_app.h"
+
+namespace tesvane {
+
+QWidget* CleanerWindow::build_pages() {
+    page_stack = new QStackedWidget;
+    auto* home = new QWidget;
+    home->setAccessibleName("page_home");
+    auto* home_layout = new QVBoxLayout(home);
+    home_layout->setContentsMargins(0, 0, 0, 0);
+    home_layout->setSpacing(4);
+    home_layout->addWidget(build_control_card());
+    home_layout->addWidget(build_result_card(), 1);
+    page_stack->addWidget(home);
+
+    kept_page = new KeptItemsPage;
+    kept_page->set_language(lang);
+    connect(kept_page, &KeptItemsPage::remove_requested, this, &CleanerWindow::forget_kept);
+    page_stack->addWidget(kept_page);
+
+    backups_page = new BackupsPage(*cleaner);
+    backups_page->set_language(lang);
+    connect(backups_page, &BackupsPage::busy_changed, this, &CleanerWindow::on_restore_busy);
+    page_stack->addWidget(backups_page);
+    return page_stack;
+}
+
+QPushButton* CleanerWindow::add_nav_btn(const QString& key, int page) {
+    auto* button = new QPushButton(t(key));
+    button->setProperty("class", "nav");
+    button->setProperty("current", page == 0 ? "true" : "false");
+    button->setAccessibleName(key);
+    button->setCursor(Qt::PointingHandCursor);
+    button->setMinimumHeight(36);
+    connect(button, &QPushButton::clicked, this, [this, page] { show_page(page); });
+    nav_buttons.append(button);
+    return button;
+}
+
+void CleanerWindow::show_page(int index) {
+    if (index < 0 || index >= page_stack->count()) {
+        return;
+    }
+    if (page_stack->widget(index) == backups_page && !is_restoring) {
+        backups_page->refresh();  // a clean may have made a set since
+    }
+    page_stack->setCurrentIndex(index);
+    for (qsizetype button = 0; button < nav_buttons.size(); ++button) {
+        nav_buttons[button]->setProperty("current", button == index ? "true" : "false");
+        // The style sheet picks the look by the property: apply it again.
+        nav_buttons[button]->style()->unpolish(nav_buttons[button]);
+        nav_buttons[button]->style()->polish(nav_buttons[button]);
+    }
+}
+
+void CleanerWindow::on_restore_busy(bool busy) {
+    is_restoring = busy;
+    update_button_states();
+    if (!busy) {
+        close_if_pending();
+    }
+}
+
+}  // namespace tesvane
