@@ -233,6 +233,8 @@ TEST_F(CleanExecutor, OnlyFullyQualifiedPathsOnDriveCAreCleaned) {
         kept + std::string(1, '\0') + "x",
         kept + "\n",
         "C:\\Temp\\..\\..\\Windows\\System32\\x.dll",
+        kept + ":stream",  // a stream of the file, not an entry of its own
+        kept + "::$DATA",  // the file itself, spelled as its stream
         "C:\\",
         "",
     };

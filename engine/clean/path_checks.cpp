@@ -12,7 +12,13 @@ std::optional<std::string> canonical_item_path(const std::string& path) {
         return std::nullopt;
     }
     // The system's own reading of the path (device names, say) is the one that counts.
-    return canonical_drive_path(platform::system_full_path(*written));
+    auto checked = canonical_drive_path(platform::system_full_path(*written));
+    // A ":" past the drive names a file's stream ("a.txt:s", "a.txt::$DATA"): not the entry
+    // the checks see, and never an item a scan lists.
+    if (checked && checked->find(':', 2) != std::string::npos) {
+        return std::nullopt;
+    }
+    return checked;
 }
 
 bool BackupStoreTest::holds(const std::string& path) {

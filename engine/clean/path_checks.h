@@ -11,7 +11,7 @@
 namespace tesvane {
 
 // The one form of a path that is checked and then used; nothing for a path that is not fully
-// qualified on a drive.
+// qualified on a drive or that names a stream of a file.
 std::optional<std::string> canonical_item_path(const std::string& path);
 
 // Tells by the folders' own identity whether a canonical path lies in the backup store: a host

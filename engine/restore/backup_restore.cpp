@@ -164,11 +164,10 @@ class Restore {
     }
 
     // The original as a clean's item is checked; only a path the manifest spells in its one
-    // canonical form is taken ("C:\..\x" names C:\x, but no clean wrote it so). A ":" past
-    // the drive names a stream, which would write into a file that is there.
+    // canonical form is taken ("C:\..\x" names C:\x, but no clean wrote it so).
     std::optional<std::string> checked_original(const std::string& original) {
         const auto written = canonical_drive_path(original);
-        if (!written || *written != original || original.find(':', 2) != std::string::npos) {
+        if (!written || *written != original) {
             return std::nullopt;
         }
         const auto checked = canonical_item_path(original);
