@@ -1,7 +1,9 @@
 // Pictures of the window in states a plain start cannot reach: a scan under way with its
 // progress, a selection with its line, the clean summary with errors and its details open, the
-// Chinese confirmation before deleting personal files. Run on the offscreen platform with
-// WINEPREFIX set to a prefix whose drive holds downloads. Usage: window_pictures OUTPUT_FOLDER
+// Chinese confirmation before deleting personal files, and the Kept items and Backups pages in
+// both languages. Run on the offscreen platform with WINEPREFIX set to a prefix whose drive
+// holds downloads, and XDG_CONFIG_HOME to a folder whose settings keep a few paths.
+// Usage: window_pictures OUTPUT_FOLDER BACKUP_FOLDER
 #include <QAbstractButton>
 #include <QApplication>
 #include <QEventLoop>
@@ -38,6 +40,15 @@ void with_boxes(const std::function<void()>& open_box,
     poll.stop();
 }
 
+QTreeView* tree_named(CleanerWindow& window, const QString& accessible_name) {
+    for (QTreeView* view : window.findChildren<QTreeView*>()) {
+        if (view->accessibleName() == accessible_name) {
+            return view;
+        }
+    }
+    return nullptr;
+}
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
@@ -65,7 +76,7 @@ int main(int argc, char* argv[]) {
     wait_for(window, &CleanerWindow::scan_ended);
 
     // A selection across categories and the line that sums it.
-    auto* tree = window.findChild<QTreeView*>();
+    QTreeView* tree = tree_named(window, "tree_results");
     QAbstractItemModel* model = tree->model();
     for (int category = 0; category < model->rowCount(); ++category) {
         const QModelIndex row = model->index(0, 0, model->index(category, 0));
@@ -107,5 +118,23 @@ int main(int argc, char* argv[]) {
     tree->selectAll();
     with_boxes([&] { window.start_clean_selected(); },
                [&](QMessageBox& box) { box.grab().save(out + "/confirm-zh.png"); });
+
+    // The two pages, on a backup folder with sets of two cleans and a folder of someone else's.
+    if (argc > 2) {
+        window.engine().set_options({.backup_dir = argv[2], .create_backup_dir = false});
+    }
+    for (const QString lang : {"en", "zh"}) {
+        window.set_language(lang);
+        window.show_page(1);
+        QApplication::processEvents();
+        window.grab().save(out + "/kept-" + lang + ".png");
+        window.show_page(2);
+        QTreeView* files = tree_named(window, "tree_backup_files");
+        files->selectionModel()->select(
+            QItemSelection(files->model()->index(0, 0), files->model()->index(1, 1)),
+            QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        QApplication::processEvents();
+        window.grab().save(out + "/backups-" + lang + ".png");
+    }
     return 0;
 }
