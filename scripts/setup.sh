@@ -2,7 +2,7 @@
 # is missing, as root or through sudo. Source it; it defines nothing else.
 
 TESVANE_PACKAGES=(
-    cmake ninja-build g++ clang-format
+    cmake ninja-build g++ clang-format python3
     qt6-base-dev qt6-translations-l10n fonts-wqy-microhei
     libgtest-dev libgmock-dev googletest
     libspdlog-dev libfmt-dev nlohmann-json3-dev libcli11-dev
