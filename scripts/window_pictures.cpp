@@ -4,6 +4,9 @@
 // both languages. Run on the offscreen platform with WINEPREFIX set to a prefix whose drive
 // holds downloads, and XDG_CONFIG_HOME to a folder whose settings keep a few paths.
 // Usage: window_pictures OUTPUT_FOLDER BACKUP_FOLDER
+// With --front, only the README's pictures instead: the window after a scan, the largest
+// first, with a few rows selected, in English and in Chinese.
+// Usage: window_pictures --front OUTPUT_FOLDER
 #include <QAbstractButton>
 #include <QApplication>
 #include <QEventLoop>
@@ -49,16 +52,37 @@ QTreeView* tree_named(CleanerWindow& window, const QString& accessible_name) {
     return nullptr;
 }
 
+// The README's pictures: what a newcomer sees first.
+void front_pictures(CleanerWindow& window, const QString& out) {
+    window.sort_results(tesvane::ResultsModel::kSizeColumn, Qt::DescendingOrder);
+    QTreeView* tree = tree_named(window, "tree_results");
+    QAbstractItemModel* model = tree->model();
+    for (int category = 0; category < 3 && category < model->rowCount(); ++category) {
+        tree->selectionModel()->select(model->index(0, 0, model->index(category, 0)),
+                                       QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    }
+    for (const QString lang : {"en", "zh"}) {
+        window.set_language(lang);
+        QApplication::processEvents();
+        window.grab().save(out + "/window-" + lang + ".png");
+    }
+}
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
-    const QString out = argc > 1 ? argv[1] : ".";
+    const bool front = argc > 1 && QString(argv[1]) == "--front";
+    const QString out = argc > 1 + int(front) ? argv[1 + int(front)] : ".";
     tesvane::load_styles(app);
     CleanerWindow window;
     window.resize(1150, 720);  // the offscreen screen is smaller than the window's own size
     window.show();
     with_boxes([&] { wait_for(window, &CleanerWindow::scan_ended); }, [](QMessageBox&) {});
+    if (front) {
+        front_pictures(window, out);
+        return 0;
+    }
     window.set_language("en");
 
     // A scan under way: a progress report as the engine sends it, drawn before the scan's end
