@@ -100,6 +100,11 @@ inline OsError listing_stopped() { return {ErrorKind::other, "listing stopped"};
 // listing spells it.
 std::string system_full_path(const std::string& path);
 
+// A canonical drive path with every link, junction or mount point on the way to its longest
+// existing part resolved, the rest as written: "C:\Users\All Users\x" is
+// "C:\ProgramData\x". The path itself when nothing of it can be resolved to a drive path.
+std::string final_drive_path(const std::string& path);
+
 // ---- File system: changing ---------------------------------------------------------------
 
 Result<void> create_directories(const std::string& path);
