@@ -93,13 +93,20 @@ void CleanerLogic::set_options(const OptionsUpdate& update) {
     }
     if (update.keep) {
         std::vector<std::string> canonical;
+        std::vector<std::string> spellings;
         for (const std::string& path : *update.keep) {
             if (auto kept = canonical_keep_path(path)) {
+                // Named through a link or junction ("C:\Users\All Users" is C:\ProgramData),
+                // a kept path is met by scans and cleans at its target's path: both are kept.
+                if (auto target = canonical_drive_path(platform::final_drive_path(*kept))) {
+                    spellings.push_back(std::move(*target));
+                }
+                spellings.push_back(*kept);
                 canonical.push_back(std::move(*kept));
             }
         }
-        keep_list_ = KeepList(canonical);
-        options_.keep = keep_list_.paths();
+        keep_list_ = KeepList(spellings);
+        options_.keep = KeepList(canonical).paths();
     }
 }
 

@@ -136,7 +136,8 @@ class CleanerLogic {
                                    const std::optional<std::string>& backup_set) const;
 
     const EngineOptions& options() const { return options_; }
-    // What the scans leave out and the cleans leave in place (options().keep).
+    // What the scans leave out and the cleans leave in place: options().keep, and the paths
+    // they name through links and junctions.
     const KeepList& keep_list() const { return keep_list_; }
     const std::vector<std::string>& safe_paths() const { return safe_paths_; }
     const std::string& backup_dir() const { return backup_dir_; }

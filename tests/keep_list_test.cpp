@@ -139,6 +139,34 @@ TEST_F(SettingsFile, InvalidFileIsPutAsideWithOneWarning) {
     EXPECT_TRUE(platform::is_regular_file(inside));
 }
 
+// A settings file kept elsewhere behind a link (as dotfile tools do) is read where it points; an
+// invalid one moves aside as the link, and a save replaces the link: the file it points to is
+// never changed.
+TEST_F(SettingsFile, ALinkAtThePathIsReadThroughButNeverWrittenThrough) {
+    const std::string mine_text = R"({"keep": ["C:\\kept"]})";
+    const std::string mine = scratch_.write_file("dotfiles\\settings.json", mine_text);
+    if (!testing::make_file_link(mine, path_)) {
+        GTEST_SKIP() << "no file link can be made here";
+    }
+    testing::LogCapture log;
+    EXPECT_EQ(load_settings(path_), Settings{.keep = {"C:\\kept"}});
+    EXPECT_TRUE(log.records().empty()) << log.text();
+    EXPECT_FALSE(platform::exists(bad_));
+
+    const Settings more{.keep = {"C:\\kept", "C:\\more"}};
+    ASSERT_TRUE(save_settings(path_, more));
+    EXPECT_EQ(load_settings(path_), more);
+    EXPECT_EQ(read(mine), mine_text);
+
+    const std::string broken = scratch_.write_file("dotfiles\\broken.json", "{");
+    platform::remove_file(path_);
+    ASSERT_TRUE(testing::make_file_link(broken, path_));
+    EXPECT_EQ(load_settings(path_), Settings{});
+    EXPECT_FALSE(platform::exists(path_));
+    EXPECT_TRUE(platform::exists(bad_));  // the link, put aside
+    EXPECT_EQ(read(broken), "{");
+}
+
 TEST_F(SettingsFile, SaveThenLoadRoundTripsAndKeepsUnknownKeys) {
     testing::write_file_at(path_, R"({"theme": "dark", "keep": [], "window": {"width": 800}})");
     const Settings settings{.keep = {"C:\\Users\\me\\Downloads\\x.iso", "C:\\Temp\\kept"}};

@@ -109,6 +109,29 @@ TEST_F(KeptPaths, FolderCleanLeavesKeptFilesAndTheFoldersLeadingToThem) {
     }
 }
 
+// A path kept through a link or junction on the way ("C:\Users\All Users\x") is met by the
+// clean at the target's path, and kept there too; the list shows it as written.
+TEST_F(KeptPaths, APathKeptThroughALinkIsKeptAtTheLinksTarget) {
+    const std::string cache = scratch_.make_folder("cache");
+    const std::string kept = scratch_.write_file("cache\\kept.txt", "keep me");
+    const std::string free = scratch_.write_file("cache\\free.bin", "22");
+    const std::string canary = scratch_.write_file("canary.txt", "canary");
+    const std::string link = join_path(scratch_.path(), "link");
+    if (!testing::make_directory_link(cache, link)) {
+        GTEST_SKIP() << "no folder link can be made here";
+    }
+    keep_ = {join_path(link, "kept.txt")};
+    CleanerLogic& cleaner = engine(false, false);
+    EXPECT_EQ(cleaner.options().keep, keep_);
+
+    const CleanReport report = cleaner.clean_selected({item(kept), item(cache)});
+    EXPECT_EQ(report.errors, (std::vector<CleanError>{{kept, "用户保留的路径"}}));
+    EXPECT_EQ(report.freed_space, 2u);
+    EXPECT_TRUE(platform::is_regular_file(kept));
+    EXPECT_FALSE(platform::exists(free));
+    EXPECT_TRUE(platform::exists(canary));
+}
+
 TEST_F(KeptPaths, CleanRefusesKeptItemsAndTouchesNothingElse) {
     const std::string kept = scratch_.make_folder("kept");
     const std::string inside = scratch_.write_file("kept\\inside.tmp", "1");

@@ -53,6 +53,8 @@ bool make_read_only_folder(const std::string& folder);
 
 // Creates a symbolic link to a folder; false where the platform cannot (Wine's API).
 bool make_directory_link(const std::string& target, const std::string& link);
+// Creates a symbolic link to a file; false where the platform cannot.
+bool make_file_link(const std::string& target, const std::string& link);
 
 // Sets a variable of the process environment, which child processes inherit, and restores
 // it at the end of the scope. Only while no other thread runs.

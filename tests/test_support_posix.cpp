@@ -141,4 +141,11 @@ bool make_directory_link(const std::string& target, const std::string& link) {
     return !error;
 }
 
+bool make_file_link(const std::string& target, const std::string& link) {
+    std::error_code error;
+    std::filesystem::create_symlink(platform::native_path(target), platform::native_path(link),
+                                    error);
+    return !error;
+}
+
 }  // namespace tesvane::testing

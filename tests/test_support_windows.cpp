@@ -88,4 +88,10 @@ bool make_directory_link(const std::string& target, const std::string& link) {
     return created && std::filesystem::is_symlink(wide_path(link));
 }
 
+bool make_file_link(const std::string& target, const std::string& link) {
+    const bool created =
+        ::CreateSymbolicLinkW(wide_path(link).c_str(), wide_path(target).c_str(), 2) != 0;
+    return created && std::filesystem::is_symlink(wide_path(link));
+}
+
 }  // namespace tesvane::testing

@@ -100,6 +100,11 @@ inline OsError listing_stopped() { return {ErrorKind::other, "listing stopped"};
 // listing spells it.
 std::string system_full_path(const std::string& path);
 
+// A canonical drive path with every link, junction or mount point on the way to its longest
+// existing part resolved, the rest as written: "C:\Users\All Users\x" is
+// "C:\ProgramData\x". The path itself when nothing of it can be resolved to a drive path.
+std::string final_drive_path(const std::string& path);
+
 // ---- File system: changing ---------------------------------------------------------------
 
 Result<void> create_directories(const std::string& path);
@@ -111,10 +116,15 @@ Result<void> remove_tree(const std::string& path);
 
 // ---- Small files --------------------------------------------------------------------------
 
+// What read_small_file does with a link (or junction) as the last component.
+enum class LastLink { refuse, follow };
+
 // The whole contents of a regular file of at most `max_bytes`. A link (or junction) as the
-// last component is not followed but refused, as is anything but a regular file and a file
-// that is larger.
-Result<std::string> read_small_file(const std::string& path, std::uint64_t max_bytes);
+// last component is not followed but refused unless `last_link` says follow (a file of the
+// user's own, which may well be a link to where they keep it); anything but a regular file
+// and a file that is larger are refused either way.
+Result<std::string> read_small_file(const std::string& path, std::uint64_t max_bytes,
+                                    LastLink last_link = LastLink::refuse);
 
 // Replaces the file at `path` (creating it when missing) so that a reader finds the old
 // contents or the new, never a part: written to a temporary file in the same folder, flushed,

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -174,6 +175,39 @@ std::string system_full_path(const std::string& path) {
     // An escape spells a byte of the name, so a path can name a folder in more than one way:
     // the spelling a listing gives is the one every check sees.
     return posix::listed_spelling(path);
+}
+
+std::string final_drive_path(const std::string& path) {
+    if (path.size() < 3 || path[1] != ':' || path[2] != '\\') {
+        return path;
+    }
+    char resolved[PATH_MAX];
+    const std::string drive = wine_prefix() + "/dosdevices/" + ascii_lower(path[0]) + ":";
+    if (::realpath(drive.c_str(), resolved) == nullptr) {
+        return path;
+    }
+    const std::string root = resolved;
+    // The longest part that exists: the path, then each folder above it up to "C:\".
+    for (std::size_t end = path.size();; end = path.rfind('\\', end - 1)) {
+        if (::realpath(native_path(path.substr(0, std::max<std::size_t>(end, 3))).c_str(),
+                       resolved) != nullptr) {
+            const std::string real = resolved;
+            if (real != root && !real.starts_with(root + "/")) {
+                return path;  // leads off the drive
+            }
+            std::string windows = path.substr(0, 2);
+            for (std::size_t start = root.size() + 1; start <= real.size();) {
+                const std::size_t slash = std::min(real.find('/', start), real.size());
+                windows += '\\' + posix::windows_name(real.substr(start, slash - start));
+                start = slash + 1;
+            }
+            windows += path.substr(end);
+            return windows.size() == 2 ? windows + '\\' : windows;
+        }
+        if (end <= 2) {
+            return path;
+        }
+    }
 }
 
 // ---- File system: changing ---------------------------------------------------------------

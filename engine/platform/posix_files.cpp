@@ -83,10 +83,12 @@ bool outside_the_prefix(const std::string& folder) {
 
 }  // namespace
 
-Result<std::string> read_small_file(const std::string& path, std::uint64_t max_bytes) {
-    FileDescriptor file(on_native_path(path, [](const std::string& native) {
+Result<std::string> read_small_file(const std::string& path, std::uint64_t max_bytes,
+                                    LastLink last_link) {
+    const int no_follow = last_link == LastLink::refuse ? O_NOFOLLOW : 0;
+    FileDescriptor file(on_native_path(path, [no_follow](const std::string& native) {
         // O_NONBLOCK: a FIFO put in the file's place must not hang the open.
-        return ::open(native.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+        return ::open(native.c_str(), O_RDONLY | no_follow | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     }));
     if (!file.valid()) {
         return errno == ELOOP ? refusal("a link, not a file: " + path) : last_error();

@@ -223,6 +223,31 @@ std::string system_full_path(const std::string& path) {
     return to_utf8(full);
 }
 
+std::string final_drive_path(const std::string& path) {
+    if (path.size() < 3 || path[1] != ':' || path[2] != '\\') {
+        return path;
+    }
+    // The longest part that exists: the path, then each folder above it up to "C:\".
+    for (std::size_t end = path.size();; end = path.rfind('\\', end - 1)) {
+        windows::Handle handle(::CreateFileW(
+            native_path(path.substr(0, std::max<std::size_t>(end, 3))).c_str(),
+            FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+            OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+        if (handle.valid()) {
+            const std::string reached = to_utf8(windows::final_path(handle.get()));
+            if (reached.empty()) {
+                return path;  // Wine cannot always tell
+            }
+            // "C:\" and the rest "\a\b".
+            const bool root = reached.ends_with('\\') && end < path.size();
+            return (root ? reached.substr(0, reached.size() - 1) : reached) + path.substr(end);
+        }
+        if (end <= 2) {
+            return path;
+        }
+    }
+}
+
 // ---- File system: changing ---------------------------------------------------------------
 
 Result<void> create_directories(const std::string& path) {

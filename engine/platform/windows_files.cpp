@@ -32,11 +32,14 @@ Result<void> write_all(HANDLE file, std::string_view contents) {
 
 }  // namespace
 
-Result<std::string> read_small_file(const std::string& path, std::uint64_t max_bytes) {
+Result<std::string> read_small_file(const std::string& path, std::uint64_t max_bytes,
+                                    LastLink last_link) {
     // FILE_FLAG_OPEN_REPARSE_POINT opens a link or junction itself, which is then refused.
+    const bool refuse_links = last_link == LastLink::refuse;
     Handle file(::CreateFileW(native_path(path).c_str(), GENERIC_READ,
                               FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                              OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+                              OPEN_EXISTING, refuse_links ? FILE_FLAG_OPEN_REPARSE_POINT : 0,
+                              nullptr));
     if (!file.valid()) {
         return last_error();
     }
@@ -44,8 +47,11 @@ Result<std::string> read_small_file(const std::string& path, std::uint64_t max_b
     if (!::GetFileInformationByHandle(file.get(), &info)) {
         return last_error();
     }
-    if ((info.dwFileAttributes &
-         (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DEVICE)) != 0 ||
+    // Followed, the file reached may still carry a reparse point of its own (a cloud
+    // placeholder, say), which the open has dealt with.
+    const DWORD refused_attributes = FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE |
+                                     (refuse_links ? FILE_ATTRIBUTE_REPARSE_POINT : 0);
+    if ((info.dwFileAttributes & refused_attributes) != 0 ||
         ::GetFileType(file.get()) != FILE_TYPE_DISK) {
         return refusal("not a regular file: " + path);
     }

@@ -12,6 +12,7 @@
 namespace tesvane::platform {
 
 using windows::child_path;
+using windows::final_path;
 using windows::Handle;
 using windows::last_error;
 using windows::native_path;
@@ -30,8 +31,9 @@ bool same_path(std::wstring_view a, std::wstring_view b) {
                                   static_cast<int>(b.size()), TRUE) == CSTR_EQUAL;
 }
 
-// The path the system reached through `handle`, without the "\\?\" prefix.
-std::wstring final_path(HANDLE handle) {
+}  // namespace
+
+std::wstring windows::final_path(HANDLE handle) {
     std::wstring path(MAX_PATH, L'\0');
     DWORD length = ::GetFinalPathNameByHandleW(handle, path.data(), static_cast<DWORD>(path.size()),
                                                VOLUME_NAME_DOS);
@@ -50,8 +52,6 @@ std::wstring final_path(HANDLE handle) {
     }
     return path;
 }
-
-}  // namespace
 
 std::wstring windows::child_path(std::intptr_t folder, std::string_view name) {
     std::wstring path = final_path(reinterpret_cast<HANDLE>(folder));

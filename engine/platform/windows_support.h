@@ -70,6 +70,10 @@ class Handle {
     HANDLE handle_;
 };
 
+// The path the system reached through `handle`, without the "\\?\" prefix; empty when it
+// cannot tell (windows_open_folder.cpp).
+std::wstring final_path(HANDLE handle);
+
 // Where an entry of the folder held by the handle `folder` is expected to be, as the system
 // gives final paths; empty when the folder's own final path is not known.
 std::wstring child_path(std::intptr_t folder, std::string_view name);

@@ -9,6 +9,7 @@ namespace tesvane {
 
 using Json = nlohmann::json;
 using platform::ErrorKind;
+using platform::LastLink;
 
 namespace {
 
@@ -52,7 +53,7 @@ Parsed parse_settings(const std::string& text) {
 // The settings text as it is now, for its other keys; an empty object when there is none or it
 // is no object.
 Json current_object(const std::string& path) {
-    const auto text = platform::read_small_file(path, kMaxSettingsBytes);
+    const auto text = platform::read_small_file(path, kMaxSettingsBytes, LastLink::follow);
     if (!text) {
         return Json::object();
     }
@@ -68,7 +69,8 @@ std::string default_settings_path(const platform::Environment& environment) {
 }
 
 Settings load_settings(const std::string& path) {
-    const auto text = platform::read_small_file(path, kMaxSettingsBytes);
+    // The user's own file, which they may keep elsewhere behind a link: read where it points.
+    const auto text = platform::read_small_file(path, kMaxSettingsBytes, LastLink::follow);
     if (!text && text.error().kind == ErrorKind::not_found) {
         return {};
     }

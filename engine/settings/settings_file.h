@@ -20,7 +20,8 @@ struct Settings {
 // Empty when the environment names no settings folder.
 std::string default_settings_path(const platform::Environment& environment);
 
-// Reads the file. Missing: empty settings, nothing logged. Unreadable or invalid (not JSON, not
+// Reads the file, through a link at the path to where it points. Missing: empty settings,
+// nothing logged. Unreadable or invalid (not JSON, not
 // an object, "keep" not an array of strings, a kept text that is no full path on a drive): one
 // WARNING in the engine log, empty settings, and the file is renamed to "<path>.bad" (replacing
 // an older .bad) so that the next save does not overwrite what the user may want back. A folder
@@ -28,7 +29,8 @@ std::string default_settings_path(const platform::Environment& environment);
 Settings load_settings(const std::string& path);
 
 // Writes {"keep": [...]} atomically (platform::replace_file_atomically), creating the folder.
-// Keys this version does not know are taken from the file as it is and written back.
+// Keys this version does not know are taken from the file as it is and written back. A link at
+// the path is replaced by the new file; what it pointed to is left as it was.
 platform::Result<void> save_settings(const std::string& path, const Settings& settings);
 
 }  // namespace tesvane
