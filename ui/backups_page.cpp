@@ -152,7 +152,10 @@ void BackupsPage::set_language(const QString& lang_code) {
     open_button->setText(t("open_set_folder"));
     delete_button->setText(t("delete_set"));
     cancel_button->setText(t("cancel"));
-    refresh();
+    // The listing reads every set's tree: only for a page someone looks at.
+    if (isVisible()) {
+        refresh();
+    }
 }
 
 void BackupsPage::refresh() {
