@@ -139,10 +139,9 @@ TEST_F(SettingsFile, InvalidFileIsPutAsideWithOneWarning) {
     EXPECT_TRUE(platform::is_regular_file(inside));
 }
 
-// A settings file kept elsewhere behind a link (as dotfile tools do) is read where it points; an
-// invalid one moves aside as the link, and a save replaces the link: the file it points to is
-// never changed.
-TEST_F(SettingsFile, ALinkAtThePathIsReadThroughButNeverWrittenThrough) {
+// A settings file kept elsewhere behind a link (as dotfile tools do) is read and written where
+// it points, so the link keeps working; an invalid one moves aside as the link.
+TEST_F(SettingsFile, ALinkAtThePathIsReadAndWrittenThrough) {
     const std::string mine_text = R"({"keep": ["C:\\kept"]})";
     const std::string mine = scratch_.write_file("dotfiles\\settings.json", mine_text);
     if (!testing::make_file_link(mine, path_)) {
@@ -156,7 +155,7 @@ TEST_F(SettingsFile, ALinkAtThePathIsReadThroughButNeverWrittenThrough) {
     const Settings more{.keep = {"C:\\kept", "C:\\more"}};
     ASSERT_TRUE(save_settings(path_, more));
     EXPECT_EQ(load_settings(path_), more);
-    EXPECT_EQ(read(mine), mine_text);
+    EXPECT_EQ(load_settings(mine), more);  // the link still leads to the user's file
 
     const std::string broken = scratch_.write_file("dotfiles\\broken.json", "{");
     platform::remove_file(path_);

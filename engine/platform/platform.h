@@ -102,7 +102,8 @@ std::string system_full_path(const std::string& path);
 
 // A canonical drive path with every link, junction or mount point on the way to its longest
 // existing part resolved, the rest as written: "C:\Users\All Users\x" is
-// "C:\ProgramData\x". The path itself when nothing of it can be resolved to a drive path.
+// "C:\ProgramData\x". The path itself when nothing of it can be resolved to a drive path. On
+// POSIX a host path ("/home/me/x") comes back with its links resolved as well.
 std::string final_drive_path(const std::string& path);
 
 // ---- File system: changing ---------------------------------------------------------------

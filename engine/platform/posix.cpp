@@ -178,10 +178,13 @@ std::string system_full_path(const std::string& path) {
 }
 
 std::string final_drive_path(const std::string& path) {
+    char resolved[PATH_MAX];
+    if (path.starts_with('/')) {
+        return ::realpath(path.c_str(), resolved) != nullptr ? std::string(resolved) : path;
+    }
     if (path.size() < 3 || path[1] != ':' || path[2] != '\\') {
         return path;
     }
-    char resolved[PATH_MAX];
     const std::string drive = wine_prefix() + "/dosdevices/" + ascii_lower(path[0]) + ":";
     if (::realpath(drive.c_str(), resolved) == nullptr) {
         return path;

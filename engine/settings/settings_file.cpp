@@ -90,7 +90,10 @@ Settings load_settings(const std::string& path) {
     return {};
 }
 
-platform::Result<void> save_settings(const std::string& path, const Settings& settings) {
+platform::Result<void> save_settings(const std::string& written_path, const Settings& settings) {
+    // Written where a link at the path leads, as it is read: a settings file the user keeps
+    // elsewhere behind a link stays theirs.
+    const std::string path = platform::final_drive_path(written_path);
     if (const std::string folder(parent_of(path)); !folder.empty()) {
         if (auto made = platform::create_directories(folder); !made) {
             return made;

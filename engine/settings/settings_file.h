@@ -30,7 +30,7 @@ Settings load_settings(const std::string& path);
 
 // Writes {"keep": [...]} atomically (platform::replace_file_atomically), creating the folder.
 // Keys this version does not know are taken from the file as it is and written back. A link at
-// the path is replaced by the new file; what it pointed to is left as it was.
+// the path is written through: the file it leads to is replaced, the link stays.
 platform::Result<void> save_settings(const std::string& path, const Settings& settings);
 
 }  // namespace tesvane
