@@ -19,7 +19,8 @@ class BackupsPage : public QWidget {
     Q_OBJECT
   public:
     explicit BackupsPage(CleanerLogic& cleaner, QWidget* parent = nullptr);
-    // Waits for a restore that still runs: the engine outlives the page only so long.
+    // Stops a restore that still runs and waits for it: the engine outlives the page only so
+    // long.
     ~BackupsPage() override;
 
     void set_language(const QString& lang);
@@ -28,7 +29,6 @@ class BackupsPage : public QWidget {
     // While a scan or a clean runs, nothing is restored or deleted.
     void set_blocked(bool blocked);
 
-    bool restoring() const { return restore_worker != nullptr && is_restoring; }
     // Asks the restore to stop; with `quietly`, its report is not shown (the window closes).
     void cancel_restore(bool quietly = false);
 

@@ -81,7 +81,8 @@ CleanerWindow::CleanerWindow(const platform::Environment& environment)
 
 // No worker is destroyed while its thread runs: the window waits for it first.
 CleanerWindow::~CleanerWindow() {
-    delete backups_page;  // waits for a restore, which uses the engine
+    delete backups_page;  // stops and waits for a restore, which uses the engine
+    backups_page = nullptr;
     for (QThread* worker :
          {static_cast<QThread*>(scan_worker), static_cast<QThread*>(clean_worker)}) {
         if (worker != nullptr) {

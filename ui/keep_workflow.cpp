@@ -1,6 +1,5 @@
 // CleanerWindow's keep list: read from the settings file at start, "Always keep" on item rows,
 // which takes the items out of the results at once, and taking paths off the list again.
-#include <QHeaderView>
 #include <QMessageBox>
 
 #include "config.h"

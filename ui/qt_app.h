@@ -191,7 +191,6 @@ class CleanerWindow : public QMainWindow {
     std::uint64_t selected_count() const { return selection_count; }
     bool scanning() const { return is_scanning; }
     bool cleaning() const { return is_cleaning; }
-    bool restoring() const { return is_restoring; }
     const Settings& settings() const { return user_settings; }
 
   signals:

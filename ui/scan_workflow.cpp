@@ -106,10 +106,9 @@ void CleanerWindow::update_button_states() {
     scan_button->setEnabled(idle);
     clean_selected_button->setEnabled(idle && selection_count > 0);
     clean_all_button->setEnabled(idle && scan_results.total_items() > 0);
-    // The pages wait for the scan or the clean; the Backups page knows its own restore.
-    const bool scan_or_clean = is_scanning || is_cleaning;
-    kept_page->set_blocked(scan_or_clean);
-    backups_page->set_blocked(scan_or_clean);
+    // The pages wait for the work that runs; the Backups page knows its own restore.
+    kept_page->set_blocked(busy());
+    backups_page->set_blocked(is_scanning || is_cleaning);
 }
 
 }  // namespace tesvane

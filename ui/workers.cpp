@@ -52,20 +52,36 @@ class ObservedBy {
     CleanerLogic& cleaner_;
 };
 
+// Runs `operation` with the engine's progress pointed at `observer`, and points it away again
+// before anything is reported: once a report is out, the window may start the next operation,
+// whose observer this one must not clear.
+template <typename Operation>
+auto observed(CleanerLogic& cleaner, ProgressObserver& observer, Operation operation) {
+    const ObservedBy watching(cleaner, observer);
+    return operation();
+}
+
 }  // namespace
 
 ScanWorker::ScanWorker(CleanerLogic& cleaner, QObject* parent)
     : QThread(parent), cleaner(cleaner) {}
 
 void ScanWorker::run() {
-    const ObservedBy observed(cleaner, *this);
     run_reporting(
         "Scan",
         [this] {
-            try {
-                emit finished(make_scan_report(cleaner.scan_system()));
-            } catch (const OperationCancelled&) {
-                emit cancelled();  // asked for, so no failure
+            const std::optional<ScanReport> report =
+                observed(cleaner, *this, [this]() -> std::optional<ScanReport> {
+                    try {
+                        return make_scan_report(cleaner.scan_system());
+                    } catch (const OperationCancelled&) {
+                        return std::nullopt;  // asked for, so no failure
+                    }
+                });
+            if (report) {
+                emit finished(*report);
+            } else {
+                emit cancelled();
             }
         },
         [this](const QString& text) { emit error(text); });
@@ -75,9 +91,13 @@ CleanWorker::CleanWorker(CleanerLogic& cleaner, std::vector<ScanItem> items, QOb
     : QThread(parent), cleaner(cleaner), items(std::move(items)) {}
 
 void CleanWorker::run() {
-    const ObservedBy observed(cleaner, *this);
     run_reporting(
-        "Clean", [this] { emit finished(cleaner.clean_selected(items)); },
+        "Clean",
+        [this] {
+            const CleanReport report =
+                observed(cleaner, *this, [this] { return cleaner.clean_selected(items); });
+            emit finished(report);
+        },
         [this](const QString& text) { emit error(text); });
 }
 
@@ -85,9 +105,13 @@ RestoreWorker::RestoreWorker(CleanerLogic& cleaner, RestoreRequest request, QObj
     : QThread(parent), cleaner(cleaner), request(std::move(request)) {}
 
 void RestoreWorker::run() {
-    const ObservedBy observed(cleaner, *this);
     run_reporting(
-        "Restore", [this] { emit finished(cleaner.restore_backup(request)); },
+        "Restore",
+        [this] {
+            const RestoreReport report =
+                observed(cleaner, *this, [this] { return cleaner.restore_backup(request); });
+            emit finished(report);
+        },
         [this](const QString& text) { emit error(text); });
 }
 
