@@ -91,6 +91,25 @@ TEST_F(CleanExecutor, RealCleanOfAFileKeepsACopyInTheNewSet) {
     EXPECT_EQ(copy.value().last_write, platform::FileTime(std::chrono::seconds(1600000000)));
 }
 
+// Windows ignores letter case; a prefix's folders are often spelled in lower case, and a folder
+// item named in other case ("C:\Windows\Temp" for windows/temp) must still be cleaned.
+TEST_F(CleanExecutor, ItemsSpelledInAnotherLetterCaseAreCleaned) {
+    scratch_.write_file("work\\lower\\inner\\a.tmp", "abc");
+    const std::string file = scratch_.write_file("work\\single.tmp", "de");
+    const std::string canary = scratch_.write_file("work\\canary.txt", "stay");
+    clean_for_real(false);
+
+    const std::string folder_item = join_path(work_, "LOWER");
+    const std::string file_item = join_path(work_, "SINGLE.TMP");
+    const CleanReport report = engine_.clean_selected({item(folder_item), item(file_item)});
+    EXPECT_TRUE(report.errors.empty());
+    EXPECT_EQ(report.cleaned_items, (std::vector<std::string>{folder_item, file_item}));
+    EXPECT_EQ(report.freed_space, 5u);
+    EXPECT_FALSE(platform::exists(join_path(work_, "lower\\inner\\a.tmp")));
+    EXPECT_FALSE(platform::exists(file));
+    EXPECT_TRUE(platform::exists(canary));
+}
+
 TEST_F(CleanExecutor, SameNamesInOneCleanKeepEveryCopy) {
     const std::string first = scratch_.write_file("work\\a\\same.txt", "1");
     const std::string second = scratch_.write_file("work\\b\\same.txt", "22");

@@ -195,9 +195,10 @@ TEST_F(CliRun, CleanWithBackupThenRestoreByName) {
     const CliResult restored =
         run({"restore", set["name"].get<std::string>(), "--backup-dir", backups});
     ASSERT_EQ(restored.exit_code, 0) << restored.error;
+    // The originals as the disk spells them (the items named the folders in other case).
     EXPECT_EQ(cli::Json::parse(restored.output), cli::Json::parse(R"({"restored":[
-        {"original":"C:\\Windows\\Temp\\a.tmp","restored_to":"C:\\Windows\\Temp\\a.tmp","size":5},
-        {"original":"C:\\Windows\\Temp\\sub\\b.tmp","restored_to":"C:\\Windows\\Temp\\sub\\b.tmp","size":5}],
+        {"original":"C:\\windows\\temp\\a.tmp","restored_to":"C:\\windows\\temp\\a.tmp","size":5},
+        {"original":"C:\\windows\\temp\\sub\\b.tmp","restored_to":"C:\\windows\\temp\\sub\\b.tmp","size":5}],
         "skipped":[],"errors":[],"restored_bytes":10,"simulated":false})"));
     EXPECT_TRUE(fs::exists(temp / "a.tmp"));
     EXPECT_TRUE(fs::exists(temp / "sub" / "b.tmp"));

@@ -143,6 +143,10 @@ TEST_F(PrefixFixture, PathTextsMapIntoThePrefixIgnoringCase) {
         EXPECT_EQ(platform::native_path(mapping.text), mapping.expected) << mapping.text;
     }
     EXPECT_TRUE(platform::is_directory("C:\\WINDOWS\\Inf"));
+    // The system's spelling of a path has the disk's letter case where the path exists.
+    EXPECT_EQ(platform::system_full_path("C:\\WINDOWS\\Inf"), "C:\\windows\\inf");
+    EXPECT_EQ(platform::system_full_path("C:\\Users\\ME\\Missing"), "C:\\users\\me\\Missing");
+    EXPECT_EQ(platform::system_full_path("C:\\"), "C:\\");
 }
 
 TEST(PosixPlatform, EnvironmentFallsBackToWhatWineGives) {

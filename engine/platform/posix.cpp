@@ -172,9 +172,10 @@ Result<std::vector<DirEntry>> list_directory(const std::string& path,
 }
 
 std::string system_full_path(const std::string& path) {
-    // An escape spells a byte of the name, so a path can name a folder in more than one way:
-    // the spelling a listing gives is the one every check sees.
-    return posix::listed_spelling(path);
+    // An escape spells a byte of the name, and letter case is the disk's, so a path can name a
+    // folder in more than one way: the spelling a listing gives is the one every check sees,
+    // and the one the clean looks its last name up by.
+    return posix::listed_spelling(posix::disk_spelling(path));
 }
 
 std::string final_drive_path(const std::string& path) {

@@ -248,6 +248,33 @@ std::string guessed_native_path(std::string_view windows_path) {
     return exact;
 }
 
+std::string disk_spelling(std::string_view windows_path) {
+    SplitPath split;
+    if (!split_windows_path(windows_path, split) || split.base.empty()) {
+        return std::string(windows_path);
+    }
+    const std::string native = native_path(windows_path);
+    if (!native.starts_with(split.base)) {
+        return std::string(windows_path);
+    }
+    std::string spelled(windows_path.substr(0, 2));
+    std::size_t names = 0;
+    const std::string_view rest = std::string_view(native).substr(split.base.size());
+    for (std::size_t start = 0; start < rest.size();) {
+        const std::size_t end = std::min(rest.find('/', start), rest.size());
+        if (end > start) {
+            spelled += '\\';
+            spelled += windows_name(rest.substr(start, end - start));
+            ++names;
+        }
+        start = end + 1;
+    }
+    if (names != split.components.size()) {
+        return std::string(windows_path);  // mapped some other way: left as written
+    }
+    return names == 0 ? spelled + '\\' : spelled;
+}
+
 }  // namespace posix
 
 using posix::guessed_native_path;

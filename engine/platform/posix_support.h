@@ -91,6 +91,10 @@ std::string native_name(std::string_view windows);
 // names the folder "Program Files" and is spelled so.
 std::string listed_spelling(std::string_view path);
 
+// A Windows path on a drive with each existing name in the letter case the disk has ("C:\WINDOWS"
+// is "C:\windows" in a Wine prefix), the rest as written; other texts as they are.
+std::string disk_spelling(std::string_view windows_path);
+
 // Joins a native folder path and a name with one "/".
 std::string join_native(const std::string& folder, std::string_view name);
 
