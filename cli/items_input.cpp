@@ -7,6 +7,8 @@
 #include <stdexcept>
 #include <unordered_set>
 
+#include "json_input.h"
+
 namespace tesvane::cli {
 
 namespace {
@@ -115,14 +117,12 @@ std::vector<ScanItem> load_items(const std::string& file) {
     const bool from_input = file == "-";
     const std::string text = from_input ? read_at_most(std::cin, kItemsFileLimit, "standard input")
                                         : read_regular_file(file);
-    Json parsed;
-    try {
-        parsed = Json::parse(text);
-    } catch (const nlohmann::json::parse_error& failure) {
+    const ParsedJson parsed = parse_json_bounded(text);
+    if (!parsed.ok()) {
         throw std::invalid_argument("invalid JSON in " + (from_input ? "standard input" : file) +
-                                    ": " + failure.what());
+                                    ": " + parsed.problem);
     }
-    return unique_items(scan_items_from_json(parsed));
+    return unique_items(scan_items_from_json(parsed.value));
 }
 
 std::string read_at_most(std::istream& input, std::uint64_t limit, const std::string& name) {

@@ -175,6 +175,14 @@ TEST_F(ItemsFile, RegularFileIsReadWithoutRepeats) {
     EXPECT_EQ(cli::load_items(file),
               (std::vector<ScanItem>{{.path = "C:\\a", .size = 1, .type = "temp"}}));
     EXPECT_EQ(refusal(write("bad.json", "[{")).rfind("invalid JSON in ", 0), 0u);
+    // Nesting is bounded before anything walks the document; brackets inside texts are text.
+    const std::string deep = std::string(100000, '[') + std::string(100000, ']');
+    EXPECT_NE(refusal(write("deep.json", deep)).find("nested deeper than"), std::string::npos);
+    const std::string brackets = std::string(100, '[') + R"(\"\\)" + std::string(100, '{');
+    const auto named = cli::load_items(
+        write("brackets.json", R"([{"path":"C:\\)" + brackets + R"(","type":"temp"}])"));
+    ASSERT_EQ(named.size(), 1u);
+    EXPECT_EQ(named[0].path, "C:\\" + std::string(100, '[') + "\"\\" + std::string(100, '{'));
 }
 
 TEST_F(ItemsFile, WhatIsNoRegularFileOrTooLargeIsRefusedBeforeReading) {
