@@ -4,6 +4,7 @@
 #include <iostream>
 #include <stdexcept>
 
+#include "error_message.h"
 #include "json_output.h"
 #include "keep_list.h"
 #include "path_key.h"
@@ -75,15 +76,15 @@ int run_keep_command(const KeepCommand& keep, const std::string& settings_path) 
                 return same_path(kept, written) || same_path(kept, spelled);
             };
             if (std::none_of(settings.keep.begin(), settings.keep.end(), matches)) {
-                std::cerr << "tesvane-cli: not on the keep list: " << path << '\n';
+                print_error("not on the keep list: " + path);
                 return 1;
             }
             std::erase_if(settings.keep, matches);
         }
     }
     if (auto saved = save_settings(settings_path, settings); !saved) {
-        std::cerr << "tesvane-cli: cannot write the settings file " << settings_path << ": "
-                  << saved.error().description << '\n';
+        print_error("cannot write the settings file " + settings_path + ": " +
+                    saved.error().description);
         return 1;
     }
     print_keep_list(settings);

@@ -5,10 +5,13 @@
 
 #include <algorithm>
 #include <iostream>
+#include <sstream>
 
 #include "cleaner_logic.h"
 #include "command_watch.h"
+#include "control_escapes.h"
 #include "engine_log.h"
+#include "error_message.h"
 #include "items_input.h"
 #include "json_output.h"
 #include "keep_command.h"
@@ -111,12 +114,12 @@ int clean(const CleanRequest& request, std::vector<tesvane::ScanItem> items) {
         }
     } catch (const tesvane::OperationCancelled&) {
         watch.finish();
-        std::cerr << "tesvane-cli: cancelled while scanning; nothing was cleaned\n";
+        tesvane::cli::print_error("cancelled while scanning; nothing was cleaned");
         return kCancelled;
     }
     if (watch.interrupted()) {  // between the scan and the clean
         watch.finish();
-        std::cerr << "tesvane-cli: cancelled after the scan; nothing was cleaned\n";
+        tesvane::cli::print_error("cancelled after the scan; nothing was cleaned");
         return kCancelled;
     }
     tesvane::OptionsUpdate options{.simulate = request.simulate, .backup = request.backup};
@@ -131,7 +134,7 @@ int clean(const CleanRequest& request, std::vector<tesvane::ScanItem> items) {
         return report.cancelled ? kCancelled : 0;
     } catch (const std::exception& failure) {
         watch.finish();
-        std::cerr << "tesvane-cli: clean failed: " << failure.what() << '\n';
+        tesvane::cli::print_error(std::string("clean failed: ") + failure.what());
         return kFailure;
     }
 }
@@ -227,9 +230,18 @@ int run(int argc, char** argv) {
         const std::string unknown =
             app.get_subcommands().empty() ? unknown_command_message(app) : std::string();
         if (unknown.empty()) {
-            app.exit(failure);  // prints the message to standard error
+            // CLI11's message repeats what was typed: it goes through the escaping too.
+            std::ostringstream out;
+            std::ostringstream message;
+            app.exit(failure, out, message);
+            std::cout << out.str();
+            std::istringstream lines(message.str());
+            for (std::string line; std::getline(lines, line);) {
+                std::cerr << tesvane::escape_controls(line) << '\n';
+            }
         } else {
-            std::cerr << "tesvane-cli: " << unknown << "\nRun with --help for more information.\n";
+            tesvane::cli::print_error(unknown);
+            std::cerr << "Run with --help for more information.\n";
         }
         return kUsageError;
     }
@@ -278,7 +290,7 @@ int run(int argc, char** argv) {
                 scan_categories.empty() ? engine.scan_system() : scan_only(engine, scan_categories);
         } catch (const tesvane::OperationCancelled&) {
             watch.finish();
-            std::cerr << "tesvane-cli: scan cancelled; no results\n";
+            tesvane::cli::print_error("scan cancelled; no results");
             return kCancelled;
         }
         watch.finish();
@@ -301,18 +313,18 @@ int main(int argc, char** argv) {
     try {
         const int code = run(argc, argv);
         if (code == 0 && !std::cout.flush()) {
-            std::cerr << "tesvane-cli: cannot write standard output\n";
+            tesvane::cli::print_error("cannot write standard output");
             return kFailure;
         }
         return code;
     } catch (const UsageError& failure) {
-        std::cerr << "tesvane-cli: " << failure.what() << '\n';
+        tesvane::cli::print_error(failure.what());
         return kUsageError;
     } catch (const std::exception& failure) {
-        std::cerr << "tesvane-cli: " << failure.what() << '\n';
+        tesvane::cli::print_error(failure.what());
         return kFailure;
     } catch (...) {
-        std::cerr << "tesvane-cli: unexpected failure\n";
+        tesvane::cli::print_error("unexpected failure");
         return kFailure;
     }
 }

@@ -2,6 +2,7 @@
 
 #include <iostream>
 
+#include "error_message.h"
 #include "json_output.h"
 #include "path_text.h"
 
@@ -62,7 +63,7 @@ int run_restore(const RestoreCommand& request) {
         return report.cancelled ? kCancelled : 0;
     } catch (const std::exception& failure) {
         watch.finish();
-        std::cerr << "tesvane-cli: restore failed: " << failure.what() << '\n';
+        print_error(std::string("restore failed: ") + failure.what());
         return kFailure;
     }
 }

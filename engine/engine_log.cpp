@@ -9,6 +9,7 @@
 #include <memory>
 #include <mutex>
 
+#include "control_escapes.h"
 #include "platform/platform.h"
 
 namespace tesvane::engine_log {
@@ -61,7 +62,10 @@ std::string& current_file_path() {
 }
 
 void write(spdlog::level::level_enum level, std::string_view message) {
-    const std::string encoded = platform::to_log_encoding(message);
+    // Without a log file the lines reach a terminal, where a name's controls must not act.
+    const std::string encoded = platform::to_log_encoding(
+        current_file_path().empty() ? escape_controls(message, LineBreaks::keep)
+                                    : std::string(message));
     current_logger()->log(level, spdlog::string_view_t(encoded.data(), encoded.size()));
 }
 

@@ -30,12 +30,17 @@ TEST_F(CliRun, RefusedUsageExitsWithTwoNamingTheCauseAndLeavesNothingBehind) {
         {{"clean", "--items", negative}, R"(item 1 (C:\Windows\Temp): "size" must be)"},
         {{"clean", "--items", write("broken.json", "[{")}, "invalid JSON in "},
         {{"clean", "--items", items, "--all"}, "exactly one of --items, --category or --all"},
+        // What the user typed is echoed with its controls escaped, by CLI11's messages too.
+        {{"frob\x1b]0;owned\x07"}, "unknown command: frob\\x1b]0;owned\\x07"},
+        {{"scan", "--b\x1b[2J"}, "--b\\x1b[2J"},
+        {{"clean", "--items", write("\x1b[31m.json", "[{")}, "invalid JSON in "},
     };
     for (const auto& [arguments, message] : cases) {
         const CliResult result = run(arguments);
         EXPECT_EQ(result.exit_code, 2) << arguments[0] << " " << message;
         EXPECT_NE(result.error.find(message), std::string::npos) << result.error;
         EXPECT_EQ(result.output, "") << message;
+        EXPECT_EQ(result.error.find('\x1b'), std::string::npos) << message;
     }
     EXPECT_FALSE(fs::exists(scratch_ / "cleaner.log"));
     EXPECT_TRUE(temporary_folder_is_empty());

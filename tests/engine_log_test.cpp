@@ -53,6 +53,9 @@ TEST(EngineLog, KeepsLineBreaksInsideMessages) {
     engine_log::warning("Clear-RecycleBin stderr: first\nsecond");
     EXPECT_TRUE(
         log.text().ends_with(" - Tesvane - WARNING - Clear-RecycleBin stderr: first\nsecond\r\n"));
+    // A stream may be a terminal: a name's controls are shown, not obeyed.
+    engine_log::info("C:\\x\x1b[2J\xe2\x80\xae.tmp");
+    EXPECT_TRUE(log.text().ends_with(" - INFO - C:\\x\\x1b[2J\\u202e.tmp\r\n")) << log.text();
 }
 
 TEST(EngineLog, LinesFromManyThreadsNeverInterleave) {

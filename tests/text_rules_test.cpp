@@ -1,7 +1,9 @@
 // The small text rules the scan relies on: wildcard matching, placeholders and joining of
-// location texts, suffixes of names, letter case, and size texts.
+// location texts, suffixes of names, letter case, size texts, and names escaped for a
+// terminal.
 #include <gtest/gtest.h>
 
+#include "control_escapes.h"
 #include "location_rules.h"
 #include "path_text.h"
 #include "size_text.h"
@@ -158,6 +160,25 @@ TEST(SizeText, PicksTheUnitAndRounds) {
     for (const auto& c : cases) {
         EXPECT_EQ(format_size(c.bytes), c.text);
     }
+}
+
+TEST(ControlEscapes, ControlsBidiAndStrayBytesAreEscapedAndTheRestKept) {
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"C:\\Users\\me\\报告 (1).txt", "C:\\Users\\me\\报告 (1).txt"},
+        {"red\x1b[31m\x07", "red\\x1b[31m\\x07"},
+        {"line\nbreak\rtab\t\x7f", "line\\x0abreak\\x0dtab\\x09\\x7f"},
+        {"csi\xc2\x9b"
+         "2J",
+         "csi\\u009b2J"},                                   // C1 CSI
+        {"evil\xe2\x80\xaegnp.exe", "evil\\u202egnp.exe"},  // right-to-left override
+        {"\xe2\x81\xa6x\xe2\x81\xa9", "\\u2066x\\u2069"},   // isolates
+        {"stray\xff\xc3", "stray\\xff\\xc3"},               // no UTF-8, cut sequence
+        {std::string("nul\0x", 5), "nul\\x00x"},
+    };
+    for (const auto& [raw, shown] : cases) {
+        EXPECT_EQ(escape_controls(raw), shown) << shown;
+    }
+    EXPECT_EQ(escape_controls("a\x1b\nb", LineBreaks::keep), "a\\x1b\nb");
 }
 
 }  // namespace

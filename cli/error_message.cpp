@@ -1,0 +1,13 @@
+#include "error_message.h"
+
+#include <iostream>
+
+#include "control_escapes.h"
+
+namespace tesvane::cli {
+
+void print_error(std::string_view message) {
+    std::cerr << "tesvane-cli: " << escape_controls(message) << '\n';
+}
+
+}  // namespace tesvane::cli
