@@ -1,5 +1,6 @@
-// The manifest that marks a backup set as the store's own and maps its copies to their
-// originals: writing, continuing, reading back and refusing what is not a manifest.
+// The record that marks a backup set as the store's own and maps its copies to their
+// originals: writing it as copies are made, reading it back after a kill, and refusing what is
+// not a manifest or journal of a set.
 #include "backup_manifest.h"
 
 #include <gtest/gtest.h>
@@ -23,9 +24,10 @@ std::vector<BackupCopy> copies_in(const std::string& set) {
     return record ? record.value().copies : std::vector<BackupCopy>{};
 }
 
-TEST(BackupManifest, WrittenAtOnceThenListsEveryCopyAndIsContinued) {
+TEST(BackupManifest, WrittenAtOnceThenEveryCopyIsOnRecordAsItIsMadeAndNeverShared) {
     ScratchFolder scratch;
     const std::string set = scratch.make_folder("20261215_093107");
+    const std::string journal = join_path(set, kBackupJournalName);
     const platform::FileTime created =
         std::chrono::floor<std::chrono::seconds>(std::chrono::system_clock::now());
 
@@ -35,25 +37,26 @@ TEST(BackupManifest, WrittenAtOnceThenListsEveryCopyAndIsContinued) {
     ASSERT_TRUE(record) << record.error().description;
     EXPECT_EQ(record.value().created, format_local_time(created, "%Y-%m-%dT%H:%M:%S"));
     EXPECT_TRUE(record.value().copies.empty());
+    EXPECT_FALSE(platform::exists(journal));  // no copy, no journal
 
-    manifest.value().add("C:\\Temp\\a.tmp", "a.tmp");
-    manifest.value().add_copy_at("C:\\Logs\\app\\b \"q\".log", set + "\\app\\b \"q\".log");
-    manifest.value().add_copy_at("C:\\Other\\c.tmp", set + "x\\c.tmp");  // not in this set
+    ASSERT_TRUE(manifest.value().add("C:\\Temp\\a.tmp", "a.tmp"));
+    ASSERT_TRUE(
+        manifest.value().add_copy_at("C:\\Logs\\app\\b \"q\".log", set + "\\app\\b \"q\".log"));
+    EXPECT_FALSE(manifest.value().add_copy_at("C:\\Other\\c.tmp", set + "x\\c.tmp"));  // not in it
+    const std::vector<BackupCopy> recorded = {{"C:\\Temp\\a.tmp", "a.tmp"},
+                                              {"C:\\Logs\\app\\b \"q\".log", "app\\b \"q\".log"}};
+    // On record before the manifest is rewritten: a clean killed now loses none.
+    EXPECT_EQ(copies_in(set), recorded);
+    EXPECT_TRUE(platform::is_regular_file(journal));
+
+    // The end of the clean folds the journal into the manifest.
     ASSERT_TRUE(manifest.value().save());
-    const std::vector<BackupCopy> first = {{"C:\\Temp\\a.tmp", "a.tmp"},
-                                           {"C:\\Logs\\app\\b \"q\".log", "app\\b \"q\".log"}};
-    EXPECT_EQ(copies_in(set), first);
+    EXPECT_FALSE(platform::exists(journal));
+    EXPECT_EQ(copies_in(set), recorded);
 
-    // A second clean within the same second goes on with the same set and manifest.
-    auto again = BackupSetManifest::open(set, created + std::chrono::hours(1));
-    ASSERT_TRUE(again);
-    again.value().add("C:\\Temp\\d.tmp", "d.tmp");
-    ASSERT_TRUE(again.value().save());
-    record = read_backup_manifest(set);
-    ASSERT_TRUE(record);
-    EXPECT_EQ(record.value().created, format_local_time(created, "%Y-%m-%dT%H:%M:%S"));
-    EXPECT_EQ(record.value().copies.size(), 3u);
-    EXPECT_EQ(record.value().copies.back(), (BackupCopy{"C:\\Temp\\d.tmp", "d.tmp"}));
+    // A second clean within the same second never continues this set.
+    EXPECT_FALSE(BackupSetManifest::open(set, created));
+    EXPECT_EQ(copies_in(set), recorded);
 }
 
 TEST(BackupManifest, AFolderWithContentsButNoManifestIsNotTakenOver) {
@@ -67,19 +70,67 @@ TEST(BackupManifest, AFolderWithContentsButNoManifestIsNotTakenOver) {
     EXPECT_TRUE(BackupSetManifest::open(scratch.make_folder("empty"), {}));
 }
 
-TEST(BackupManifest, CopiesAreSavedAlongTheWayButNotOnEachOne) {
+TEST(BackupManifest, ASetWhoseCleanWasKilledBeforeTheManifestWasRewrittenHasEveryCopy) {
     ScratchFolder scratch;
     const std::string set = scratch.make_folder("set");
-    auto manifest = BackupSetManifest::open(set, {});
-    ASSERT_TRUE(manifest);
-    for (int index = 0; index < 600; ++index) {
-        manifest.value().add("C:\\Temp\\" + std::to_string(index), std::to_string(index));
+    {
+        auto manifest = BackupSetManifest::open(set, {});
+        ASSERT_TRUE(manifest);
+        for (int index = 0; index < 600; ++index) {
+            ASSERT_TRUE(
+                manifest.value().add("C:\\Temp\\" + std::to_string(index), std::to_string(index)));
+        }
+    }  // gone without save(), as a killed clean goes
+    const std::vector<BackupCopy> copies = copies_in(set);
+    ASSERT_EQ(copies.size(), 600u);
+    EXPECT_EQ(copies.back(), (BackupCopy{"C:\\Temp\\599", "599"}));
+}
+
+// The journal as a kill or a hand leaves it, after a manifest that lists "C:\a" as a.tmp.
+TEST(BackupManifest, JournalLinesCountUpToOneCutShortAndEachOriginalOnce) {
+    const std::string a = R"({"original": "C:\\a", "copy": "a.tmp"})";
+    const std::string b = R"({"original": "C:\\b", "copy": "b.tmp"})";
+    const std::string again = R"({"original": "c:\\A", "copy": "a (2).tmp"})";
+    const std::string deep = std::string(100, '[') + std::string(100, ']');
+    const std::string long_path =
+        R"({"original": "C:\\)" + std::string(300 << 10, 'x') + R"(", "copy": "x"})";
+    const struct {
+        std::string journal;
+        std::vector<std::string> copies;  // nothing for a set that is not readable
+        bool valid;
+    } cases[] = {
+        {"", {"a.tmp"}, true},
+        {b + "\n", {"a.tmp", "b.tmp"}, true},
+        {b + "\n" + R"({"original": "C:\\c", "co)", {"a.tmp", "b.tmp"}, true},  // cut short
+        {b + "\n" + b, {"a.tmp", "b.tmp"}, true},  // its line break never written
+        {a + "\n" + again + "\n" + b + "\n" + b + "\n", {"a.tmp", "b.tmp"}, true},
+        {"not json\n" + b + "\n", {}, false},
+        {b + "\n\n", {}, false},
+        {deep + "\n", {}, false},
+        {R"({"original": "C:\\d", "copy": "..\\d"})" + std::string("\n"), {}, false},
+        {R"({"copy": "d"})" + std::string("\n"), {}, false},
+        {long_path + "\n", {}, false},
+    };
+    ScratchFolder scratch;
+    const std::string set = scratch.make_folder("set");
+    testing::write_file_at(
+        join_path(set, kBackupManifestName),
+        R"({"format": 1, "created": "2026-12-15T09:31:07", "copies": [)" + a + "," + again + "]}");
+    for (const auto& c : cases) {
+        testing::write_file_at(join_path(set, kBackupJournalName), c.journal);
+        const auto record = read_backup_manifest(set);
+        ASSERT_EQ(record.ok(), c.valid) << c.journal.substr(0, 200);
+        if (!record) {
+            EXPECT_NE(record.error().description.find("journal line"), std::string::npos)
+                << record.error().description;
+            continue;
+        }
+        std::vector<std::string> copies;
+        for (const BackupCopy& copy : record.value().copies) {
+            copies.push_back(copy.copy);
+        }
+        EXPECT_EQ(copies, c.copies) << c.journal.substr(0, 200);
     }
-    const std::size_t on_disk = copies_in(set).size();
-    EXPECT_GT(on_disk, 0u);  // a crash now loses only the last few
-    EXPECT_LT(on_disk, 600u);
-    ASSERT_TRUE(manifest.value().save());
-    EXPECT_EQ(copies_in(set).size(), 600u);
 }
 
 TEST(BackupManifest, AnythingButAValidManifestMeansNotASet) {

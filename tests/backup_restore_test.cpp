@@ -313,5 +313,32 @@ TEST_F(RestoreBackup, DeleteRemovesOneSetOfTheBackupFolderOnly) {
     EXPECT_EQ(log.messages().back(), logged("已删除备份: " + set));
 }
 
+// A hand-written manifest naming one original 20,000 times puts it back once, and at once:
+// each repetition would otherwise look for a free name beside the last.
+TEST_F(RestoreBackup, AnOriginalNamedAgainAndAgainIsRestoredOnce) {
+    const std::string set = join_path(backup_dir_, "20240101_120000");
+    platform::create_directories(set);
+    testing::write_file_at(join_path(set, "a.bin"), "copy");
+    const std::string original = join_path(work_, "a.log");
+    std::string escaped;
+    for (char c : original) {
+        escaped += c == '\\' || c == '"' ? std::string{'\\', c} : std::string{c};
+    }
+    const std::string entry = R"({"original": ")" + escaped + R"(", "copy": "a.bin"})";
+    std::string copies = entry;
+    for (int repeat = 1; repeat < 20000; ++repeat) {
+        copies += "," + entry;
+    }
+    testing::write_file_at(
+        join_path(set, kBackupManifestName),
+        R"({"format": 1, "created": "2024-01-01T12:00:00", "copies": [)" + copies + "]}");
+
+    const RestoreReport report = restore(set);
+    EXPECT_TRUE(report.errors.empty());
+    ASSERT_EQ(report.restored.size(), 1u);
+    EXPECT_EQ(report.restored[0].restored_to, original);
+    EXPECT_EQ(contents_of(original), "copy");
+}
+
 }  // namespace
 }  // namespace tesvane

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "backup_manifest.h"
+#include "backup_set_folder.h"
 #include "backup_store.h"
 #include "cleaner_logic.h"
 #include "path_text.h"
@@ -57,22 +58,66 @@ TEST(BackupSetNames, OnlyRealDatesAndTimesInTheExactPatternAreSetNames) {
         const char* name;
         bool is_set;
     } cases[] = {
-        {"20240501_140307", true},   {"20240229_235959", true},  // a leap day
-        {"19700101_000000", true},   {"99991231_235959", true},
+        {"20240501_140307", true},
+        {"20240229_235959", true},  // a leap day
+        {"19700101_000000", true},
+        {"99991231_235959", true},
         {"20230229_120000", false},  // not a leap year
-        {"20241301_120000", false},  {"20240501_240000", false},
-        {"20240501_126000", false},  {"20240501_120060", false},
-        {"20240501_120061", false},  {"19691231_235959", false},
-        {"00000101_000000", false},  {"10000101_000000", false},
-        {"100000101_000000", false}, {"20240501-140307", false},
-        {"20240501_14030", false},   {"2024050a_140307", false},
-        {"+2024051_140307", false},  {"My Documents", false},
+        {"20241301_120000", false},
+        {"20240501_240000", false},
+        {"20240501_126000", false},
+        {"20240501_120060", false},
+        {"20240501_120061", false},
+        {"19691231_235959", false},
+        {"00000101_000000", false},
+        {"10000101_000000", false},
+        {"100000101_000000", false},
+        {"20240501-140307", false},
+        {"20240501_14030", false},
+        {"2024050a_140307", false},
+        {"+2024051_140307", false},
+        {"My Documents", false},
+        // Later sets of one second.
+        {"20240501_140307_2", true},
+        {"20240501_140307_9999", true},
+        {"20240501_140307_1", false},
+        {"20240501_140307_02", false},
+        {"20240501_140307_", false},
+        {"20240501_140307_10000", false},
+        {"20240501_140307-2", false},
+        {"20240501_140307_2x", false},
+        {"20240230_140307_2", false},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(backup_set_time(c.name).has_value(), c.is_set) << c.name;
     }
     const auto time = backup_set_time("20240501_140307");
     EXPECT_EQ(backup_set_name(*time), "20240501_140307");
+}
+
+// Cleans started within one second: each gets a folder of its own, the next free name, and
+// the listing and retention date and count every one.
+TEST_F(BackupStore, SetsOfOneSecondEachGetAFolderOfTheirOwn) {
+    const platform::FileTime started = *backup_set_time("20240501_140307");
+    testing::write_file_at(join_path(backup_dir_, "20240501_140307_3"), "not a folder");
+    std::vector<std::string> made;
+    for (int clean = 0; clean < 3; ++clean) {
+        const auto set = create_backup_set(backup_dir_, started);
+        ASSERT_TRUE(set) << set.error().description;
+        ASSERT_TRUE(BackupSetManifest::open(set.value(), started));
+        made.push_back(std::string(file_name_of(set.value())));
+    }
+    EXPECT_EQ(made, (std::vector<std::string>{"20240501_140307", "20240501_140307_2",
+                                              "20240501_140307_4"}));
+    const BackupListing listing = engine_.get_backup_info();
+    ASSERT_EQ(listing.backup_count, 3u);
+    for (const BackupEntry& entry : listing.backups) {
+        EXPECT_EQ(entry.time, "2024-05-01 14:03:07") << entry.name;
+        EXPECT_TRUE(entry.restorable) << entry.name;
+    }
+    engine_.set_options({.max_backups = 1});
+    ASSERT_TRUE(engine_.clean_old_backups());
+    EXPECT_EQ(engine_.get_backup_info().backup_count, 1u);
 }
 
 TEST_F(BackupStore, MissingFolderIsAnEmptyListingWithoutALogLine) {

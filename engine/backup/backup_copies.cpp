@@ -60,7 +60,12 @@ Result<std::string> BackupCopies::copy(const OpenFolder& source, std::string_vie
                 for (const std::string& folder_name : relative_folder) {
                     relative += folder_name + "\\";
                 }
-                manifest_->add(original, relative + candidate);
+                // A copy the set does not record could not be restored: it goes again, and
+                // the caller keeps the original.
+                if (auto recorded = manifest_->add(original, relative + candidate); !recorded) {
+                    folder.value()->remove_file(candidate);
+                    return recorded.error();
+                }
             }
             return folder.value()->path_of(candidate);
         }

@@ -1,6 +1,7 @@
 // The backup set of one clean, held open while the clean runs: each copy goes to a free name
 // inside it ("name.ext", else "name (2).ext"…), into folders made beneath it as needed, and
-// is recorded in the set's manifest when there is one.
+// is on the disk and recorded in the set's journal when there is a manifest, before the
+// caller may remove its original.
 #pragma once
 
 #include <optional>
@@ -26,7 +27,8 @@ class BackupCopies {
                                        const std::string& original,
                                        const std::vector<std::string>& relative_folder);
 
-    // Writes the manifest with every copy made; nothing to do without one.
+    // Writes the manifest with every copy made and drops the journal; nothing to do without
+    // one.
     platform::Result<void> save_manifest();
 
   private:

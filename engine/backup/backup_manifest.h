@@ -1,13 +1,17 @@
-// The manifest of a backup set: the file "tesvane-set.json" in the set folder. It marks the
-// folder as a set this store made (retention touches no other folder) and tells, for every
-// copy, which original it stands for, so that a restore can put it back:
+// The record of a backup set: the manifest "tesvane-set.json" in the set folder, and beside it
+// while a clean runs the journal "tesvane-set.journal". The manifest marks the folder as a set
+// this store made (retention touches no other folder) and tells, for every copy, which
+// original it stands for, so that a restore can put it back:
 //   {"format": 1, "created": "2026-12-15T09:31:07",
 //    "copies": [{"original": "C:\\Users\\me\\AppData\\Local\\Temp\\a.tmp", "copy": "a.tmp"}]}
 // "created" is the local time the set was made; "copy" is the copy's path relative to the set
-// folder, components joined by "\".
+// folder, components joined by "\". The journal holds one such copy object per line, each on
+// the disk before its original is removed; the end of the clean folds it into the manifest.
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -16,7 +20,14 @@
 namespace tesvane {
 
 inline constexpr const char* kBackupManifestName = "tesvane-set.json";
+inline constexpr const char* kBackupJournalName = "tesvane-set.journal";
 inline constexpr int kBackupManifestFormat = 1;
+// Bounds on what a set may hold and a reader takes in: far above any real set's (a clean of
+// 100,000 files writes some 20 MiB), and still a bound on what a stray or hand-written file
+// can make the store read, hold and restore.
+inline constexpr std::size_t kMaxBackupCopies = 2'000'000;
+inline constexpr std::uint64_t kMaxBackupRecordBytes = 256ull << 20;  // manifest, journal
+inline constexpr std::size_t kMaxJournalLine = 256u << 10;  // two paths of 32,767 characters
 
 struct BackupCopy {
     std::string original{};  // the Windows path the file had
@@ -26,32 +37,35 @@ struct BackupCopy {
 };
 
 struct BackupSetRecord {
-    std::string created{};  // "%Y-%m-%dT%H:%M:%S", local time
-    std::vector<BackupCopy> copies{};
+    std::string created{};             // "%Y-%m-%dT%H:%M:%S", local time
+    std::vector<BackupCopy> copies{};  // one per original, the first recorded
 };
 
-// Reads and checks the manifest of a set folder. Any error (none there, unreadable, not a
-// manifest of a known format, a copy path leaving the set folder) means the folder is not a
-// set of this store.
+// Reads and checks the record of a set folder: the manifest, then the journal's whole lines
+// (a last line cut short by a crash is no record). Any error (no manifest, unreadable, not of
+// a known format, a copy path leaving the set folder, too many copies, a journal line too
+// long or not a copy) means the folder is not a set of this store.
 platform::Result<BackupSetRecord> read_backup_manifest(const std::string& set_folder);
 
-// The manifest of the set a clean is filling. Copies are recorded as they are made; the file
-// is rewritten now and then while they accumulate, and by save().
+// The record of the set a clean is filling, the only writer of its set folder.
 class BackupSetManifest {
   public:
-    // Starts the manifest of a set folder that exists, and writes it at once so that retention
-    // knows the set before its first copy. A set that already has a valid manifest (two cleans
-    // within one second share a set) is continued. A folder that holds anything but has no
-    // valid manifest is someone else's and is refused.
+    // Starts the record of a new, empty set folder and writes the manifest at once, so that
+    // retention knows the set before its first copy. A folder that holds anything (another
+    // clean's set, someone else's files) is refused: a set is never shared.
     static platform::Result<BackupSetManifest> open(const std::string& set_folder,
                                                     platform::FileTime created);
 
-    // Records a copy by its path relative to the set folder.
-    void add(const std::string& original, const std::string& relative_copy);
-    // Records a copy by its full path, which lies inside the set folder.
-    void add_copy_at(const std::string& original, const std::string& copy_path);
+    // Records a copy by its path relative to the set folder: appended to the journal, which
+    // is created with the first copy, and on the disk when this returns. Fails, recording
+    // nothing, when the journal cannot be written or the set is full; the original must then
+    // stay.
+    platform::Result<void> add(const std::string& original, const std::string& relative_copy);
+    // Records a copy by its full path, which must lie inside the set folder.
+    platform::Result<void> add_copy_at(const std::string& original, const std::string& copy_path);
 
-    // Rewrites the manifest with every copy recorded so far, atomically.
+    // Rewrites the manifest with every copy recorded so far, atomically, then removes the
+    // journal, whose lines it now holds.
     platform::Result<void> save();
 
     const std::string& set_folder() const { return set_folder_; }
@@ -59,13 +73,12 @@ class BackupSetManifest {
 
   private:
     BackupSetManifest(std::string set_folder, std::string created);
-    void append(const std::string& original, const std::string& relative_copy);
 
     std::string set_folder_;
     std::string created_;
     std::string copies_json_;  // the copies' objects, serialized as they come, comma-separated
     std::size_t copy_count_ = 0;
-    std::size_t saved_count_ = 0;
+    std::optional<platform::AppendFile> journal_;
 };
 
 }  // namespace tesvane

@@ -65,6 +65,15 @@ std::string set_time_text(std::string_view name) {
 }  // namespace
 
 std::optional<std::chrono::sys_seconds> backup_set_time(std::string_view name) {
+    // A set made within the same second as another: "_2" up to "_9999", no leading zero.
+    if (name.size() > 15) {
+        const std::string_view number = name.substr(16);
+        if (name[15] != '_' || number.empty() || number.size() > 4 || number[0] == '0' ||
+            !digits(number) || *digits(number) < 2) {
+            return std::nullopt;
+        }
+        name = name.substr(0, 15);
+    }
     if (name.size() != 15 || name[8] != '_') {
         return std::nullopt;
     }
@@ -125,8 +134,16 @@ BackupListing CleanerLogic::get_backup_info() const {
             backup.size = tree.bytes;
             // Nothing guesses where the files of a set without a manifest came from.
             backup.restorable = read_backup_manifest(backup.path).ok();
+            // A set's record files are no copies: its manifest, and its journal when a clean
+            // ended before folding it in.
+            const std::uint64_t record_files =
+                backup.restorable
+                    ? 1 + (platform::is_regular_file(join_path(backup.path, kBackupJournalName))
+                               ? 1
+                               : 0)
+                    : 0;
             backup.file_count = static_cast<std::size_t>(
-                tree.files - std::min<std::uint64_t>(tree.files, backup.restorable ? 1 : 0));
+                tree.files - std::min<std::uint64_t>(tree.files, record_files));
             if (const auto named = backup_set_time(entry.name)) {
                 backup.time = set_time_text(entry.name);
                 backup.timestamp = static_cast<double>(named->time_since_epoch().count());

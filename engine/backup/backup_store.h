@@ -40,7 +40,8 @@ inline constexpr const char* kBackupSetPattern = "%Y%m%d_%H%M%S";
 
 // The local time a set name stands for, in whole seconds; nullopt unless the name is exactly
 // such a name of a real date and time (15 characters, "20240501_140307", years 1970 to 9999,
-// seconds 0 to 59). Whole seconds reach year 9999 where a FileTime would overflow.
+// seconds 0 to 59), or one with the number of a later set of that second ("20240501_140307_2"
+// to "_9999"). Whole seconds reach year 9999 where a FileTime would overflow.
 std::optional<std::chrono::sys_seconds> backup_set_time(std::string_view name);
 
 // The set folder name for a clean starting at `time`.

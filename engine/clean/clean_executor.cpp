@@ -1,7 +1,7 @@
 // The clean: clean_selected checks each chosen item's path and deals with the items one after
 // another; single files go to the recycle bin and folder trees are emptied bottom-up
 // (folder_clean.cpp), each copied into the clean's backup set first when backup is on.
-#include "backup_store.h"
+#include "backup_set_folder.h"
 #include "cleaner_logic.h"
 #include "engine_log.h"
 #include "item_clean.h"
@@ -109,10 +109,14 @@ CleanReport CleanerLogic::clean_selected(const std::vector<ScanItem>& items) con
     std::optional<BackupCopies> backup;
     if (options_.backup && !options_.simulate) {
         const platform::FileTime started = now();
-        const std::string set = join_path(backup_dir_, backup_set_name(started));
-        if (auto made = platform::create_directories(set); !made) {
+        if (auto made = platform::create_directories(backup_dir_); !made) {
             throw OsFailure(made.error());
         }
+        auto made_set = create_backup_set(backup_dir_, started);
+        if (!made_set) {
+            throw OsFailure(made_set.error());
+        }
+        const std::string& set = made_set.value();
         // Written before retention runs, which thereby knows the new set for one of its own.
         auto manifest = BackupSetManifest::open(set, started);
         if (!manifest) {

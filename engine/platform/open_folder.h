@@ -66,7 +66,7 @@ class OpenFolder {
     // Copies the regular file `name` (never a link, pipe, socket or device) to a new file
     // `target_name` in `target`, keeping its times and read-only attribute. Fails with
     // ErrorKind::already_exists, writing nothing, when the target name is taken; a copy that
-    // fails part-way is removed.
+    // fails part-way is removed. A copy that succeeds has been flushed to the disk.
     Result<void> copy_file_to(std::string_view name, const OpenFolder& target,
                               std::string_view target_name) const;
     // Sends the file `name` to the recycle bin: the shell's result code, 0 on success.

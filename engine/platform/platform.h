@@ -92,7 +92,9 @@ Result<std::vector<DirEntry>> list_directory(const std::string& path,
                                              const std::atomic<bool>* stop = nullptr);
 
 inline constexpr std::size_t kListingStopInterval = 256;  // entries between two looks at stop
-inline OsError listing_stopped() { return {ErrorKind::other, "listing stopped"}; }
+inline OsError listing_stopped() {
+    return {ErrorKind::other, "listing stopped"};
+}
 
 // The system's own full form of a fully qualified path: on Windows GetFullPathNameW, which
 // also turns a device name such as "C:\x\CON" into "\\.\CON", then GetLongPathNameW for an
@@ -109,6 +111,9 @@ std::string final_drive_path(const std::string& path);
 // ---- File system: changing ---------------------------------------------------------------
 
 Result<void> create_directories(const std::string& path);
+// Creates one folder (its parent must exist), only for the caller: ErrorKind::already_exists
+// when anything of that name is there, so two callers never both get the same new folder.
+Result<void> create_new_directory(const std::string& path);
 // Remove a file (or a link itself), and a file, folder or link with everything beneath it.
 // The folder holding `path` is taken as a root (open_folder.h): below it no link is followed
 // and no other file system entered.
@@ -134,6 +139,31 @@ Result<void> replace_file_atomically(const std::string& path, std::string_view c
 
 // Renames the file `from` to `to`, replacing a file already there; both in one folder.
 Result<void> rename_replacing(const std::string& from, const std::string& to);
+
+// A new file that only grows, held open by its one writer: each append is on the disk when
+// it returns. An append that fails part-way is cut off again, so the file holds whole appends
+// and, after a crash, at most one cut short at its end; when even that fails, every later
+// append fails too.
+class AppendFile {
+  public:
+    // Creates the file; ErrorKind::already_exists when the name is taken (a link included).
+    static Result<AppendFile> create_new(const std::string& path);
+
+    AppendFile(AppendFile&& other) noexcept;
+    AppendFile& operator=(AppendFile&& other) noexcept;
+    AppendFile(const AppendFile&) = delete;
+    AppendFile& operator=(const AppendFile&) = delete;
+    ~AppendFile();
+
+    Result<void> append(std::string_view text);
+
+  private:
+    explicit AppendFile(std::intptr_t handle) : handle_(handle) {}
+
+    std::intptr_t handle_;  // POSIX: the descriptor; Windows: the HANDLE; -1: none
+    std::uint64_t size_ = 0;
+    bool broken_ = false;  // a failed append could not be cut off
+};
 
 // ---- Recycle bin -------------------------------------------------------------------------
 

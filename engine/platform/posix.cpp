@@ -226,6 +226,13 @@ Result<void> create_directories(const std::string& path) {
     return {};
 }
 
+Result<void> create_new_directory(const std::string& path) {
+    if (::mkdir(native_path(path).c_str(), 0700) != 0) {
+        return last_error();
+    }
+    return {};
+}
+
 // ---- Locale, text, time ------------------------------------------------------------------
 
 std::string user_locale_name() {

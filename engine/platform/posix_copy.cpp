@@ -1,6 +1,7 @@
 // POSIX: the backup copy of one file between two open folders. Only a regular file is read
-// (a pipe would hang the clean, a device fill the disk), and a copy that fails part-way is
-// removed, so a target either is a whole copy or does not exist.
+// (a pipe would hang the clean, a device fill the disk), a copy that fails part-way is
+// removed, so a target either is a whole copy or does not exist, and a whole copy is on the
+// disk when the call returns.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -96,11 +97,15 @@ Result<void> OpenFolder::copy_file_to(std::string_view name, const OpenFolder& t
     // Wine shows a file without write permission as read-only: keep the permission bits.
     const struct timespec times[2] = {info.st_atim, info.st_mtim};
     Result<void> copied = copy_contents(source.value().get(), copy.get());
-    if (copied &&
-        (::fchmod(copy.get(), info.st_mode & 07777) != 0 || ::futimens(copy.get(), times) != 0)) {
+    if (copied && (::fchmod(copy.get(), info.st_mode & 07777) != 0 ||
+                   ::futimens(copy.get(), times) != 0 || ::fsync(copy.get()) != 0)) {
         copied = last_error();
     }
     if (::close(copy.release()) != 0 && copied) {
+        copied = last_error();
+    }
+    // The copy's name is on the disk with its folder before the caller lets the original go.
+    if (copied && ::fsync(target_folder) != 0) {
         copied = last_error();
     }
     if (!copied) {

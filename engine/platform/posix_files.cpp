@@ -1,6 +1,6 @@
-// POSIX: small whole-file reads, atomic replacement and renames (the backup set manifests,
-// the settings file), the user's settings folder and the user's temporary folder, which must
-// lie on the host, outside the Wine prefix.
+// POSIX: small whole-file reads, atomic replacement, renames and durable appends (the backup
+// set manifests and journals, the settings file), the user's settings folder and the user's
+// temporary folder, which must lie on the host, outside the Wine prefix.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -9,6 +9,7 @@
 #include <atomic>
 #include <climits>
 #include <cstdlib>
+#include <utility>
 
 #include "platform.h"
 #include "posix_support.h"
@@ -162,6 +163,59 @@ Result<void> rename_replacing(const std::string& from, const std::string& to) {
     if (::rename(native_path(from).c_str(), native_path(to).c_str()) != 0) {
         return last_error();
     }
+    return {};
+}
+
+Result<AppendFile> AppendFile::create_new(const std::string& path) {
+    const auto [folder, name] = native_folder_and_name(path);
+    FileDescriptor file(::open(join_native(folder, name).c_str(),
+                               O_WRONLY | O_CREAT | O_EXCL | O_APPEND | O_NOFOLLOW | O_CLOEXEC,
+                               0600));
+    if (!file.valid()) {
+        return last_error();
+    }
+    // The new name reaches the disk with the folder, before anything is appended.
+    FileDescriptor parent(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!parent.valid() || ::fsync(parent.get()) != 0) {
+        const OsError error = last_error();
+        ::unlink(join_native(folder, name).c_str());
+        return error;
+    }
+    return AppendFile(file.release());
+}
+
+AppendFile::AppendFile(AppendFile&& other) noexcept
+    : handle_(std::exchange(other.handle_, -1)), size_(other.size_), broken_(other.broken_) {}
+
+AppendFile& AppendFile::operator=(AppendFile&& other) noexcept {
+    if (this != &other) {
+        FileDescriptor old(static_cast<int>(handle_));
+        handle_ = std::exchange(other.handle_, -1);
+        size_ = other.size_;
+        broken_ = other.broken_;
+    }
+    return *this;
+}
+
+AppendFile::~AppendFile() {
+    FileDescriptor closed(static_cast<int>(handle_));
+}
+
+Result<void> AppendFile::append(std::string_view text) {
+    if (broken_ || handle_ < 0) {
+        return OsError{ErrorKind::other, "an earlier append could not be undone"};
+    }
+    const int file = static_cast<int>(handle_);
+    Result<void> written = write_all(file, text);
+    if (written && ::fdatasync(file) != 0) {
+        written = last_error();
+    }
+    if (!written) {
+        // Whatever part went in is cut off, so the next append starts on a whole one.
+        broken_ = ::ftruncate(file, static_cast<off_t>(size_)) != 0 || ::fdatasync(file) != 0;
+        return written;
+    }
+    size_ += text.size();
     return {};
 }
 

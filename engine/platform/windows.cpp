@@ -279,6 +279,13 @@ Result<void> create_directories(const std::string& path) {
     return last_error();
 }
 
+Result<void> create_new_directory(const std::string& path) {
+    if (!::CreateDirectoryW(native_path(path).c_str(), nullptr)) {
+        return last_error();
+    }
+    return {};
+}
+
 // ---- Locale, text, time ------------------------------------------------------------------
 
 std::string user_locale_name() {

@@ -1,5 +1,6 @@
 // Windows: the backup copy of one file between two open folders, and sending a file to the
-// recycle bin. Only a regular disk file is read, and a copy that fails part-way is removed.
+// recycle bin. Only a regular disk file is read, a copy that fails part-way is removed, and a
+// whole copy is on the disk when the call returns.
 #include <array>
 
 #include "open_folder.h"
@@ -54,7 +55,8 @@ Result<void> OpenFolder::copy_file_to(std::string_view name, const OpenFolder& t
         }
     }
     if (copied &&
-        !::SetFileTime(copy.get(), nullptr, &info.ftLastAccessTime, &info.ftLastWriteTime)) {
+        (!::SetFileTime(copy.get(), nullptr, &info.ftLastAccessTime, &info.ftLastWriteTime) ||
+         !::FlushFileBuffers(copy.get()))) {
         copied = last_error();
     }
     copy.reset();

@@ -1,7 +1,9 @@
-// Windows: small whole-file reads, atomic replacement and renames (the backup set manifests,
-// the settings file), the user's settings folder and the user's temporary folder.
+// Windows: small whole-file reads, atomic replacement, renames and durable appends (the backup
+// set manifests and journals, the settings file), the user's settings folder and the user's
+// temporary folder.
 #include <algorithm>
 #include <atomic>
+#include <utility>
 
 #include "platform.h"
 #include "windows_support.h"
@@ -111,6 +113,54 @@ Result<void> rename_replacing(const std::string& from, const std::string& to) {
                        MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
         return last_error();
     }
+    return {};
+}
+
+Result<AppendFile> AppendFile::create_new(const std::string& path) {
+    // CREATE_NEW fails on any entry of that name, a link as well.
+    HANDLE file = ::CreateFileW(native_path(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+                                CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+        return last_error();
+    }
+    return AppendFile(reinterpret_cast<std::intptr_t>(file));
+}
+
+AppendFile::AppendFile(AppendFile&& other) noexcept
+    : handle_(std::exchange(other.handle_, -1)), size_(other.size_), broken_(other.broken_) {}
+
+AppendFile& AppendFile::operator=(AppendFile&& other) noexcept {
+    if (this != &other) {
+        Handle old(reinterpret_cast<HANDLE>(handle_));
+        handle_ = std::exchange(other.handle_, -1);
+        size_ = other.size_;
+        broken_ = other.broken_;
+    }
+    return *this;
+}
+
+AppendFile::~AppendFile() {
+    Handle closed(reinterpret_cast<HANDLE>(handle_));
+}
+
+Result<void> AppendFile::append(std::string_view text) {
+    if (broken_ || handle_ == -1) {
+        return OsError{ErrorKind::other, "an earlier append could not be undone"};
+    }
+    const HANDLE file = reinterpret_cast<HANDLE>(handle_);
+    Result<void> written = write_all(file, text);
+    if (written && !::FlushFileBuffers(file)) {
+        written = last_error();
+    }
+    if (!written) {
+        // Whatever part went in is cut off, so the next append starts on a whole one.
+        LARGE_INTEGER end;
+        end.QuadPart = static_cast<LONGLONG>(size_);
+        broken_ = !::SetFilePointerEx(file, end, nullptr, FILE_BEGIN) || !::SetEndOfFile(file) ||
+                  !::FlushFileBuffers(file);
+        return written;
+    }
+    size_ += text.size();
     return {};
 }
 
