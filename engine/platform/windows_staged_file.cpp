@@ -8,6 +8,8 @@
 #include "open_folder.h"
 #include "windows_support.h"
 
+#include <winternl.h>
+
 namespace tesvane::platform {
 
 using windows::child_path;
@@ -140,18 +142,48 @@ StagedFile::~StagedFile() {
     ::CloseHandle(reinterpret_cast<HANDLE>(handle_));
 }
 
-Result<FileIdentity> StagedFile::place(std::string_view name) {
+namespace {
+
+// The rename goes to ntdll itself: SetFileInformationByHandle takes the new name as a path
+// (Wine resolves it against the working folder), while the name here is one relative to the
+// held folder. FILE_RENAME_INFO has FILE_RENAME_INFORMATION's layout.
+Result<void> rename_in_folder(HANDLE file, HANDLE folder, std::string_view name) {
+    using SetInformation =
+        NTSTATUS(NTAPI*)(HANDLE, PIO_STATUS_BLOCK, PVOID, ULONG, FILE_INFORMATION_CLASS);
+    using StatusToError = ULONG(NTAPI*)(NTSTATUS);
+    constexpr auto kFileRenameInformation = static_cast<FILE_INFORMATION_CLASS>(10);
+    const HMODULE ntdll = ::GetModuleHandleW(L"ntdll.dll");
+    const auto set_information = reinterpret_cast<SetInformation>(
+        reinterpret_cast<void*>(::GetProcAddress(ntdll, "NtSetInformationFile")));
+    const auto status_to_error = reinterpret_cast<StatusToError>(
+        reinterpret_cast<void*>(::GetProcAddress(ntdll, "RtlNtStatusToDosError")));
+    if (set_information == nullptr || status_to_error == nullptr) {
+        return last_error();
+    }
     const std::wstring wide = windows::to_wide(name);
     const DWORD name_bytes = static_cast<DWORD>(wide.size() * sizeof(wchar_t));
     std::vector<char> buffer(sizeof(FILE_RENAME_INFO) + name_bytes);
     auto* rename = reinterpret_cast<FILE_RENAME_INFO*>(buffer.data());
     rename->ReplaceIfExists = FALSE;
-    rename->RootDirectory = reinterpret_cast<HANDLE>(folder_);  // the name is the folder's
+    rename->RootDirectory = folder;
     rename->FileNameLength = name_bytes;
     std::memcpy(rename->FileName, wide.data(), name_bytes);
-    if (!::SetFileInformationByHandle(reinterpret_cast<HANDLE>(handle_), FileRenameInfo, rename,
-                                      static_cast<DWORD>(buffer.size()))) {
-        return last_error();
+    IO_STATUS_BLOCK io{};
+    const NTSTATUS status = set_information(file, &io, rename, static_cast<ULONG>(buffer.size()),
+                                            kFileRenameInformation);
+    if (status < 0) {
+        return windows::error_from_code(status_to_error(status));
+    }
+    return {};
+}
+
+}  // namespace
+
+Result<FileIdentity> StagedFile::place(std::string_view name) {
+    if (auto renamed = rename_in_folder(reinterpret_cast<HANDLE>(handle_),
+                                        reinterpret_cast<HANDLE>(folder_), name);
+        !renamed) {
+        return renamed.error();
     }
     placed_ = true;
     return identity_;
