@@ -8,6 +8,7 @@
 #include "backup_manifest.h"
 #include "cleaner_logic.h"
 #include "path_text.h"
+#include "restore_targets.h"
 #include "test_support.h"
 
 namespace tesvane {
@@ -174,6 +175,7 @@ TEST_F(RestoreBackup, EntriesPointingWhereNoCleanMayWriteAreRefused) {
         "C:\\Program Files\\Tesvane Planted\\planted.txt",
         join_path(backup_dir_, "planted.txt"),
         join_path(backup_dir_, "20240101_120000\\copy0.bin"),
+        join_path(work_, restore_temporary_name("good.txt")),  // where good.txt is written
     };
     std::vector<std::pair<std::string, std::string>> copies = {{good, "good"}};
     for (const std::string& original : refused) {

@@ -1,6 +1,9 @@
-// A restore attacked through links: a folder on the way to an original, the original itself
-// or the set folder swapped for a link to a canary outside drive C:, which stays untouched.
-// Linux makes these links on the test prefix; Wine cannot.
+// A restore attacked through links: a folder on the way to an original, the original itself,
+// the name a restored file is written under or the set folder swapped for a link to a canary
+// outside drive C:, which stays untouched; and a copy planted by another account, whose mode
+// bits and owner never reach the restored file. Linux makes these on the test prefix; Wine
+// cannot.
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -12,6 +15,7 @@
 #include "cleaner_logic.h"
 #include "path_text.h"
 #include "platform/wine_prefix.h"
+#include "restore_targets.h"
 #include "test_support.h"
 
 namespace tesvane {
@@ -108,6 +112,75 @@ TEST_F(RestoreAttack, ASetThatIsALinkIsNeitherRestoredNorDeletedThrough) {
     EXPECT_FALSE(engine_.delete_backup_set(set));
     EXPECT_TRUE(fs::is_symlink(native(set)));
     EXPECT_TRUE(fs::exists(lookalike / kBackupManifestName));
+}
+
+// A set planted by another account (as root: copies owned by nobody) with set-user-ID,
+// set-group-ID and sticky bits: the restored files get the permission bits alone, never more
+// executable bits than the copy, and belong to whoever restores.
+TEST_F(RestoreAttack, ACopyNeverGivesTheRestoredFileSpecialBitsOrItsOwner) {
+    struct Case {
+        mode_t copy;
+        mode_t restored;
+    };
+    const std::vector<Case> cases = {{04755, 0755}, {02711, 0711}, {01666, 0666},
+                                     {07777, 0777}, {04444, 0444}, {0640, 0640}};
+    std::vector<BackupCopy> copies;
+    for (std::size_t index = 0; index < cases.size(); ++index) {
+        copies.push_back(
+            {join_path(work_, "tool" + std::to_string(index)), "copy" + std::to_string(index)});
+    }
+    const std::string set = set_listing(copies);
+    const bool root = ::geteuid() == 0;
+    for (std::size_t index = 0; index < cases.size(); ++index) {
+        const fs::path copy = native(set) / copies[index].copy;
+        std::ofstream(copy) << "#!/bin/sh\n";
+        // The owner first: a change of owner clears the set-user-ID bit.
+        ASSERT_TRUE(!root || ::chown(copy.c_str(), 65534, 65534) == 0);
+        ASSERT_EQ(::chmod(copy.c_str(), cases[index].copy), 0);
+    }
+
+    const RestoreReport report = restore(set);
+    EXPECT_TRUE(report.errors.empty());
+    ASSERT_EQ(report.restored.size(), cases.size());
+    for (std::size_t index = 0; index < cases.size(); ++index) {
+        struct stat info {};
+        ASSERT_EQ(::stat(native(copies[index].original).c_str(), &info), 0);
+        EXPECT_EQ(info.st_mode & 07777, cases[index].restored) << std::oct << cases[index].copy;
+        EXPECT_EQ(info.st_uid, ::geteuid());
+        EXPECT_EQ(info.st_gid, ::getegid());
+    }
+}
+
+// What lies at the name a restored file is written under and is no leftover of a restore of
+// this user: a link to the canary, or (as root) a cut copy of another account. It stays as it
+// is, the file is an error entry, and nothing is written through the link.
+TEST_F(RestoreAttack, WhatIsNoRestoresLeftoverAtTheTemporaryNameStays) {
+    const std::string victim = join_path(work_, "victim.txt");
+    const std::string set = set_listing({{victim, "a.bin"}});
+    std::ofstream(native(set) / "a.bin") << "planted by the set";
+    const fs::path temporary = native(work_) / restore_temporary_name("victim.txt");
+    std::vector<std::string> cases = {"link"};
+    if (::geteuid() == 0) {
+        cases.push_back("another account's cut copy");
+    }
+    for (const std::string& planted : cases) {
+        SCOPED_TRACE(planted);
+        if (planted == "link") {
+            fs::create_symlink(outside_ / "canary.txt", temporary);
+        } else {
+            std::ofstream(temporary) << "planted";
+            ASSERT_EQ(::chown(temporary.c_str(), 65534, 65534), 0);
+        }
+        const RestoreReport report = restore(set);
+        EXPECT_TRUE(report.restored.empty());
+        ASSERT_EQ(report.errors.size(), 1u);
+        EXPECT_EQ(report.errors[0].path, victim);
+        EXPECT_FALSE(fs::exists(native(victim)));
+        EXPECT_EQ(fs::is_symlink(temporary), planted == "link");
+        EXPECT_TRUE(fs::exists(fs::symlink_status(temporary)));
+        EXPECT_TRUE(canary_untouched());
+        fs::remove(temporary);
+    }
 }
 
 }  // namespace

@@ -28,6 +28,36 @@ struct EntryStatus {
     std::uint64_t size = 0;
 };
 
+class OpenFolder;
+
+// A copy written whole under a temporary name in a folder, flushed and given its times and
+// attributes, waiting to be given its real name. While it is held no other restore takes the
+// temporary for a leftover; dropped without being placed, the temporary is removed.
+class StagedFile {
+  public:
+    StagedFile(StagedFile&& other) noexcept;
+    StagedFile& operator=(StagedFile&&) = delete;
+    StagedFile(const StagedFile&) = delete;
+    StagedFile& operator=(const StagedFile&) = delete;
+    ~StagedFile();
+
+    // Renames the temporary to `name` in its folder without replacing anything: with
+    // ErrorKind::already_exists when the name is taken (the file stays staged for another
+    // name). The identity of the file placed.
+    Result<FileIdentity> place(std::string_view name);
+
+  private:
+    friend class OpenFolder;
+    StagedFile(std::intptr_t folder, std::intptr_t handle, std::string temporary,
+               FileIdentity identity);
+
+    std::intptr_t folder_;   // the folder's descriptor or HANDLE, not owned
+    std::intptr_t handle_;   // the temporary's own, held until dropped; -1: none
+    std::string temporary_;  // its name in the folder
+    FileIdentity identity_;
+    bool placed_ = false;
+};
+
 class OpenFolder {
   public:
     // A canonical path on a drive ("C:\Users\me"), opened beneath that drive's root folder.
@@ -69,6 +99,17 @@ class OpenFolder {
     // fails part-way is removed. A copy that succeeds has been flushed to the disk.
     Result<void> copy_file_to(std::string_view name, const OpenFolder& target,
                               std::string_view target_name) const;
+    // Writes a copy of the regular file `name` into `target` as `temporary_name`, to be
+    // placed by StagedFile::place: on POSIX only its permission bits are kept (no set-user-ID,
+    // set-group-ID or sticky bit), on Windows its read-only attribute; it belongs to whoever
+    // runs the program. A file already at `temporary_name` is taken for the leftover of a
+    // killed restore and removed only when it is a regular file of this user with no other
+    // name, held by no running restore, whose bytes begin those of `name`; anything else
+    // there is left alone and the copy fails.
+    Result<StagedFile> stage_copy(std::string_view name, const OpenFolder& target,
+                                  std::string_view temporary_name) const;
+    // The identity of the entry itself (a link's own, never what it points to).
+    Result<FileIdentity> entry_identity(std::string_view name) const;
     // Sends the file `name` to the recycle bin: the shell's result code, 0 on success.
     Result<int> recycle(std::string_view name) const;
 

@@ -17,9 +17,7 @@ using posix::FileDescriptor;
 using posix::last_error;
 using posix::native_name;
 
-namespace {
-
-Result<void> copy_contents(int source, int target) {
+Result<void> posix::copy_contents(int source, int target) {
     std::array<char, 1 << 16> buffer;
     for (;;) {
         const ssize_t count = ::read(source, buffer.data(), buffer.size());
@@ -45,8 +43,7 @@ Result<void> copy_contents(int source, int target) {
     }
 }
 
-// Opens `name` for reading when it is a regular file of the folder itself.
-Result<FileDescriptor> open_regular_file(int folder, const std::string& name) {
+Result<FileDescriptor> posix::open_regular_file(int folder, const std::string& name) {
     struct stat before;
     if (::fstatat(folder, name.c_str(), &before, AT_SYMLINK_NOFOLLOW) != 0) {
         return last_error();
@@ -75,11 +72,9 @@ Result<FileDescriptor> open_regular_file(int folder, const std::string& name) {
     return source;
 }
 
-}  // namespace
-
 Result<void> OpenFolder::copy_file_to(std::string_view name, const OpenFolder& target,
                                       std::string_view target_name) const {
-    auto source = open_regular_file(static_cast<int>(handle_), native_name(name));
+    auto source = posix::open_regular_file(static_cast<int>(handle_), native_name(name));
     if (!source) {
         return source.error();
     }
@@ -94,10 +89,11 @@ Result<void> OpenFolder::copy_file_to(std::string_view name, const OpenFolder& t
     if (!copy.valid()) {
         return last_error();
     }
-    // Wine shows a file without write permission as read-only: keep the permission bits.
+    // Wine shows a file without write permission as read-only: keep the permission bits, but
+    // no set-user-ID, set-group-ID or sticky bit: a copy is data, never a program to run.
     const struct timespec times[2] = {info.st_atim, info.st_mtim};
-    Result<void> copied = copy_contents(source.value().get(), copy.get());
-    if (copied && (::fchmod(copy.get(), info.st_mode & 07777) != 0 ||
+    Result<void> copied = posix::copy_contents(source.value().get(), copy.get());
+    if (copied && (::fchmod(copy.get(), info.st_mode & 0777) != 0 ||
                    ::futimens(copy.get(), times) != 0 || ::fsync(copy.get()) != 0)) {
         copied = last_error();
     }

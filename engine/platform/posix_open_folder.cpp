@@ -259,6 +259,19 @@ Result<EntryStatus> OpenFolder::entry_status(std::string_view name) const {
                        static_cast<std::uint64_t>(info.st_size)};
 }
 
+Result<FileIdentity> OpenFolder::entry_identity(std::string_view name) const {
+    const std::string native = native_name(name);
+    struct stat info;
+    if (!is_plain_name(native)) {
+        return OsError{ErrorKind::not_found, "not a name: " + native};
+    }
+    if (::fstatat(static_cast<int>(handle_), native.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) {
+        return last_error();
+    }
+    return FileIdentity{static_cast<std::uint64_t>(info.st_dev),
+                        static_cast<std::uint64_t>(info.st_ino)};
+}
+
 Result<void> OpenFolder::remove_file(std::string_view name) const {
     const std::string native = native_name(name);
     if (!is_plain_name(native)) {

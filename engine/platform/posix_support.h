@@ -72,6 +72,12 @@ class FileDescriptor {
     int descriptor_;
 };
 
+// Reads `source` to its end into `target` (posix_copy.cpp).
+Result<void> copy_contents(int source, int target);
+// Opens `name` for reading when it is a regular file of the folder itself: never a link,
+// pipe, socket or device (posix_copy.cpp).
+Result<FileDescriptor> open_regular_file(int folder, const std::string& name);
+
 inline char ascii_lower(char c) {
     return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
 }

@@ -14,46 +14,54 @@ using windows::last_error;
 using windows::native_path;
 using windows::open_entry;
 
-Result<void> OpenFolder::copy_file_to(std::string_view name, const OpenFolder& target,
-                                      std::string_view target_name) const {
-    const std::string source_path = path_of(name);
-    auto source = open_entry(source_path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                             child_path(handle_, name));
-    if (!source) {
-        return source.error();
+Result<windows::RegularFile> windows::open_regular_file(const std::string& path,
+                                                        const std::wstring& expected) {
+    auto file = open_entry(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, expected);
+    if (!file) {
+        return file.error();
     }
     BY_HANDLE_FILE_INFORMATION info;
-    if (!::GetFileInformationByHandle(source.value().get(), &info)) {
+    if (!::GetFileInformationByHandle(file.value().get(), &info)) {
         return last_error();
     }
     if ((info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) ||
-        ::GetFileType(source.value().get()) != FILE_TYPE_DISK) {
+        ::GetFileType(file.value().get()) != FILE_TYPE_DISK) {
         return OsError{ErrorKind::other, "not a regular file, not copied"};
     }
+    return RegularFile{std::move(file.value()), info};
+}
+
+Result<void> windows::copy_contents(HANDLE source, HANDLE target) {
+    std::array<char, 1 << 16> buffer;
+    for (;;) {
+        DWORD read = 0;
+        if (!::ReadFile(source, buffer.data(), static_cast<DWORD>(buffer.size()), &read, nullptr)) {
+            return last_error();
+        }
+        if (read == 0) {
+            return {};
+        }
+        DWORD written = 0;
+        if (!::WriteFile(target, buffer.data(), read, &written, nullptr) || written != read) {
+            return last_error();
+        }
+    }
+}
+
+Result<void> OpenFolder::copy_file_to(std::string_view name, const OpenFolder& target,
+                                      std::string_view target_name) const {
+    auto source = windows::open_regular_file(path_of(name), child_path(handle_, name));
+    if (!source) {
+        return source.error();
+    }
+    const BY_HANDLE_FILE_INFORMATION& info = source.value().info;
     const std::wstring target_path = native_path(target.path_of(target_name));
     Handle copy(::CreateFileW(target_path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                               FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!copy.valid()) {
         return last_error();
     }
-    Result<void> copied;
-    std::array<char, 1 << 16> buffer;
-    for (;;) {
-        DWORD read = 0;
-        if (!::ReadFile(source.value().get(), buffer.data(), static_cast<DWORD>(buffer.size()),
-                        &read, nullptr)) {
-            copied = last_error();
-            break;
-        }
-        if (read == 0) {
-            break;
-        }
-        DWORD written = 0;
-        if (!::WriteFile(copy.get(), buffer.data(), read, &written, nullptr) || written != read) {
-            copied = last_error();
-            break;
-        }
-    }
+    Result<void> copied = windows::copy_contents(source.value().handle.get(), copy.get());
     if (copied &&
         (!::SetFileTime(copy.get(), nullptr, &info.ftLastAccessTime, &info.ftLastWriteTime) ||
          !::FlushFileBuffers(copy.get()))) {

@@ -267,6 +267,20 @@ Result<EntryStatus> OpenFolder::entry_status(std::string_view name) const {
                        static_cast<std::uint64_t>(data.nFileSizeHigh) << 32 | data.nFileSizeLow};
 }
 
+Result<FileIdentity> OpenFolder::entry_identity(std::string_view name) const {
+    auto entry = open_entry(path_of(name), FILE_READ_ATTRIBUTES,
+                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                            child_path(handle_, name));
+    if (!entry) {
+        return entry.error();
+    }
+    auto described = describe(entry.value().get());
+    if (!described) {
+        return described.error();
+    }
+    return described.value().identity;
+}
+
 namespace {
 
 // Opens the entry for deletion, checks it is the one asked for, and deletes it on close.

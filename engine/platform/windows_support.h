@@ -84,4 +84,15 @@ std::wstring child_path(std::intptr_t folder, std::string_view name);
 Result<Handle> open_entry(const std::string& path, DWORD access, DWORD share,
                           const std::optional<std::wstring>& expected);
 
+// A regular disk file opened for reading (never a folder, link, pipe or device), as found at
+// `expected` (windows_copy.cpp).
+struct RegularFile {
+    Handle handle;
+    BY_HANDLE_FILE_INFORMATION info;
+};
+Result<RegularFile> open_regular_file(const std::string& path, const std::wstring& expected);
+
+// Reads `source` from where it stands to its end into `target` (windows_copy.cpp).
+Result<void> copy_contents(HANDLE source, HANDLE target);
+
 }  // namespace tesvane::platform::windows

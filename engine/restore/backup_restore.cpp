@@ -1,10 +1,10 @@
 // The restore: every chosen copy of a set goes back to the original path its manifest
 // records, after the same checks as a clean's item (canonical path on drive C:, not
 // protected, not in the backup store, no link on the way). Missing folders are created
-// beneath the drive; an existing file is never overwritten.
+// beneath the drive; an existing file is never overwritten. Each file is written whole under a
+// temporary name beside its target and renamed into place, and counts as restored only if it
+// still is at the path reported when the restore ends.
 #include "backup_restore.h"
-
-#include <algorithm>
 
 #include "backup_manifest.h"
 #include "backup_sets.h"
@@ -13,6 +13,8 @@
 #include "path_checks.h"
 #include "path_text.h"
 #include "progress_relay.h"
+#include "restore_choice.h"
+#include "restore_targets.h"
 #include "saturating.h"
 
 namespace tesvane {
@@ -39,101 +41,6 @@ std::string beside_name(std::string_view name, int number) {
     return std::string(stem) + mark + std::string(extension);
 }
 
-bool same_original(const std::string& asked, const std::string& recorded) {
-    return asked == recorded || normalize_path(asked) == normalize_path(recorded);
-}
-
-// The copies asked for, in manifest order; an error entry for each original the set lacks.
-std::vector<const BackupCopy*> chosen_copies(const BackupSetRecord& record,
-                                             const std::vector<std::string>& originals,
-                                             std::vector<CleanError>& errors) {
-    std::vector<const BackupCopy*> chosen;
-    for (const BackupCopy& copy : record.copies) {
-        if (originals.empty() ||
-            std::any_of(originals.begin(), originals.end(), [&](const std::string& asked) {
-                return same_original(asked, copy.original);
-            })) {
-            chosen.push_back(&copy);
-        }
-    }
-    for (const std::string& asked : originals) {
-        if (std::none_of(record.copies.begin(), record.copies.end(), [&](const BackupCopy& copy) {
-                return same_original(asked, copy.original);
-            })) {
-            engine_log::warning("备份集中没有此文件: " + asked);
-            errors.push_back({asked, "备份集中没有此文件"});
-        }
-    }
-    return chosen;
-}
-
-// The open folders that copies go into: the last one is kept, as files of one folder come in
-// runs. Missing folders are created one at a time beneath the deepest one that exists.
-class TargetFolders {
-  public:
-    explicit TargetFolders(bool simulate) : simulate_(simulate) {}
-
-    // The folder at a canonical path on drive C:; nullptr in a simulation when it does not
-    // exist yet (a restore would create it).
-    Result<const OpenFolder*> at(const std::string& path) {
-        if (path != cached_path_) {
-            cached_path_.clear();
-            cached_.reset();
-            auto opened = open_or_create(path);
-            if (!opened) {
-                return opened.error();
-            }
-            cached_ = std::move(opened.value());
-            cached_path_ = path;
-        }
-        return cached_ ? &*cached_ : nullptr;
-    }
-
-  private:
-    Result<std::optional<OpenFolder>> open_or_create(const std::string& path) const {
-        auto opened = OpenFolder::open_beneath_drive(path);
-        if (opened || opened.error().kind != ErrorKind::not_found) {
-            if (!opened) {
-                return opened.error();
-            }
-            return std::optional(std::move(opened.value()));
-        }
-        std::vector<std::string> missing{std::string(file_name_of(path))};
-        std::string existing = platform::parent_path_text(path);
-        for (;;) {
-            opened = OpenFolder::open_beneath_drive(existing);
-            if (opened) {
-                break;
-            }
-            if (opened.error().kind != ErrorKind::not_found || existing.size() <= 3) {
-                return opened.error();
-            }
-            missing.emplace_back(file_name_of(existing));
-            existing = platform::parent_path_text(existing);
-        }
-        OpenFolder folder = std::move(opened.value());
-        // A file where a folder is missing is no folder to create.
-        if (folder.entry_status(missing.back())) {
-            return OsError{ErrorKind::other, "not a folder: " + folder.path_of(missing.back())};
-        }
-        if (simulate_) {
-            return std::optional<OpenFolder>();
-        }
-        for (auto name = missing.rbegin(); name != missing.rend(); ++name) {
-            auto made = folder.create_subfolder(*name);  // never through a link
-            if (!made) {
-                return made.error();
-            }
-            folder = std::move(made.value());
-        }
-        return std::optional(std::move(folder));
-    }
-
-    bool simulate_;
-    std::string cached_path_;
-    std::optional<OpenFolder> cached_;
-};
-
 class Restore {
   public:
     Restore(const CleanerLogic& engine, const RestoreRequest& request, SetReader& reader,
@@ -156,6 +63,7 @@ class Restore {
     }
 
     std::uint64_t last_size() const { return last_size_; }
+    std::vector<PlacedFile> take_placed() { return std::move(placed_); }
 
   private:
     static std::optional<platform::FileIdentity> identity_of(const std::string& path) {
@@ -173,16 +81,11 @@ class Restore {
         const auto checked = canonical_item_path(original);
         if (!checked || checked->front() != 'C' || checked->size() <= 3 ||
             !engine_._is_safe_path(*checked) ||
-            (store_path_ && is_within(*checked, *store_path_)) || store_test_.holds(*checked)) {
+            (store_path_ && is_within(*checked, *store_path_)) || store_test_.holds(*checked) ||
+            is_restore_temporary_name(file_name_of(*checked))) {
             return std::nullopt;
         }
         return checked;
-    }
-
-    static void throw_if(const platform::Result<void>& result) {
-        if (!result) {
-            throw OsFailure(result.error());
-        }
     }
 
     void restore_checked(const BackupCopy& copy) {
@@ -208,15 +111,39 @@ class Restore {
         if (!folder) {
             throw OsFailure(folder.error());
         }
+        // Written once, on the first name that looks free; renamed to the next when the name
+        // is taken meanwhile.
+        std::optional<platform::StagedFile> staged;
         for (int number = 0; number <= kMaxBesideNames; ++number) {
             const std::string candidate = number == 0 ? name : beside_name(name, number);
-            const bool taken = request_.simulate
-                                   ? exists_in(folder.value(), candidate)
-                                   : !copy_into(source.value(), folder.value(), candidate);
+            bool taken = exists_in(folder.value(), candidate);
+            std::optional<platform::FileIdentity> placed;
+            if (!taken && !request_.simulate) {
+                if (!staged) {
+                    auto made = source.value().folder->stage_copy(
+                        source.value().name, *folder.value(), restore_temporary_name(name));
+                    if (!made) {
+                        throw OsFailure(made.error());
+                    }
+                    staged.emplace(std::move(made.value()));
+                }
+                auto put = staged->place(candidate);
+                if (!put && put.error().kind != ErrorKind::already_exists) {
+                    throw OsFailure(put.error());
+                }
+                taken = !put;
+                if (put) {
+                    placed = put.value();
+                }
+            }
             if (!taken) {
                 const std::string restored_to = join_path(parent, candidate);
                 engine_log::info((request_.simulate ? "模拟恢复文件: " : "已恢复文件: ") +
                                  restored_to + " <- " + copy_path);
+                if (placed) {
+                    placed_.push_back({report_.restored.size(), parent, folder.value()->identity(),
+                                       candidate, *placed});
+                }
                 report_.restored.push_back({copy.original, restored_to, size.value()});
                 report_.restored_bytes = saturating_add(report_.restored_bytes, size.value());
                 last_size_ = size.value();
@@ -231,7 +158,7 @@ class Restore {
         throw OsFailure(OsError{ErrorKind::already_exists, "no free name beside " + *target});
     }
 
-    // In a simulation: whether anything is at the name (in a folder that exists).
+    // Whether anything is at the name (in a folder that exists).
     static bool exists_in(const OpenFolder* folder, const std::string& name) {
         if (folder == nullptr) {
             return false;
@@ -243,17 +170,6 @@ class Restore {
         return status.ok();
     }
 
-    // False when the name is taken; the copy is made whole or not at all.
-    static bool copy_into(const SetReader::Located& source, const OpenFolder* folder,
-                          const std::string& name) {
-        const auto copied = source.folder->copy_file_to(source.name, *folder, name);
-        if (!copied && copied.error().kind == ErrorKind::already_exists) {
-            return false;
-        }
-        throw_if(copied);
-        return true;
-    }
-
     const CleanerLogic& engine_;
     const RestoreRequest& request_;
     SetReader& reader_;
@@ -262,7 +178,32 @@ class Restore {
     std::optional<std::string> store_path_;
     BackupStoreTest store_test_;
     std::uint64_t last_size_ = 0;
+    std::vector<PlacedFile> placed_;
 };
+
+// A file moved away with its folder (or replaced) after it was put in place is no restored
+// file of this report: it becomes an error entry.
+void drop_displaced(std::vector<PlacedFile> placed, RestoreReport& report) {
+    const std::vector<std::size_t> displaced = displaced_files(std::move(placed));
+    if (displaced.empty()) {
+        return;
+    }
+    std::vector<RestoredFile> kept;
+    kept.reserve(report.restored.size() - displaced.size());
+    auto next = displaced.begin();
+    for (std::size_t index = 0; index < report.restored.size(); ++index) {
+        RestoredFile& file = report.restored[index];
+        if (next != displaced.end() && *next == index) {
+            ++next;
+            engine_log::error("恢复的文件已不在原路径: " + file.restored_to);
+            report.errors.push_back({file.original, "恢复的文件已不在原路径"});
+            report.restored_bytes -= file.size;
+        } else {
+            kept.push_back(std::move(file));
+        }
+    }
+    report.restored = std::move(kept);
+}
 
 }  // namespace
 
@@ -297,6 +238,7 @@ RestoreReport CleanerLogic::restore_backup(const RestoreRequest& request) const 
         progress.bytes_restored = saturating_add(progress.bytes_restored, restore.last_size());
         relay.offer([&] { return progress; });
     }
+    drop_displaced(restore.take_placed(), report);
     engine_log::info("恢复完成，恢复: " + std::to_string(report.restored_bytes) +
                      " 字节，错误: " + std::to_string(report.errors.size()));
     relay.finish([&] { return progress; });

@@ -1,0 +1,202 @@
+// POSIX: a restored file is written under a temporary name beside its target, locked with
+// flock while it is written, flushed, and renamed into place with RENAME_NOREPLACE (link and
+// unlink where the file system refuses that flag), so a killed restore never leaves part of
+// a file at the target's name.
+#include <fcntl.h>
+#include <stdio.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <utility>
+
+#include "open_folder.h"
+#include "posix_support.h"
+
+namespace tesvane::platform {
+
+using posix::FileDescriptor;
+using posix::last_error;
+using posix::native_name;
+
+namespace {
+
+FileIdentity identity_of(const struct stat& info) {
+    return {static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino)};
+}
+
+// Whether `name` in `folder` is, as itself, the file of `identity`.
+bool names_file(int folder, const std::string& name, const FileIdentity& identity) {
+    struct stat info;
+    return ::fstatat(folder, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 &&
+           identity_of(info) == identity;
+}
+
+OsError not_a_leftover(const std::string& name) {
+    return OsError{ErrorKind::other,
+                   "the temporary name " + name + " holds a file that is no restore's leftover"};
+}
+
+OsError busy(const std::string& name) {
+    return OsError{ErrorKind::other, "another restore is writing " + name};
+}
+
+// Whether the bytes of `leftover` (of `size` bytes) are the first bytes of `source`.
+Result<bool> begins(int source, int leftover, off_t size) {
+    std::array<char, 1 << 16> mine;
+    std::array<char, 1 << 16> theirs;
+    for (off_t offset = 0; offset < size;) {
+        const auto want = static_cast<std::size_t>(
+            std::min<off_t>(static_cast<off_t>(mine.size()), size - offset));
+        const ssize_t read_mine = ::pread(leftover, mine.data(), want, offset);
+        const ssize_t read_theirs = ::pread(source, theirs.data(), want, offset);
+        if (read_mine < 0 || read_theirs < 0) {
+            return last_error();
+        }
+        if (read_mine == 0 || read_mine != read_theirs ||
+            std::memcmp(mine.data(), theirs.data(), static_cast<std::size_t>(read_mine)) != 0) {
+            return false;
+        }
+        offset += read_mine;
+    }
+    return true;
+}
+
+// Removes the temporary a killed restore of `source` left in `folder`; refuses anything else.
+Result<void> remove_leftover(int folder, const std::string& name, int source) {
+    FileDescriptor leftover(
+        ::openat(folder, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+    if (!leftover.valid()) {
+        return errno == ELOOP ? not_a_leftover(name) : last_error();
+    }
+    struct stat info;
+    struct stat source_info;
+    if (::fstat(leftover.get(), &info) != 0 || ::fstat(source, &source_info) != 0) {
+        return last_error();
+    }
+    if (!S_ISREG(info.st_mode) || info.st_uid != ::geteuid() || info.st_nlink != 1 ||
+        info.st_size > source_info.st_size) {
+        return not_a_leftover(name);
+    }
+    // A restore that runs holds the lock; a killed one holds nothing.
+    if (::flock(leftover.get(), LOCK_EX | LOCK_NB) != 0) {
+        return busy(name);
+    }
+    const auto same_bytes = begins(source, leftover.get(), info.st_size);
+    if (!same_bytes) {
+        return same_bytes.error();
+    }
+    if (!same_bytes.value() || !names_file(folder, name, identity_of(info))) {
+        return not_a_leftover(name);
+    }
+    if (::unlinkat(folder, name.c_str(), 0) != 0) {
+        return last_error();
+    }
+    return {};
+}
+
+// A new file at `name`, locked, and still the file at that name once locked.
+Result<FileDescriptor> create_locked(int folder, const std::string& name) {
+    FileDescriptor file(
+        ::openat(folder, name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+    if (!file.valid()) {
+        return last_error();
+    }
+    struct stat info;
+    if (::flock(file.get(), LOCK_EX | LOCK_NB) != 0 || ::fstat(file.get(), &info) != 0 ||
+        !names_file(folder, name, identity_of(info))) {
+        return busy(name);  // taken for a leftover between its creation and the lock
+    }
+    return file;
+}
+
+}  // namespace
+
+StagedFile::StagedFile(std::intptr_t folder, std::intptr_t handle, std::string temporary,
+                       FileIdentity identity)
+    : folder_(folder), handle_(handle), temporary_(std::move(temporary)), identity_(identity) {}
+
+StagedFile::StagedFile(StagedFile&& other) noexcept
+    : folder_(other.folder_),
+      handle_(std::exchange(other.handle_, -1)),
+      temporary_(std::move(other.temporary_)),
+      identity_(other.identity_),
+      placed_(other.placed_) {}
+
+StagedFile::~StagedFile() {
+    if (handle_ < 0) {
+        return;
+    }
+    const int folder = static_cast<int>(folder_);
+    // Still locked: nobody else removes or replaces the temporary meanwhile.
+    if (!placed_ && names_file(folder, temporary_, identity_)) {
+        ::unlinkat(folder, temporary_.c_str(), 0);
+    }
+    ::close(static_cast<int>(handle_));
+}
+
+Result<FileIdentity> StagedFile::place(std::string_view name) {
+    const int folder = static_cast<int>(folder_);
+    const std::string target = native_name(name);
+    if (::renameat2(folder, temporary_.c_str(), folder, target.c_str(), RENAME_NOREPLACE) != 0) {
+        if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP) {
+            return last_error();
+        }
+        // A link fails as the rename would where the name is taken.
+        if (::linkat(folder, temporary_.c_str(), folder, target.c_str(), 0) != 0) {
+            return last_error();
+        }
+        ::unlinkat(folder, temporary_.c_str(), 0);
+    }
+    placed_ = true;
+    if (!names_file(folder, target, identity_)) {
+        return OsError{ErrorKind::not_contained,
+                       "the temporary was replaced before it was renamed to " + target};
+    }
+    return identity_;
+}
+
+Result<StagedFile> OpenFolder::stage_copy(std::string_view name, const OpenFolder& target,
+                                          std::string_view temporary_name) const {
+    auto source = posix::open_regular_file(static_cast<int>(handle_), native_name(name));
+    if (!source) {
+        return source.error();
+    }
+    struct stat info;
+    if (::fstat(source.value().get(), &info) != 0) {
+        return last_error();
+    }
+    const int folder = static_cast<int>(target.handle_);
+    const std::string temporary = native_name(temporary_name);
+    auto created = create_locked(folder, temporary);
+    if (!created && created.error().kind == ErrorKind::already_exists) {
+        if (auto removed = remove_leftover(folder, temporary, source.value().get()); !removed) {
+            return removed.error();
+        }
+        created = create_locked(folder, temporary);
+    }
+    if (!created) {
+        return created.error();
+    }
+    struct stat created_info;
+    ::fstat(created.value().get(), &created_info);
+    const int file = created.value().get();
+    StagedFile staged(target.handle_, created.value().release(), temporary,
+                      identity_of(created_info));
+    // Only the permission bits: a copy never gives the file a set-user-ID, set-group-ID or
+    // sticky bit. Wine shows a file without write permission as read-only.
+    const struct timespec times[2] = {info.st_atim, info.st_mtim};
+    if (auto copied = posix::copy_contents(source.value().get(), file); !copied) {
+        return copied.error();
+    }
+    if (::fsync(file) != 0 || ::fchmod(file, info.st_mode & 0777) != 0 ||
+        ::futimens(file, times) != 0) {
+        return last_error();
+    }
+    return staged;
+}
+
+}  // namespace tesvane::platform

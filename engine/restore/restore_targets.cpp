@@ -1,0 +1,114 @@
+// The folders a restore writes into, the temporary names it writes under, and the final check
+// that what it reports restored is where it says.
+#include "restore_targets.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+
+#include "path_text.h"
+
+namespace tesvane {
+
+using platform::ErrorKind;
+using platform::OpenFolder;
+using platform::OsError;
+using platform::Result;
+
+std::string restore_temporary_name(std::string_view name) {
+    // FNV-1a: a fixed-length name that fits wherever the target's name fits.
+    std::uint64_t hash = 14695981039346656037ull;
+    for (const char byte : name) {
+        hash = (hash ^ static_cast<unsigned char>(byte)) * 1099511628211ull;
+    }
+    char text[17];
+    std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(hash));
+    return std::string(".tesvane-restore-") + text + ".part";
+}
+
+bool is_restore_temporary_name(std::string_view name) {
+    const std::string lower = lower_ascii(name);
+    return lower.starts_with(".tesvane-restore-") && lower.ends_with(".part");
+}
+
+Result<const OpenFolder*> TargetFolders::at(const std::string& path) {
+    if (path != cached_path_) {
+        cached_path_.clear();
+        cached_.reset();
+        auto opened = open_or_create(path);
+        if (!opened) {
+            return opened.error();
+        }
+        cached_ = std::move(opened.value());
+        cached_path_ = path;
+    }
+    return cached_ ? &*cached_ : nullptr;
+}
+
+Result<std::optional<OpenFolder>> TargetFolders::open_or_create(const std::string& path) const {
+    auto opened = OpenFolder::open_beneath_drive(path);
+    if (opened || opened.error().kind != ErrorKind::not_found) {
+        if (!opened) {
+            return opened.error();
+        }
+        return std::optional(std::move(opened.value()));
+    }
+    std::vector<std::string> missing{std::string(file_name_of(path))};
+    std::string existing = platform::parent_path_text(path);
+    for (;;) {
+        opened = OpenFolder::open_beneath_drive(existing);
+        if (opened) {
+            break;
+        }
+        if (opened.error().kind != ErrorKind::not_found || existing.size() <= 3) {
+            return opened.error();
+        }
+        missing.emplace_back(file_name_of(existing));
+        existing = platform::parent_path_text(existing);
+    }
+    OpenFolder folder = std::move(opened.value());
+    // A file where a folder is missing is no folder to create.
+    if (folder.entry_status(missing.back())) {
+        return OsError{ErrorKind::other, "not a folder: " + folder.path_of(missing.back())};
+    }
+    if (simulate_) {
+        return std::optional<OpenFolder>();
+    }
+    for (auto name = missing.rbegin(); name != missing.rend(); ++name) {
+        auto made = folder.create_subfolder(*name);  // never through a link
+        if (!made) {
+            return made.error();
+        }
+        folder = std::move(made.value());
+    }
+    return std::optional(std::move(folder));
+}
+
+std::vector<std::size_t> displaced_files(std::vector<PlacedFile> placed) {
+    std::stable_sort(placed.begin(), placed.end(),
+                     [](const PlacedFile& a, const PlacedFile& b) { return a.folder < b.folder; });
+    std::vector<std::size_t> displaced;
+    std::string open_path;
+    std::optional<OpenFolder> folder;
+    for (const PlacedFile& file : placed) {
+        if (file.folder != open_path) {
+            open_path = file.folder;
+            auto opened = OpenFolder::open_beneath_drive(file.folder);
+            folder.reset();
+            if (opened) {
+                folder = std::move(opened.value());
+            }
+        }
+        const auto identity =
+            folder && folder->identity() == file.folder_identity
+                ? folder->entry_identity(file.name)
+                : Result<platform::FileIdentity>(OsError{ErrorKind::other, "moved"});
+        if (!identity || !(identity.value() == file.identity)) {
+            displaced.push_back(file.report_index);
+        }
+    }
+    std::sort(displaced.begin(), displaced.end());
+    return displaced;
+}
+
+}  // namespace tesvane

@@ -1,0 +1,55 @@
+// Where a restore puts files: the folders of the originals, opened beneath drive C: and created
+// where missing; the temporary name a file is written under beside its target; and the check,
+// at the end, that every file still is where the report says.
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/open_folder.h"
+
+namespace tesvane {
+
+// The name a restored file is written under in its target's folder before it gets its own:
+// one per target name, so the next restore finds what a killed one left.
+std::string restore_temporary_name(std::string_view name);
+// Whether a name has that form (letter case ignored): no original is restored to such a name.
+bool is_restore_temporary_name(std::string_view name);
+
+// The open folders that copies go into: the last one is kept, as files of one folder come in
+// runs. Missing folders are created one at a time beneath the deepest one that exists.
+class TargetFolders {
+  public:
+    explicit TargetFolders(bool simulate) : simulate_(simulate) {}
+
+    // The folder at a canonical path on drive C:; nullptr in a simulation when it does not
+    // exist yet (a restore would create it).
+    platform::Result<const platform::OpenFolder*> at(const std::string& path);
+
+  private:
+    platform::Result<std::optional<platform::OpenFolder>> open_or_create(
+        const std::string& path) const;
+
+    bool simulate_;
+    std::string cached_path_;
+    std::optional<platform::OpenFolder> cached_;
+};
+
+// A file a restore put in place, as it was put there.
+struct PlacedFile {
+    std::size_t report_index = 0;  // in RestoreReport::restored
+    std::string folder;            // the canonical path of the folder it went into
+    platform::FileIdentity folder_identity;
+    std::string name;
+    platform::FileIdentity identity;
+};
+
+// The report indexes of the files that are no longer at their folder's path under their
+// name: the folder there is another one now (moved away and replaced meanwhile), or the name
+// holds another file or nothing. Each folder is opened once.
+std::vector<std::size_t> displaced_files(std::vector<PlacedFile> placed);
+
+}  // namespace tesvane
