@@ -29,6 +29,13 @@ void print_keep_list(const Settings& settings) {
     std::cout << document.dump(2, ' ', false, Json::error_handler_t::replace) << '\n';
 }
 
+void report_skipped(const LoadedSettings& loaded, const std::string& settings_path) {
+    for (const std::string& skipped : loaded.skipped) {
+        print_error("warning: " + settings_path +
+                    ": a keep entry is skipped, the rest is in force: " + skipped);
+    }
+}
+
 }  // namespace
 
 void add_keep_command(CLI::App& app, KeepCommand& keep) {
@@ -55,19 +62,37 @@ void check_keep_request(KeepCommand& keep) {
     }
 }
 
+LoadedSettings load_reported_settings(const std::string& settings_path) {
+    LoadedSettings loaded = load_settings(settings_path);
+    report_skipped(loaded, settings_path);
+    if (!loaded.problem.empty()) {
+        print_error("warning: " + loaded.problem +
+                    "; nothing is kept, and no real clean runs until it is fixed or removed");
+    }
+    return loaded;
+}
+
 int run_keep_command(const KeepCommand& keep, const std::string& settings_path) {
-    Settings settings = load_settings(settings_path);
     if (keep.list->parsed()) {
-        print_keep_list(settings);
+        const LoadedSettings loaded = load_settings(settings_path);
+        if (!loaded.problem.empty()) {
+            print_error(loaded.problem + "; fix or remove it");
+            return 1;
+        }
+        report_skipped(loaded, settings_path);
+        print_keep_list(loaded.settings);
         return 0;
     }
-    if (keep.add->parsed()) {
-        for (const std::string& path : keep.paths) {
-            if (!holds(settings.keep, path)) {
-                settings.keep.push_back(path);
+    std::string missing;  // a path to remove that is not on the list
+    const auto change = [&](Settings& settings) {
+        if (keep.add->parsed()) {
+            for (const std::string& path : keep.paths) {
+                if (!holds(settings.keep, path)) {
+                    settings.keep.push_back(path);
+                }
             }
+            return true;
         }
-    } else {
         for (const std::string& path : keep.paths) {
             // Any spelling of a kept path takes it off: as written, or as the system spells it.
             const std::string written = canonical_drive_path(path).value_or(path);
@@ -76,18 +101,28 @@ int run_keep_command(const KeepCommand& keep, const std::string& settings_path) 
                 return same_path(kept, written) || same_path(kept, spelled);
             };
             if (std::none_of(settings.keep.begin(), settings.keep.end(), matches)) {
-                print_error("not on the keep list: " + path);
-                return 1;
+                missing = path;
+                return false;
             }
             std::erase_if(settings.keep, matches);
         }
-    }
-    if (auto saved = save_settings(settings_path, settings); !saved) {
-        print_error("cannot write the settings file " + settings_path + ": " +
-                    saved.error().description);
+        return true;
+    };
+    const auto changed = settings_path.empty()
+                             ? platform::Result<LoadedSettings>(platform::OsError{
+                                   platform::ErrorKind::not_found, "no settings folder is named"})
+                             : update_settings(settings_path, change);
+    if (!changed) {
+        print_error("cannot change the settings file " + settings_path + ": " +
+                    changed.error().description);
         return 1;
     }
-    print_keep_list(settings);
+    if (!missing.empty()) {
+        print_error("not on the keep list: " + missing);
+        return 1;
+    }
+    report_skipped(changed.value(), settings_path);
+    print_keep_list(changed.value().settings);
     return 0;
 }
 

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "settings_file.h"
+
 namespace tesvane::cli {
 
 struct KeepCommand {
@@ -23,9 +25,14 @@ void add_keep_command(CLI::App& app, KeepCommand& keep);
 // turned into its canonical form. Throws std::invalid_argument naming the first that is not.
 void check_keep_request(KeepCommand& keep);
 
-// Reads the settings file, changes and saves it for add and remove, and prints the keep list
-// as {"keep": [...]}. A path to remove that is not on the list is an error naming it, and
-// nothing is written. The exit code: 0 done, 1 failed.
+// Reads the settings file, or changes it for add and remove as one locked step, and prints the
+// keep list as {"keep": [...]}. A path to remove that is not on the list is an error naming it,
+// and nothing is written; so is a settings file that cannot be used. Skipped entries are
+// warned about on standard error. The exit code: 0 done, 1 failed.
 int run_keep_command(const KeepCommand& keep, const std::string& settings_path);
+
+// Reads the settings file for a scan or clean, and says on standard error which keep entries
+// it skipped and when the file cannot be used.
+LoadedSettings load_reported_settings(const std::string& settings_path);
 
 }  // namespace tesvane::cli

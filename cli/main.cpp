@@ -45,6 +45,7 @@ struct CleanRequest {
     std::string items_file;
     std::vector<std::string> categories;
     std::vector<std::string> keep;  // from the settings file
+    std::string settings_problem;   // why the settings file cannot be used, if it cannot
     bool all = false;
     tesvane::cli::DisplayChoice display;
 };
@@ -105,8 +106,16 @@ tesvane::ScanResults scan_only(const tesvane::CleanerLogic& engine,
 }
 
 int clean(const CleanRequest& request, std::vector<tesvane::ScanItem> items) {
+    // Nothing is known to be kept: a real clean stops before it scans or makes a folder (the
+    // engine refuses it too).
+    if (!request.simulate && !request.settings_problem.empty()) {
+        std::cerr << "tesvane-cli: clean failed: " << request.settings_problem
+                  << "; fix or remove it before a real clean\n";
+        return kFailure;
+    }
     tesvane::CleanerLogic engine;
-    engine.set_options({.keep = request.keep});  // before the scan, which leaves them out too
+    // Before the scan, which leaves them out too.
+    engine.set_options({.keep = request.keep, .settings_problem = request.settings_problem});
     tesvane::cli::CommandWatch watch(engine, request.display, request.simulate);
     try {
         if (request.items_file.empty()) {
@@ -266,7 +275,9 @@ int run(int argc, char** argv) {
         return tesvane::cli::run_keep_command(keep, settings_path);
     }
     if (clean_command->parsed()) {
-        request.keep = tesvane::load_settings(settings_path).keep;
+        tesvane::LoadedSettings loaded = tesvane::cli::load_reported_settings(settings_path);
+        request.keep = std::move(loaded.settings.keep);
+        request.settings_problem = std::move(loaded.problem);
         return clean(request, std::move(items));
     }
     if (restore->parsed()) {
@@ -282,7 +293,8 @@ int run(int argc, char** argv) {
     } else if (config->parsed()) {
         print(tesvane::cli::engine_state_to_json(engine));
     } else if (scan->parsed()) {
-        engine.set_options({.keep = tesvane::load_settings(settings_path).keep});
+        engine.set_options(
+            {.keep = tesvane::cli::load_reported_settings(settings_path).settings.keep});
         tesvane::ScanResults results;
         tesvane::cli::CommandWatch watch(engine, scan_display, false);
         try {

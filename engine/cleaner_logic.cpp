@@ -91,6 +91,9 @@ void CleanerLogic::set_options(const OptionsUpdate& update) {
     if (update.max_backup_size) {
         max_backup_size_ = *update.max_backup_size;
     }
+    if (update.settings_problem) {
+        options_.settings_problem = *update.settings_problem;
+    }
     if (update.keep) {
         std::vector<std::string> canonical;
         std::vector<std::string> spellings;

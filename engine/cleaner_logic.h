@@ -125,7 +125,8 @@ class CleanerLogic {
     // Empties the recycle bin: PowerShell, else the shell, else removing C:\$Recycle.Bin's
     // contents.
     RecycleBinResult _empty_recycle_bin() const;
-    // Cleans the items in order. Throws only when the backup set folder cannot be created.
+    // Cleans the items in order. Throws only when the backup set folder cannot be created, or
+    // (OsFailure, nothing touched) for a real clean while options().settings_problem is set.
     // A cancelled clean ends after the file it is working on, with `cancelled` set.
     CleanReport clean_selected(const std::vector<ScanItem>& items) const;
     // Both return the bytes freed (or that a simulation would free); they log a failure and

@@ -16,6 +16,10 @@ struct EngineOptions {
     std::optional<std::string> backup_dir;
     // The user's keep list, canonical (canonical_keep_path), sorted, without repeats.
     std::vector<std::string> keep{};
+    // Why the settings file that should hold the keep list cannot be used ("the settings file
+    // /x/settings.json cannot be used: ..."); while set, a real clean refuses to start, since
+    // it cannot know what the user keeps. Empty when the settings are in force.
+    std::string settings_problem{};
 };
 
 // Any subset of the options and retention limits; members left empty keep their values.
@@ -27,6 +31,8 @@ struct OptionsUpdate {
     std::optional<std::int64_t> max_backup_size{};
     // Replaces the keep list; texts that are no full path on a drive are left out.
     std::optional<std::vector<std::string>> keep{};
+    // Replaces settings_problem; the empty text clears it.
+    std::optional<std::string> settings_problem{};
     // Whether a new backup_dir is created when nothing exists there; a caller that only reads
     // or prunes the store turns this off.
     bool create_backup_dir = true;

@@ -77,5 +77,94 @@ TEST_F(CliRun, ScanAndCleanLeaveKeptPathsAlone) {
     EXPECT_FALSE(fs::exists(temp / "a.tmp"));
 }
 
+// Fifty `keep add` at once, as scripts or a second window may run them: each change is made
+// under the lock on the file as it is then, so every path is kept and the next clean leaves
+// all of them.
+TEST_F(CliRun, ConcurrentKeepAddsLoseNoEntry) {
+    constexpr int kRuns = 50;
+    const fs::path temp = scratch_ / "prefix" / "drive_c" / "windows" / "temp";
+    std::string script = "cd '" + scratch_.string() + "'\n";
+    for (int run = 0; run < kRuns; ++run) {
+        const std::string name = "k" + std::to_string(run) + ".tmp";
+        std::ofstream(temp / name) << "keep";
+        std::string command;
+        for (const std::string& argument : env_arguments(
+                 {"--settings", "settings.json", "keep", "add", "C:\\Windows\\Temp\\" + name})) {
+            command += " '" + argument + "'";
+        }
+        script += "(env" + command + " >/dev/null 2>>errors.txt || echo failed >>errors.txt) &\n";
+    }
+    script += "wait\n";
+    const auto ran = platform::run_process("sh", {"-c", script});
+    ASSERT_TRUE(ran) << ran.error().description;
+    EXPECT_EQ(contents_of(scratch_ / "errors.txt"), "");
+
+    const CliResult listed = run({"--settings", "settings.json", "keep", "list"});
+    ASSERT_EQ(listed.exit_code, 0) << listed.error;
+    EXPECT_EQ(kept_paths(listed).size(), std::size_t{kRuns});
+
+    const std::string items = write("items.json", R"([{"path":"C:\\windows\\temp"}])");
+    const CliResult clean = run(
+        {"--settings", "settings.json", "clean", "--items", items, "--no-simulate", "--no-backup"});
+    ASSERT_EQ(clean.exit_code, 0) << clean.error;
+    for (int run = 0; run < kRuns; ++run) {
+        EXPECT_TRUE(fs::exists(temp / ("k" + std::to_string(run) + ".tmp"))) << run;
+    }
+    EXPECT_FALSE(fs::exists(temp / "a.tmp"));
+}
+
+// An entry that is no full path is skipped with a warning on standard error; every other entry
+// still keeps its file from the clean.
+TEST_F(CliRun, ABadKeepEntryIsWarnedAboutAndTheRestIsKept) {
+    const fs::path temp = scratch_ / "prefix" / "drive_c" / "windows" / "temp";
+    std::ofstream(temp / "kept.tmp") << "keep";
+    const std::string settings =
+        write("settings.json", R"({"keep": ["relative\\x", "C:\\Windows\\Temp\\kept.tmp"]})");
+    const std::string items = write("items.json", R"([{"path":"C:\\windows\\temp"}])");
+
+    const CliResult clean =
+        run({"--settings", settings, "clean", "--items", items, "--no-simulate", "--no-backup"});
+    ASSERT_EQ(clean.exit_code, 0) << clean.error;
+    EXPECT_NE(clean.error.find("relative\\x"), std::string::npos) << clean.error;
+    EXPECT_TRUE(fs::exists(temp / "kept.tmp"));
+    EXPECT_FALSE(fs::exists(temp / "a.tmp"));
+
+    const CliResult added = run({"--settings", settings, "keep", "add", "C:\\y"});
+    ASSERT_EQ(added.exit_code, 0) << added.error;
+    EXPECT_NE(added.error.find("relative\\x"), std::string::npos) << added.error;
+    EXPECT_NE(contents_of(settings).find("relative\\\\x"), std::string::npos);
+}
+
+// A settings file that cannot be parsed leaves the keep list unknown: real cleans and keep
+// changes stop with a message naming it, the file stays as it is, and a simulation still runs.
+TEST_F(CliRun, AnUnparseableSettingsFileStopsRealCleansAndStays) {
+    const fs::path temp = scratch_ / "prefix" / "drive_c" / "windows" / "temp";
+    const std::string text = R"({"keep": ["C:\\Windows\\Temp\\a.tmp")";
+    const std::string settings = write("settings.json", text);
+    const std::string items = write("items.json", R"([{"path":"C:\\windows\\temp"}])");
+
+    for (const std::vector<std::string>& arguments :
+         {std::vector<std::string>{"clean", "--items", items, "--no-simulate", "--no-backup"},
+          std::vector<std::string>{"clean", "--all", "--no-simulate"},
+          std::vector<std::string>{"keep", "add", "C:\\y"},
+          std::vector<std::string>{"keep", "remove", "C:\\Windows\\Temp\\a.tmp"},
+          std::vector<std::string>{"keep", "list"}}) {
+        std::vector<std::string> with_settings = {"--settings", settings};
+        with_settings.insert(with_settings.end(), arguments.begin(), arguments.end());
+        const CliResult result = run(with_settings);
+        EXPECT_EQ(result.exit_code, 1) << arguments[1];
+        EXPECT_NE(result.error.find(settings), std::string::npos) << result.error;
+        EXPECT_EQ(result.output, "") << arguments[1];
+    }
+    EXPECT_TRUE(fs::exists(temp / "a.tmp"));
+    EXPECT_EQ(contents_of(settings), text);
+    EXPECT_FALSE(fs::exists(settings + ".bad"));
+    EXPECT_TRUE(temporary_folder_is_empty());  // no backup set was begun
+
+    const CliResult simulated = run({"--settings", settings, "clean", "--items", items});
+    EXPECT_EQ(simulated.exit_code, 0) << simulated.error;
+    EXPECT_NE(simulated.error.find(settings), std::string::npos) << simulated.error;
+}
+
 }  // namespace
 }  // namespace tesvane

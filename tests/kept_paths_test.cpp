@@ -4,6 +4,7 @@
 
 #include "path_text.h"
 #include "scan_fixture.h"
+#include "settings_file.h"
 
 namespace tesvane {
 namespace {
@@ -153,6 +154,55 @@ TEST_F(KeptPaths, CleanRefusesKeptItemsAndTouchesNothingElse) {
     EXPECT_EQ(log.messages()[1], testing::logged("跳过用户保留的路径: " + kept));
     // Nor does the scan offer a bin whose emptying would take a kept file.
     EXPECT_TRUE(scan(&CleanerLogic::_scan_recycle_bin, "recycle").empty());
+}
+
+// Keeping a file's stream keeps the file: a folder clean meets the file by its own name.
+TEST_F(KeptPaths, AKeptStreamSpellingKeepsItsFileInAFolderClean) {
+    for (const std::string stream : {":stream", "::$DATA", ":s:$DATA"}) {
+        const std::string cache = scratch_.make_folder("cache");
+        const std::string kept = scratch_.write_file("cache\\sub\\file.txt", "keep me");
+        const std::string free = scratch_.write_file("cache\\sub\\free.bin", "22");
+        keep_ = {kept + stream};
+        CleanerLogic& cleaner = engine(false, false);
+        EXPECT_EQ(cleaner.options().keep, std::vector<std::string>{kept}) << stream;
+
+        const CleanReport report = cleaner.clean_selected({item(cache)});
+        EXPECT_TRUE(report.errors.empty()) << stream;
+        EXPECT_EQ(report.freed_space, 2u) << stream;
+        EXPECT_TRUE(platform::is_regular_file(kept)) << stream;
+        EXPECT_FALSE(platform::exists(free)) << stream;
+        platform::remove_tree(cache);
+    }
+}
+
+// A settings file that cannot be read as one leaves the keep list unknown: a real clean stops
+// before it touches anything, naming the file, which stays as it was; a simulation still runs.
+TEST_F(KeptPaths, ARealCleanStopsWhileTheSettingsFileCannotBeUsed) {
+    const std::string settings = join_path(scratch_.path(), "settings.json");
+    const std::string text = R"({"keep": ["C:\\kept.txt")";
+    testing::write_file_at(settings, text);
+    const std::string canary = scratch_.write_file("cache\\canary.txt", "canary");
+    const LoadedSettings loaded = load_settings(settings);
+    ASSERT_FALSE(loaded.problem.empty());
+    EXPECT_TRUE(loaded.settings.keep.empty());
+
+    CleanerLogic& cleaner = engine(false, true);
+    cleaner.set_options({.settings_problem = loaded.problem});
+    try {
+        cleaner.clean_selected({item(join_path(scratch_.path(), "cache"))});
+        ADD_FAILURE() << "the clean ran";
+    } catch (const platform::OsFailure& failure) {
+        EXPECT_NE(std::string(failure.what()).find(settings), std::string::npos) << failure.what();
+    }
+    EXPECT_TRUE(platform::exists(canary));
+    EXPECT_TRUE(cleaner.get_backup_info().backups.empty());  // no set was begun either
+    EXPECT_EQ(platform::read_small_file(settings, 1024).value(), text);
+
+    cleaner.set_options({.simulate = true});
+    EXPECT_EQ(cleaner.clean_selected({item(join_path(scratch_.path(), "cache"))}).freed_space, 6u);
+    cleaner.set_options({.simulate = false, .settings_problem = ""});
+    EXPECT_EQ(cleaner.clean_selected({item(join_path(scratch_.path(), "cache"))}).freed_space, 6u);
+    EXPECT_FALSE(platform::exists(canary));
 }
 
 }  // namespace

@@ -116,6 +116,9 @@ void CleanerWindow::_start_clean(const std::vector<ScanItem>& items) {
     if (!simulate && !confirm_personal_files(items)) {
         return;
     }
+    // The keep list as the file holds it now, not as it was when the window opened: a path
+    // kept from the command line meanwhile is left alone too.
+    reload_user_settings();
     cleaner->set_options({.simulate = simulate,
                           .backup = backup_checkbox->isChecked(),
                           .backup_dir = backup_dir_edit->text().trimmed().toStdString()});

@@ -6,40 +6,59 @@
 #include "engine_log.h"
 #include "kept_page.h"
 #include "kept_results.h"
+#include "path_key.h"
 #include "qt_app.h"
 
 namespace tesvane {
 
 void CleanerWindow::load_user_settings(const platform::Environment& environment) {
     settings_path = default_settings_path(environment);
-    user_settings = load_settings(settings_path);
-    cleaner->set_options({.keep = user_settings.keep});
+    reload_user_settings();
+}
+
+// Another process (tesvane-cli keep, a second window) may have changed the file since.
+void CleanerWindow::reload_user_settings() {
+    take_user_settings(settings_path.empty() ? LoadedSettings{} : load_settings(settings_path));
+}
+
+// Hands what the settings file holds to the engine, and to the Kept items page with what the
+// file could not give.
+void CleanerWindow::take_user_settings(const LoadedSettings& loaded) {
+    cleaner->set_options({.keep = loaded.settings.keep, .settings_problem = loaded.problem});
     // As the engine reads them, so that the page, the file and the engine name each path alike.
     user_settings.keep = cleaner->options().keep;
     kept_page->show_paths(user_settings.keep);
+    QStringList skipped;
+    for (const std::string& entry : loaded.skipped) {
+        skipped << QString::fromStdString(entry);
+    }
+    kept_page->show_settings_state(QString::fromStdString(settings_path), skipped,
+                                   QString::fromStdString(loaded.problem));
 }
 
-// Writes the settings with `keep` as the keep list and hands it to the engine and the page; a
-// failure is shown and changes nothing.
-bool CleanerWindow::save_keep_list(std::vector<std::string> keep) {
-    Settings next = user_settings;
-    next.keep = std::move(keep);
-    const auto saved = settings_path.empty()
-                           ? platform::Result<void>(platform::OsError{
-                                 platform::ErrorKind::not_found,
-                                 "no settings folder: APPDATA, XDG_CONFIG_HOME and HOME name none"})
-                           : save_settings(settings_path, next);
-    if (!saved) {
-        engine_log::warning("保存设置失败: " + settings_path + ", " + saved.error().description);
-        QMessageBox::warning(
-            this, APP_NAME,
-            t("keep_save_failed", {{"path", QString::fromStdString(settings_path)},
-                                   {"error", QString::fromStdString(saved.error().description)}}));
+// Changes the keep list of the settings file as it is now, under its lock, so that what
+// another process added meanwhile stays; then hands the result on. A failure is shown and
+// changes nothing.
+bool CleanerWindow::change_keep_list(const std::function<void(std::vector<std::string>&)>& change) {
+    const auto changed =
+        settings_path.empty()
+            ? platform::Result<LoadedSettings>(platform::OsError{
+                  platform::ErrorKind::not_found,
+                  "no settings folder: APPDATA, XDG_CONFIG_HOME and HOME name none"})
+            : update_settings(settings_path, [&](Settings& settings) {
+                  change(settings.keep);
+                  settings.keep = KeepList(settings.keep).paths();
+                  return true;
+              });
+    if (!changed) {
+        engine_log::warning("保存设置失败: " + settings_path + ", " + changed.error().description);
+        QMessageBox::warning(this, APP_NAME,
+                             t("keep_save_failed",
+                               {{"path", QString::fromStdString(settings_path)},
+                                {"error", QString::fromStdString(changed.error().description)}}));
         return false;
     }
-    user_settings = std::move(next);
-    cleaner->set_options({.keep = user_settings.keep});
-    kept_page->show_paths(user_settings.keep);
+    take_user_settings(changed.value());
     return true;
 }
 
@@ -48,18 +67,17 @@ void CleanerWindow::keep_items(const std::vector<ItemRowData>& places) {
         return;
     }
     std::vector<ScanItem> kept;
-    std::vector<std::string> keep = user_settings.keep;
+    std::vector<std::string> added;
     for (const ItemRowData& place : places) {
         const ScanItem& item = scan_results.list(place.category)[place.item];
         if (const auto canonical = canonical_keep_path(item.path)) {
-            keep.push_back(*canonical);
+            added.push_back(*canonical);
             kept.push_back(item);
         }
     }
-    if (kept.empty()) {
-        return;
-    }
-    if (!save_keep_list(KeepList(keep).paths())) {
+    if (kept.empty() || !change_keep_list([&](std::vector<std::string>& keep) {
+            keep.insert(keep.end(), added.begin(), added.end());
+        })) {
         return;
     }
 
@@ -83,11 +101,16 @@ void CleanerWindow::forget_kept(const QStringList& paths) {
     if (busy()) {
         return;
     }
-    std::vector<std::string> keep = user_settings.keep;
-    for (const QString& path : paths) {
-        std::erase(keep, path.toStdString());
-    }
-    save_keep_list(std::move(keep));
+    change_keep_list([&](std::vector<std::string>& keep) {
+        for (const QString& path : paths) {
+            // The page shows each path as the engine spells it, the file as it was written.
+            const std::string shown = path.toStdString();
+            std::erase_if(keep, [&](const std::string& kept) {
+                return compare_path_keys(kept, shown) == 0 ||
+                       compare_path_keys(canonical_keep_path(kept).value_or(kept), shown) == 0;
+            });
+        }
+    });
 }
 
 }  // namespace tesvane

@@ -25,6 +25,11 @@ KeptItemsPage::KeptItemsPage(QWidget* parent) : QWidget(parent) {
     hint_label = new QLabel;
     hint_label->setObjectName("mutedText");
     hint_label->setWordWrap(true);
+    warning_label = new QLabel;
+    warning_label->setAccessibleName("lbl_kept_warning");
+    warning_label->setObjectName("warningText");
+    warning_label->setWordWrap(true);
+    warning_label->setTextInteractionFlags(Qt::TextSelectableByMouse);
     path_list = new QListWidget;
     path_list->setAccessibleName("list_kept");
     path_list->setSelectionMode(QAbstractItemView::ExtendedSelection);
@@ -47,6 +52,7 @@ KeptItemsPage::KeptItemsPage(QWidget* parent) : QWidget(parent) {
 
     layout->addWidget(title_label);
     layout->addWidget(hint_label);
+    layout->addWidget(warning_label);
     layout->addWidget(path_list, 1);
     layout->addWidget(empty_label);
     auto* buttons = new QHBoxLayout;
@@ -55,6 +61,7 @@ KeptItemsPage::KeptItemsPage(QWidget* parent) : QWidget(parent) {
     layout->addLayout(buttons);
     set_language(lang);
     show_paths({});
+    show_settings_state({}, {}, {});
 }
 
 void KeptItemsPage::show_paths(const std::vector<std::string>& paths) {
@@ -68,12 +75,32 @@ void KeptItemsPage::show_paths(const std::vector<std::string>& paths) {
     update_states();
 }
 
+void KeptItemsPage::show_settings_state(const QString& path, const QStringList& skipped,
+                                        const QString& problem) {
+    settings_path = path;
+    skipped_entries = skipped;
+    settings_problem = problem;
+    update_warning();
+}
+
+void KeptItemsPage::update_warning() {
+    if (!settings_problem.isEmpty()) {
+        warning_label->setText(translate(lang, "kept_unusable", {{"problem", settings_problem}}));
+    } else if (!skipped_entries.isEmpty()) {
+        warning_label->setText(
+            translate(lang, "kept_skipped",
+                      {{"path", settings_path}, {"entries", skipped_entries.join("; ")}}));
+    }
+    warning_label->setVisible(!settings_problem.isEmpty() || !skipped_entries.isEmpty());
+}
+
 void KeptItemsPage::set_language(const QString& lang_code) {
     lang = lang_code;
     title_label->setText(translate(lang, "nav_kept"));
     hint_label->setText(translate(lang, "kept_hint"));
     empty_label->setText(translate(lang, "kept_empty"));
     remove_button->setText(translate(lang, "kept_remove"));
+    update_warning();
 }
 
 void KeptItemsPage::set_blocked(bool is_blocked) {

@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
+#include <QStringList>
 #include <QWidget>
 
 #include <string>
@@ -17,6 +18,10 @@ class KeptItemsPage : public QWidget {
     explicit KeptItemsPage(QWidget* parent = nullptr);
 
     void show_paths(const std::vector<std::string>& paths);
+    // A line on what the settings file at `settings_path` could not give: keep entries it
+    // skipped, or why it cannot be used at all (which wins). Nothing when both are empty.
+    void show_settings_state(const QString& settings_path, const QStringList& skipped,
+                             const QString& problem);
     void set_language(const QString& lang);
     // While a scan or a clean runs, the list stays as that work took it.
     void set_blocked(bool blocked);
@@ -26,6 +31,7 @@ class KeptItemsPage : public QWidget {
 
   private:
     void update_states();
+    void update_warning();
 
     QString lang = "en";
     bool blocked = false;
@@ -33,6 +39,10 @@ class KeptItemsPage : public QWidget {
     QLabel* hint_label = nullptr;
     QListWidget* path_list = nullptr;
     QLabel* empty_label = nullptr;
+    QLabel* warning_label = nullptr;
+    QString settings_path;
+    QStringList skipped_entries;
+    QString settings_problem;
     QPushButton* remove_button = nullptr;
 };
 

@@ -14,6 +14,7 @@
 #include <QThread>
 #include <QTreeView>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -212,7 +213,9 @@ class CleanerWindow : public QMainWindow {
     QPushButton* add_nav_btn(const QString& key, int page);
     QWidget* build_pages();
     void load_user_settings(const platform::Environment& environment);
-    bool save_keep_list(std::vector<std::string> keep);
+    void reload_user_settings();
+    void take_user_settings(const LoadedSettings& loaded);
+    bool change_keep_list(const std::function<void(std::vector<std::string>&)>& change);
     bool busy() const { return is_scanning || is_cleaning || is_restoring; }
     void on_restore_busy(bool busy);
     void apply_title_style();

@@ -74,6 +74,11 @@ const QHash<QString, TextTable>& LANG_STRINGS() {
               "Nothing is kept. Right-click an item of the scan results and choose "
               "Always keep."},
              {"kept_remove", "Remove from list"},
+             {"kept_skipped",
+              "Skipped in {path}, since they are no full paths (the rest is kept): {entries}"},
+             {"kept_unusable",
+              "{problem}. Nothing is kept, and no real clean runs until the file is fixed or "
+              "removed."},
              {"backups_hint", "Backup sets in {folder}, newest first"},
              {"backups_refresh", "Refresh"},
              {"backup_time", "Time"},
@@ -166,6 +171,9 @@ const QHash<QString, TextTable>& LANG_STRINGS() {
               "从这里移除的路径会在下次扫描时重新列出。"},
              {"kept_empty", "没有保留的项目。在扫描结果中右键单击项目，然后选择“始终保留”。"},
              {"kept_remove", "从列表中移除"},
+             {"kept_skipped", "{path} 中的这些条目不是完整路径，已跳过（其余仍然保留）：{entries}"},
+             {"kept_unusable",
+              "{problem}。在修复或删除该文件之前，不保留任何项目，也不会进行真实清理。"},
              {"backups_hint", "{folder} 中的备份，最新的在前"},
              {"backups_refresh", "刷新"},
              {"backup_time", "时间"},

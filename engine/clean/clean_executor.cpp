@@ -102,6 +102,12 @@ std::uint64_t clean_file_in(const OpenFolder& folder, std::string_view name,
 }
 
 CleanReport CleanerLogic::clean_selected(const std::vector<ScanItem>& items) const {
+    // Without the keep list nothing tells what the user keeps: a simulation may still show.
+    if (!options_.simulate && !options_.settings_problem.empty()) {
+        engine_log::error("拒绝清理: " + options_.settings_problem);
+        throw OsFailure(OsError{ErrorKind::other, options_.settings_problem +
+                                                      "; fix or remove it before a real clean"});
+    }
     CleanMonitor monitor(progress_observer(), start_cancellable(), items.size());
     engine_log::info("开始清理 " + std::to_string(items.size()) + " 个项目");
     CleanReport report;

@@ -134,7 +134,8 @@ Result<std::string> read_small_file(const std::string& path, std::uint64_t max_b
 
 // Replaces the file at `path` (creating it when missing) so that a reader finds the old
 // contents or the new, never a part: written to a temporary file in the same folder, flushed,
-// then renamed over it. A link at `path` is replaced, never written through.
+// then renamed over it. A link at `path` is replaced, never written through; a folder, pipe,
+// device or socket there is refused and stays.
 Result<void> replace_file_atomically(const std::string& path, std::string_view contents);
 
 // Renames the file `from` to `to`, replacing a file already there; both in one folder.

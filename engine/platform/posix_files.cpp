@@ -129,6 +129,12 @@ Result<void> replace_file_atomically(const std::string& path, std::string_view c
     static std::atomic<unsigned> counter{0};
     const auto [folder, name] = native_folder_and_name(path);
     const std::string target = join_native(folder, name);
+    // Only a file (or a link, replaced itself) gives way: a device, pipe or folder is the
+    // user's mistake in naming the path, and stays.
+    if (struct stat existing; ::lstat(target.c_str(), &existing) == 0 &&
+                              !S_ISREG(existing.st_mode) && !S_ISLNK(existing.st_mode)) {
+        return refusal("not a regular file: " + path);
+    }
     const std::string temporary =
         join_native(folder, "." + name + ".tmp-" + std::to_string(::getpid()) + "-" +
                                 std::to_string(counter++));

@@ -81,6 +81,12 @@ Result<std::string> read_small_file(const std::string& path, std::uint64_t max_b
 }
 
 Result<void> replace_file_atomically(const std::string& path, std::string_view contents) {
+    // Only a file (or a link, replaced itself) gives way: a device or folder stays.
+    if (const DWORD attributes = ::GetFileAttributesW(native_path(path).c_str());
+        attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0 &&
+        (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)) != 0) {
+        return refusal("not a regular file: " + path);
+    }
     static std::atomic<unsigned> counter{0};
     const std::string temporary =
         path + ".tmp-" + std::to_string(::GetCurrentProcessId()) + "-" + std::to_string(counter++);

@@ -13,6 +13,12 @@ bool ordered_before(std::string_view a, std::string_view b) {
     return compare_path_keys(a, b) < 0;
 }
 
+// A stream of a file ("x.iso:s", "x.iso::$DATA") is that file to Windows: the text before the
+// first ":" past the drive's.
+std::string_view without_stream(std::string_view path) {
+    return path.substr(0, path.find(':', 2));
+}
+
 }  // namespace
 
 std::optional<std::string> canonical_keep_path(std::string_view text) {
@@ -22,12 +28,16 @@ std::optional<std::string> canonical_keep_path(std::string_view text) {
     }
     // A spelling the system reads as something else entirely (a device name) keeps the
     // written form: keeping too much is the safe side.
-    return canonical_drive_path(platform::system_full_path(*written)).value_or(*written);
+    const std::string spelled =
+        canonical_drive_path(platform::system_full_path(*written)).value_or(*written);
+    // Keeping a stream keeps its file, and the list says so.
+    return std::string(without_stream(spelled));
 }
 
 KeepList::KeepList(const std::vector<std::string>& paths) {
     for (const std::string& path : paths) {
-        if (auto canonical = canonical_drive_path(path)) {
+        // Kept through a stream's name, the file is kept: a folder clean meets it by its name.
+        if (auto canonical = canonical_drive_path(without_stream(path))) {
             paths_.push_back(std::move(*canonical));
         }
     }
@@ -47,10 +57,8 @@ bool KeepList::keeps(std::string_view path) const {
     if (paths_.empty()) {
         return false;
     }
-    // A stream of a file ("x.iso:s", "x.iso::$DATA") is that file to Windows.
-    const std::size_t stream = path.find(':', 2);
     // The path, then each folder above it up to the drive's root ("C:\").
-    for (std::string_view candidate = path.substr(0, stream);;) {
+    for (std::string_view candidate = without_stream(path);;) {
         if (lists(candidate)) {
             return true;
         }

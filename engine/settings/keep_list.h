@@ -14,7 +14,8 @@ namespace tesvane {
 
 // The form in which a kept path is stored and compared: canonical_drive_path, then as the
 // system spells that path (long names rather than 8.3 ones), since scans and cleans compare
-// the system's spelling. Nothing for a text that is no full path on a drive.
+// the system's spelling; a file's stream ("x.iso:s") is its file. Nothing for a text
+// that is no full path on a drive.
 std::optional<std::string> canonical_keep_path(std::string_view text);
 
 // The paths the user keeps: nothing at or beneath them is listed by a scan or touched by a clean.
@@ -22,7 +23,7 @@ class KeepList {
   public:
     KeepList() = default;
     // Takes canonical forms (canonical_drive_path); texts that are no full path on a drive are
-    // left out.
+    // left out, and a stream's name stands for its file.
     explicit KeepList(const std::vector<std::string>& paths);
     bool empty() const { return paths_.empty(); }
     // Whether the canonical path is kept: it, or a folder above it, is on the list. A named

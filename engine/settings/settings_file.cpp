@@ -3,62 +3,93 @@
 #include <nlohmann/json.hpp>
 
 #include "engine_log.h"
+#include "json_input.h"
 #include "path_text.h"
+#include "platform/file_lock.h"
 
 namespace tesvane {
 
 using Json = nlohmann::json;
 using platform::ErrorKind;
 using platform::LastLink;
+using platform::OsError;
 
 namespace {
 
 // Far above any real keep list, and still a bound on what a stray file makes the program read.
 constexpr std::uint64_t kMaxSettingsBytes = 16ull << 20;
+// How much of an entry that is no text a warning shows.
+constexpr std::size_t kShownEntryLength = 80;
 
-struct Parsed {
-    Settings settings;
-    std::string problem;  // empty when the text is valid settings
+// The file as read: what is in force, and the document to write back with its other keys.
+struct SettingsDocument {
+    LoadedSettings loaded;
+    Json document = Json::object();
+    std::vector<Json> skipped_entries{};  // as they were, to be written back
 };
 
-Parsed parse_settings(const std::string& text) {
-    const Json document = Json::parse(text, nullptr, false);
-    if (document.is_discarded()) {
-        return {{}, "not JSON"};
+std::string shown(const Json& entry) {
+    std::string text = entry.dump(-1, ' ', false, Json::error_handler_t::replace);
+    if (text.size() > kShownEntryLength) {
+        text = text.substr(0, kShownEntryLength) + "...";
     }
-    if (!document.is_object()) {
-        return {{}, "not a JSON object"};
-    }
-    Parsed parsed;
-    const auto keep = document.find("keep");
-    if (keep == document.end()) {
+    return text;
+}
+
+SettingsDocument parse_settings(const std::string& text) {
+    SettingsDocument parsed;
+    ParsedJson json = parse_json_bounded(text);
+    if (!json.ok()) {
+        parsed.loaded.problem = "cannot parse: " + json.problem;
         return parsed;
     }
-    if (!keep->is_array()) {
-        return {{}, "\"keep\" is not an array"};
+    if (!json.value.is_object()) {
+        parsed.loaded.problem = "not a JSON object";
+        return parsed;
     }
-    for (const Json& entry : *keep) {
-        if (!entry.is_string()) {
-            return {{}, "\"keep\" holds something other than a text"};
-        }
-        const auto canonical = canonical_drive_path(entry.get<std::string>());
-        if (!canonical) {
-            return {{}, "\"keep\" holds no full path on a drive: " + entry.get<std::string>()};
-        }
-        parsed.settings.keep.push_back(*canonical);
+    const auto keep = json.value.find("keep");
+    if (keep != json.value.end() && !keep->is_array()) {
+        parsed.loaded.problem = "\"keep\" is not an array";
+        return parsed;
     }
+    if (keep != json.value.end()) {
+        for (const Json& entry : *keep) {
+            const auto canonical =
+                entry.is_string() ? canonical_drive_path(entry.get<std::string>()) : std::nullopt;
+            if (canonical) {
+                parsed.loaded.settings.keep.push_back(*canonical);
+                continue;
+            }
+            parsed.loaded.skipped.push_back(entry.is_string() ? "not a full path on a drive: " +
+                                                                    entry.get<std::string>()
+                                                              : "not a text: " + shown(entry));
+            parsed.skipped_entries.push_back(entry);
+        }
+    }
+    parsed.document = std::move(json.value);
     return parsed;
 }
 
-// The settings text as it is now, for its other keys; an empty object when there is none or it
-// is no object.
-Json current_object(const std::string& path) {
+SettingsDocument read_settings(const std::string& path) {
+    // The user's own file, which they may keep elsewhere behind a link: read where it points.
     const auto text = platform::read_small_file(path, kMaxSettingsBytes, LastLink::follow);
-    if (!text) {
-        return Json::object();
+    if (!text && text.error().kind == ErrorKind::not_found) {
+        return {};
     }
-    Json document = Json::parse(text.value(), nullptr, false);
-    return document.is_object() ? document : Json::object();
+    SettingsDocument read = text ? parse_settings(text.value()) : SettingsDocument{};
+    if (!text) {
+        read.loaded.problem = "cannot read: " + text.error().description;
+    }
+    for (const std::string& skipped : read.loaded.skipped) {
+        engine_log::warning("设置文件中的保留条目无效，已跳过: " + path + ": " + skipped);
+    }
+    if (!read.loaded.problem.empty()) {
+        engine_log::warning("设置文件无法使用，保留列表为空，真实清理将被拒绝: " + path + ": " +
+                            read.loaded.problem);
+        read.loaded.problem =
+            "the settings file " + path + " cannot be used (" + read.loaded.problem + ")";
+    }
+    return read;
 }
 
 }  // namespace
@@ -68,42 +99,50 @@ std::string default_settings_path(const platform::Environment& environment) {
     return folder.empty() ? std::string() : join_path(folder, "settings.json");
 }
 
-Settings load_settings(const std::string& path) {
-    // The user's own file, which they may keep elsewhere behind a link: read where it points.
-    const auto text = platform::read_small_file(path, kMaxSettingsBytes, LastLink::follow);
-    if (!text && text.error().kind == ErrorKind::not_found) {
-        return {};
-    }
-    Parsed parsed = text ? parse_settings(text.value()) : Parsed{{}, text.error().description};
-    if (parsed.problem.empty()) {
-        return std::move(parsed.settings);
-    }
-    // Only a file is put aside: a folder or device named by mistake stays where it is.
-    std::string outcome = "，不是文件，未改名";
-    if (platform::is_regular_file(path)) {
-        const std::string aside = path + ".bad";
-        const auto moved = platform::rename_replacing(path, aside);
-        outcome = moved ? "，已改名为 " + aside
-                        : "，无法改名为 " + aside + ": " + moved.error().description;
-    }
-    engine_log::warning("设置文件无效，已忽略: " + path + ": " + parsed.problem + outcome);
-    return {};
+LoadedSettings load_settings(const std::string& path) {
+    return read_settings(path).loaded;
 }
 
-platform::Result<void> save_settings(const std::string& written_path, const Settings& settings) {
-    // Written where a link at the path leads, as it is read: a settings file the user keeps
-    // elsewhere behind a link stays theirs.
-    const std::string path = platform::final_drive_path(written_path);
+platform::Result<LoadedSettings> update_settings(const std::string& path,
+                                                 const SettingsChange& change) {
     if (const std::string folder(parent_of(path)); !folder.empty()) {
         if (auto made = platform::create_directories(folder); !made) {
-            return made;
+            return made.error();
         }
     }
-    Json document = current_object(path);
-    document["keep"] = settings.keep;
+    // Held from the read to the rename: two changes at once each see the other's entries.
+    const std::string lock_path = path + ".lock";
+    auto lock = platform::FileLock::acquire(lock_path);
+    if (!lock) {
+        return OsError{lock.error().kind,
+                       "cannot lock " + lock_path + ": " + lock.error().description};
+    }
+    SettingsDocument current = read_settings(path);
+    if (!current.loaded.problem.empty()) {
+        return OsError{ErrorKind::other, current.loaded.problem + "; fix or remove it"};
+    }
+    if (!change(current.loaded.settings)) {
+        return std::move(current.loaded);
+    }
+    // Written where a link at the path leads, as it is read: a settings file the user keeps
+    // elsewhere behind a link stays theirs.
+    const auto target = platform::file_to_replace(path);
+    if (!target) {
+        return target.error();
+    }
+    Json keep = current.loaded.settings.keep;
+    for (Json& entry : current.skipped_entries) {
+        keep.push_back(std::move(entry));
+    }
+    current.document["keep"] = std::move(keep);
     // A text that is no UTF-8 cannot be written as JSON as it is; it is written with U+FFFD.
-    return platform::replace_file_atomically(
-        path, document.dump(2, ' ', false, Json::error_handler_t::replace) + "\n");
+    const auto written = platform::replace_file_atomically(
+        target.value(),
+        current.document.dump(2, ' ', false, Json::error_handler_t::replace) + "\n");
+    if (!written) {
+        return written.error();
+    }
+    return std::move(current.loaded);
 }
 
 }  // namespace tesvane

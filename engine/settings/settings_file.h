@@ -1,7 +1,8 @@
-// The user's settings file, settings.json: read at start, written whole and atomically. A file
-// that cannot be read is put aside, never overwritten.
+// The user's settings file, settings.json: read at start, changed only under a lock as one
+// read-modify-write, written whole and atomically. A file that cannot be used stays as it is.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -15,22 +16,39 @@ struct Settings {
     bool operator==(const Settings&) const = default;
 };
 
+// What reading the settings file found.
+struct LoadedSettings {
+    Settings settings{};  // the entries in force
+    // One line per keep entry left out (not a text, or no full path on a drive); the rest of
+    // the list is in force, and the entries stay in the file as they are.
+    std::vector<std::string> skipped{};
+    // Set, as a sentence naming the file, when it exists but cannot be read or is no settings
+    // file (not JSON, nested too deeply, not an object, "keep" no array): the settings are then
+    // empty, and until the file is fixed or removed nothing may be cleaned for real (the
+    // engine's settings_problem) nor written to it.
+    std::string problem{};
+};
+
 // Where the settings file lives: Windows %APPDATA%\Tesvane\settings.json; elsewhere
 // $XDG_CONFIG_HOME/tesvane/settings.json, else $HOME/.config/tesvane/settings.json (a host path).
 // Empty when the environment names no settings folder.
 std::string default_settings_path(const platform::Environment& environment);
 
 // Reads the file, through a link at the path to where it points. Missing: empty settings,
-// nothing logged. Unreadable or invalid (not JSON, not
-// an object, "keep" not an array of strings, a kept text that is no full path on a drive): one
-// WARNING in the engine log, empty settings, and the file is renamed to "<path>.bad" (replacing
-// an older .bad) so that the next save does not overwrite what the user may want back. A folder
-// or device at the path is only warned about, never moved.
-Settings load_settings(const std::string& path);
+// nothing logged. Every skipped entry and a problem go into the engine log as WARNINGs; the
+// file is never renamed nor changed.
+LoadedSettings load_settings(const std::string& path);
 
-// Writes {"keep": [...]} atomically (platform::replace_file_atomically), creating the folder.
-// Keys this version does not know are taken from the file as it is and written back. A link at
-// the path is written through: the file it leads to is replaced, the link stays.
-platform::Result<void> save_settings(const std::string& path, const Settings& settings);
+// A change to the settings as read; false leaves the file unwritten.
+using SettingsChange = std::function<bool(Settings&)>;
+
+// Changes the settings file as one step against every other process doing the same: takes the
+// lock on "<path>.lock" (creating the folder), reads the file, applies `change`, writes the
+// file atomically and lets go. Keys this version does not know and skipped entries are written
+// back as they were. A link at the path is written through to the regular file it leads to;
+// a folder, pipe, device or socket there is an error. A file with a problem is an error and
+// stays as it is. Returns what the file holds afterwards.
+platform::Result<LoadedSettings> update_settings(const std::string& path,
+                                                 const SettingsChange& change);
 
 }  // namespace tesvane

@@ -70,6 +70,64 @@ TEST_F(Pages, AlwaysKeepTakesAnItemOutOfEveryTotalAndEveryScanUntilItIsRemoved) 
     EXPECT_TRUE(platform::exists(log));
 }
 
+// Always keep changes the file as it is then, under its lock: a path another process kept
+// since the window read the file stays on the list.
+TEST_F(Pages, AlwaysKeepRereadsTheFileSoAnotherProcessesEntryStays) {
+    const std::string log = layout_.file("C:\\Windows\\Logs\\CBS\\CBS.log", 2048);
+    CleanerWindow& window = open_window();
+    rescan();
+    const auto elsewhere = update_settings(settings_file(), [](Settings& settings) {
+        settings.keep.push_back("C:\\Users\\tester\\kept elsewhere");
+        return true;
+    });
+    ASSERT_TRUE(elsewhere) << elsewhere.error().description;
+
+    keep_row(category_row("logs")->child(0));
+    const std::vector<std::string> both = {"C:\\Users\\tester\\kept elsewhere", log};
+    EXPECT_EQ(load_settings(settings_file()).settings.keep, both);
+    EXPECT_EQ(window.settings().keep, both);
+    EXPECT_EQ(named<QListWidget>("list_kept")->count(), 2);
+
+    // Removing one keeps the other, also when the file spells it otherwise.
+    ASSERT_TRUE(update_settings(settings_file(), [&](Settings& settings) {
+        settings.keep = {log, "c:/users/TESTER/kept elsewhere/"};
+        return true;
+    }));
+    named<QListWidget>("list_kept")->item(0)->setSelected(true);
+    named<QPushButton>("btn_kept_remove")->click();
+    EXPECT_EQ(load_settings(settings_file()).settings.keep, std::vector<std::string>{log});
+}
+
+// A bad entry is shown on the Kept items page while the rest stays kept; a file that cannot
+// be parsed stops a real clean with a message naming it, and stays as it is.
+TEST_F(Pages, SettingsProblemsReachTheUser) {
+    const std::string kept = layout_.file("C:\\Windows\\Temp\\kept.tmp", 10);
+    const std::string other = layout_.file("C:\\Windows\\Temp\\other.tmp", 20);
+    ASSERT_TRUE(platform::create_directories(std::string(parent_of(settings_file()))));
+    testing::write_file_at(settings_file(),
+                           R"({"keep": ["relative\\x", "C:\\Windows\\Temp\\kept.tmp"]})");
+    CleanerWindow& window = open_window();
+    window.set_language("en");
+    auto* warning = named<QLabel>("lbl_kept_warning");
+    EXPECT_TRUE(warning->isVisibleTo(named<QWidget>("page_kept")));
+    EXPECT_TRUE(warning->text().contains("relative\\x")) << warning->text().toStdString();
+    EXPECT_EQ(window.settings().keep, std::vector<std::string>{kept});
+
+    const std::string broken = "{\"keep\": [";
+    testing::write_file_at(settings_file(), broken);
+    named<QCheckBox>("chk_simulate")->setChecked(false);
+    boxes_.clear();
+    clean_and_wait([&] { window.start_clean_all(); }, false);
+    ASSERT_EQ(boxes_.shown().size(), 1u);
+    EXPECT_EQ(boxes_.shown()[0].icon, QMessageBox::Critical);
+    EXPECT_TRUE(boxes_.shown()[0].text.contains(QString::fromStdString(settings_file())))
+        << boxes_.shown()[0].text.toStdString();
+    EXPECT_TRUE(platform::exists(kept));
+    EXPECT_TRUE(platform::exists(other));
+    EXPECT_EQ(platform::read_small_file(settings_file(), 4096).value(), broken);
+    EXPECT_TRUE(warning->text().contains(QString::fromStdString(settings_file())));
+}
+
 TEST_F(Pages, BackupsPageRestoresACleanedSetBesideWhatExistsAndDeletesItOnlyWhenAsked) {
     const std::string file = layout_.file("C:\\Windows\\Temp\\old.tmp", 300);
     CleanerWindow& window = open_window();
