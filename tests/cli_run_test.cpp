@@ -38,7 +38,7 @@ TEST_F(CliRun, RefusedUsageExitsWithTwoNamingTheCauseAndLeavesNothingBehind) {
         EXPECT_EQ(result.output, "") << message;
     }
     EXPECT_FALSE(fs::exists(scratch_ / "cleaner.log"));
-    EXPECT_TRUE(temporary_folder_is_empty());
+    EXPECT_TRUE(no_default_backup_folder());
 }
 
 TEST_F(CliRun, CommandsThatOnlyReadCreateNoBackupFolder) {
@@ -52,7 +52,7 @@ TEST_F(CliRun, CommandsThatOnlyReadCreateNoBackupFolder) {
     EXPECT_EQ(run({"scan", "--category", "temp"}).exit_code, 0);
 
     EXPECT_FALSE(fs::exists(chosen));
-    EXPECT_TRUE(temporary_folder_is_empty());
+    EXPECT_TRUE(no_default_backup_folder());
 }
 
 TEST_F(CliRun, RepeatedItemsAndCategoriesAreCleanedOnce) {

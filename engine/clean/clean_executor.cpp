@@ -2,6 +2,7 @@
 // another; single files go to the recycle bin and folder trees are emptied bottom-up
 // (folder_clean.cpp), each copied into the clean's backup set first when backup is on.
 #include "backup_store.h"
+#include "backup_store_access.h"
 #include "cleaner_logic.h"
 #include "engine_log.h"
 #include "item_clean.h"
@@ -110,6 +111,9 @@ CleanReport CleanerLogic::clean_selected(const std::vector<ScanItem>& items) con
     if (options_.backup && !options_.simulate) {
         const platform::FileTime started = now();
         const std::string set = join_path(backup_dir_, backup_set_name(started));
+        if (auto ready = prepare_backup_store(backup_dir_); !ready) {
+            throw OsFailure(ready.error());
+        }
         if (auto made = platform::create_directories(set); !made) {
             throw OsFailure(made.error());
         }

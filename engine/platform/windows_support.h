@@ -84,4 +84,8 @@ std::wstring child_path(std::intptr_t folder, std::string_view name);
 Result<Handle> open_entry(const std::string& path, DWORD access, DWORD share,
                           const std::optional<std::wstring>& expected);
 
+// Creates a folder and the missing folders above it, each with `attributes` (nullptr: the
+// folder above decides its access list) (windows.cpp).
+Result<void> create_directories_with(const std::string& path, SECURITY_ATTRIBUTES* attributes);
+
 }  // namespace tesvane::platform::windows
