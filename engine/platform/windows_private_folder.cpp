@@ -1,12 +1,12 @@
 // Windows: folders only their user, SYSTEM and Administrators reach, given a protected access
 // list when they are made; the access facts of a folder are not read, as an access list the
 // user chose is theirs to keep.
-#include <sddl.h>
-
 #include <vector>
 
 #include "platform.h"
 #include "windows_support.h"
+// After windows.h, which windows_support.h includes and sddl.h needs.
+#include <sddl.h>
 
 namespace tesvane::platform {
 
