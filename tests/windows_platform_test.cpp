@@ -35,6 +35,12 @@ TEST(WindowsPlatform, PrivateFoldersGetAProtectedAccessListOfTheirOwn) {
     const std::string folder = scratch.path() + "\\made\\store";
     ASSERT_TRUE(platform::create_private_directories(folder));
     ASSERT_TRUE(platform::create_private_directories(folder));  // there already
+    EXPECT_TRUE(platform::is_directory(folder));
+    EXPECT_EQ(platform::folder_access(folder).value().known, false);
+    // Wine takes the access list when a folder is made, but gives its own default back.
+    if (::GetProcAddress(::GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr) {
+        GTEST_SKIP() << "Wine keeps no access lists of its own for folders";
+    }
     for (const std::string& path : {scratch.path() + "\\made", folder}) {
         PACL acl = nullptr;
         PSECURITY_DESCRIPTOR descriptor = nullptr;
@@ -58,7 +64,6 @@ TEST(WindowsPlatform, PrivateFoldersGetAProtectedAccessListOfTheirOwn) {
         }
         ::LocalFree(descriptor);
     }
-    EXPECT_EQ(platform::folder_access(folder).value().known, false);
 }
 
 TEST(WindowsPlatform, DriveCIsPresentReadyAndMeasured) {
