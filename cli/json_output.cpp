@@ -85,6 +85,7 @@ Json to_json(const BackupListing& listing) {
         record["timestamp"] = entry.timestamp;
         record["file_count"] = entry.file_count;
         record["restorable"] = entry.restorable;
+        record["damaged"] = entry.damaged;
         backups.push_back(std::move(record));
     }
     Json record;

@@ -137,7 +137,7 @@ void CleanerLogic::create_backup_dir_if_missing() const {
     if (platform::exists(backup_dir_)) {
         return;  // accepted as it is, even a file: the clean reports that later
     }
-    if (auto created = platform::create_directories(backup_dir_); !created) {
+    if (auto created = platform::create_private_directories(backup_dir_); !created) {
         engine_log::warning("无法创建备份目录: " + backup_dir_ + ": " +
                             created.error().description);
     }

@@ -28,7 +28,7 @@ class CleanerLogic {
     // Reads the process environment.
     CleanerLogic();
     // Reads `environment`, which is not owned and must outlive the engine. The default backup
-    // folder is created when missing unless `create_backup_dir` is false.
+    // folder is created, private to the user, when missing unless `create_backup_dir` is false.
     explicit CleanerLogic(const platform::Environment& environment, bool create_backup_dir = true);
 
     // Merges the given options; a non-empty backup_dir also becomes the backup folder, which

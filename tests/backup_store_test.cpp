@@ -196,6 +196,69 @@ TEST_F(BackupStore, RetentionLeavesFoldersWithoutAManifestAlone) {
         platform::is_regular_file(join_path(backup_dir_, "20190704_093000\\nested\\data.bin")));
 }
 
+// A link inside a set counts as nothing, whatever it leads to: measured through it, a set
+// holding a link to a large file outside the store pushed real sets out by size.
+TEST_F(BackupStore, LinksInsideASetCountNothingAndPushNoSetOut) {
+    const std::string outside = scratch_.make_folder("outside");
+    testing::write_sized_file(join_path(outside, "big.iso"), 2048 * kMiB);
+    add_set("20240101_120000", 10);
+    add_set("20240102_120000", 10);
+    add_set("20240103_120000", 10);
+    const std::string linked = join_path(backup_dir_, "20240103_120000");
+    if (!testing::make_file_link(join_path(outside, "big.iso"), join_path(linked, "big.iso")) ||
+        !testing::make_directory_link(outside, join_path(linked, "outside"))) {
+        GTEST_SKIP() << "no links on this platform";
+    }
+    engine_.set_options({.max_backup_size = static_cast<std::int64_t>(kMiB)});
+
+    const BackupListing listing = engine_.get_backup_info();
+    ASSERT_EQ(listing.backup_count, 3u);
+    EXPECT_EQ(listing.backups[0].size, listing.backups[1].size);  // the link adds nothing
+    EXPECT_EQ(listing.backups[0].file_count, 1u);
+    EXPECT_LT(listing.total_size, kMiB);
+    EXPECT_TRUE(engine_.clean_old_backups());
+    EXPECT_EQ(names(),
+              (std::vector<std::string>{"20240103_120000", "20240102_120000", "20240101_120000"}));
+    EXPECT_TRUE(platform::is_regular_file(join_path(outside, "big.iso")));  // the canary
+}
+
+// A manifest that is there but cannot be judged may be the only record of the only copies:
+// retention never removes its set, however old or large, and the listing says it is damaged.
+TEST_F(BackupStore, DamagedManifestsAreListedAsDamagedAndNeverRemoved) {
+    const struct {
+        const char* name;
+        const char* manifest;
+    } damaged[] = {
+        {"20200101_120000", "{\"format\": 1, \"created\": "},  // cut short
+        {"20200102_120000", ""},
+        {"20200103_120000", "[]"},
+        {"20200104_120000",
+         "{\"format\": 99, \"created\": \"2020-01-04T12:00:00\", \"copies\": []}"},
+    };
+    for (const auto& set : damaged) {
+        add_folder(set.name, 300 * kMiB);
+        testing::write_file_at(join_path(join_path(backup_dir_, set.name), kBackupManifestName),
+                               set.manifest);
+    }
+    add_folder("20190101_120000", 10);  // no manifest at all: not the store's, not damaged
+    add_set("20240101_120000", 10);
+    add_set("20240102_120000", 10);
+    engine_.set_options({.max_backups = 1, .max_backup_size = 0});
+    testing::LogCapture log;
+
+    EXPECT_TRUE(engine_.clean_old_backups());
+    EXPECT_EQ(log.messages(), (std::vector<std::string>{logged("删除旧备份: 20240101_120000"),
+                                                        logged("删除超大备份: 20240102_120000")}));
+    const BackupListing listing = engine_.get_backup_info();
+    ASSERT_EQ(listing.backup_count, 5u);
+    for (const BackupEntry& entry : listing.backups) {
+        const bool is_damaged = entry.name != "20190101_120000";
+        EXPECT_EQ(entry.damaged, is_damaged) << entry.name;
+        EXPECT_FALSE(entry.restorable) << entry.name;
+        EXPECT_EQ(entry.file_count, 1u) << entry.name;  // the manifest left out
+    }
+}
+
 // Set times up to the year 9999 date and sort without overflowing.
 TEST_F(BackupStore, FarFutureSetsSortNewestAndCount) {
     add_set("99991231_235959", 1);

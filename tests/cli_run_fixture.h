@@ -62,6 +62,7 @@ class CliRun : public ::testing::Test {
                                             "WINEPREFIX=" + (scratch_ / "prefix").string(),
                                             "TMPDIR=" + (scratch_ / "tmp").string(),
                                             "XDG_DATA_HOME=" + (scratch_ / "xdg").string(),
+                                            "XDG_STATE_HOME=" + (scratch_ / "state").string(),
                                             "XDG_CONFIG_HOME=" + (scratch_ / "config").string()};
         command.insert(command.end(), variables.begin(), variables.end());
         command.push_back(kCli);
@@ -83,8 +84,11 @@ class CliRun : public ::testing::Test {
         return (scratch_ / name).string();
     }
 
-    // The default backup folder would be created in the temporary folder.
-    bool temporary_folder_is_empty() const { return fs::is_empty(scratch_ / "tmp"); }
+    // No default backup folder was created: in the state folder, nor in the temporary folder
+    // where it went before.
+    bool no_default_backup_folder() const {
+        return !fs::exists(scratch_ / "state") && fs::is_empty(scratch_ / "tmp");
+    }
 
     fs::path scratch_;
 };

@@ -43,7 +43,7 @@ TEST_F(CliRun, RefusedUsageExitsWithTwoNamingTheCauseAndLeavesNothingBehind) {
         EXPECT_EQ(result.error.find('\x1b'), std::string::npos) << message;
     }
     EXPECT_FALSE(fs::exists(scratch_ / "cleaner.log"));
-    EXPECT_TRUE(temporary_folder_is_empty());
+    EXPECT_TRUE(no_default_backup_folder());
 }
 
 TEST_F(CliRun, CommandsThatOnlyReadCreateNoBackupFolder) {
@@ -57,7 +57,7 @@ TEST_F(CliRun, CommandsThatOnlyReadCreateNoBackupFolder) {
     EXPECT_EQ(run({"scan", "--category", "temp"}).exit_code, 0);
 
     EXPECT_FALSE(fs::exists(chosen));
-    EXPECT_TRUE(temporary_folder_is_empty());
+    EXPECT_TRUE(no_default_backup_folder());
 }
 
 TEST_F(CliRun, RepeatedItemsAndCategoriesAreCleanedOnce) {
@@ -196,6 +196,7 @@ TEST_F(CliRun, CleanWithBackupThenRestoreByName) {
     const cli::Json set = cli::Json::parse(listed.output)["backups"][0];
     EXPECT_EQ(set["file_count"], 2);
     EXPECT_EQ(set["restorable"], true);
+    EXPECT_EQ(set["damaged"], false);
 
     const CliResult restored =
         run({"restore", set["name"].get<std::string>(), "--backup-dir", backups});
@@ -218,6 +219,33 @@ TEST_F(CliRun, CleanWithBackupThenRestoreByName) {
     EXPECT_EQ(foreign.exit_code, 1);
     EXPECT_NE(foreign.error.find("not restorable"), std::string::npos) << foreign.error;
     EXPECT_EQ(run({"restore", "foreign", "--beside", "--skip-existing"}).exit_code, 2);
+}
+
+// A set whose manifest cannot be read is listed as damaged; a backup folder others can write
+// is refused before the clean touches anything.
+TEST_F(CliRun, BackupsMarksDamagedSetsAndACleanRefusesASharedStore) {
+    const fs::path backups = scratch_ / "backups";
+    fs::create_directories(backups / "20240101_120000");
+    fs::create_directories(backups / "foreign");
+    std::ofstream(backups / "20240101_120000" / "tesvane-set.json") << "{\"format\": 1, ";
+    const CliResult listed = run({"backups", "--backup-dir", backups.string()});
+    ASSERT_EQ(listed.exit_code, 0) << listed.error;
+    const cli::Json sets = cli::Json::parse(listed.output)["backups"];
+    ASSERT_EQ(sets.size(), 2u) << listed.output;
+    for (const cli::Json& set : sets) {
+        EXPECT_EQ(set["damaged"], set["name"] == "20240101_120000") << set;
+        EXPECT_EQ(set["restorable"], false) << set;
+    }
+
+    fs::permissions(backups, fs::perms::all);
+    const std::string items = write("items.json", R"([{"path":"C:\\Windows\\Temp\\a.tmp"}])");
+    const CliResult cleaned =
+        run({"clean", "--items", items, "--no-simulate", "--backup-dir", backups.string()});
+    EXPECT_EQ(cleaned.exit_code, 1);
+    EXPECT_NE(cleaned.error.find("can be written by other users"), std::string::npos)
+        << cleaned.error;
+    EXPECT_TRUE(fs::exists(scratch_ / "prefix" / "drive_c" / "windows" / "temp" / "a.tmp"));
+    EXPECT_EQ(std::distance(fs::directory_iterator(backups), fs::directory_iterator()), 2);
 }
 
 }  // namespace

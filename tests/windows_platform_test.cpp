@@ -4,6 +4,8 @@
 #include <cstdlib>
 
 #include <windows.h>
+// After windows.h, which these need.
+#include <aclapi.h>
 
 #include "platform/platform.h"
 #include "test_support.h"
@@ -24,6 +26,44 @@ TEST(WindowsPlatform, ShortNamesAreReadAsTheLongFolder) {
         text += static_cast<char>(c);  // short names are ASCII
     }
     EXPECT_EQ(platform::system_full_path(text + "\\app"), "C:\\Program Files\\app");
+}
+
+// A folder made for the backup store takes nothing from the folder above: its access list is
+// protected and names only the user, SYSTEM and Administrators, with full control.
+TEST(WindowsPlatform, PrivateFoldersGetAProtectedAccessListOfTheirOwn) {
+    testing::ScratchFolder scratch;
+    const std::string folder = scratch.path() + "\\made\\store";
+    ASSERT_TRUE(platform::create_private_directories(folder));
+    ASSERT_TRUE(platform::create_private_directories(folder));  // there already
+    EXPECT_TRUE(platform::is_directory(folder));
+    EXPECT_EQ(platform::folder_access(folder).value().known, false);
+    // Wine takes the access list when a folder is made, but gives its own default back.
+    if (::GetProcAddress(::GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr) {
+        GTEST_SKIP() << "Wine keeps no access lists of its own for folders";
+    }
+    for (const std::string& path : {scratch.path() + "\\made", folder}) {
+        PACL acl = nullptr;
+        PSECURITY_DESCRIPTOR descriptor = nullptr;
+        std::wstring wide(path.begin(), path.end());
+        ASSERT_EQ(::GetNamedSecurityInfoW(wide.c_str(), SE_FILE_OBJECT, DACL_SECURITY_INFORMATION,
+                                          nullptr, nullptr, &acl, nullptr, &descriptor),
+                  static_cast<DWORD>(ERROR_SUCCESS))
+            << path;
+        SECURITY_DESCRIPTOR_CONTROL control = 0;
+        DWORD revision = 0;
+        ASSERT_TRUE(::GetSecurityDescriptorControl(descriptor, &control, &revision));
+        EXPECT_NE(control & SE_DACL_PROTECTED, 0) << path;
+        ASSERT_NE(acl, nullptr);
+        EXPECT_EQ(acl->AceCount, 3) << path;
+        for (WORD index = 0; index < acl->AceCount; ++index) {
+            void* ace = nullptr;
+            ASSERT_TRUE(::GetAce(acl, index, &ace));
+            EXPECT_EQ(static_cast<ACE_HEADER*>(ace)->AceType, ACCESS_ALLOWED_ACE_TYPE);
+            EXPECT_EQ(static_cast<ACCESS_ALLOWED_ACE*>(ace)->Mask & FILE_ALL_ACCESS,
+                      static_cast<DWORD>(FILE_ALL_ACCESS));
+        }
+        ::LocalFree(descriptor);
+    }
 }
 
 TEST(WindowsPlatform, DriveCIsPresentReadyAndMeasured) {

@@ -177,7 +177,9 @@ void BackupsPage::refresh() {
         row->setTextAlignment(kSizeColumn, Qt::AlignRight | Qt::AlignVCenter);
         row->setText(kFilesColumn, QString::number(entry.file_count));
         row->setTextAlignment(kFilesColumn, Qt::AlignRight | Qt::AlignVCenter);
-        row->setText(kStateColumn, t(entry.restorable ? "restorable" : "not_restorable"));
+        row->setText(kStateColumn, t(entry.restorable ? "restorable"
+                                     : entry.damaged  ? "damaged"
+                                                      : "not_restorable"));
         row->setToolTip(kTimeColumn, QString::fromStdString(entry.path));
         row->setData(kTimeColumn, Qt::UserRole, static_cast<qulonglong>(index));
         if (QString::fromStdString(entry.path) == chosen || current == nullptr) {

@@ -238,7 +238,7 @@ void CleanerWindow::open_backup_dir() {
     std::optional<QString> failure;
     if (platform::exists(path) && !platform::is_directory(path)) {
         failure = t("backup_dir_not_folder", {{"path", folder}});
-    } else if (auto made = platform::create_directories(path); !made) {
+    } else if (auto made = platform::create_private_directories(path); !made) {
         failure = t("backup_dir_not_created", {{"path", folder}}) + "\n" +
                   QString::fromStdString(made.error().description);
     } else if (const auto opened = open_folder_in_file_manager(folder)) {

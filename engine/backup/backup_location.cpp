@@ -21,6 +21,11 @@ std::optional<char> first_backup_drive(std::uint32_t drive_mask,
 }
 
 std::string default_backup_dir(const platform::Environment& environment) {
+    // The user's own state folder where the platform has one (POSIX): the temporary folder is
+    // shared by every account on the machine.
+    if (const std::string state = platform::user_state_folder(environment); !state.empty()) {
+        return join_path(state, "backups");
+    }
     std::string backup_dir = join_path(platform::user_temp_folder(environment), kBackupFolderName);
     try {
         // A mask of 0 is the call's failure value and just means no other drive.

@@ -1,4 +1,5 @@
-// Where the backup store goes by default: "Tesvane_Backup" at the root of the first ready
+// Where the backup store goes by default: on POSIX "backups" in the user's state folder
+// (platform::user_state_folder); otherwise "Tesvane_Backup" at the root of the first ready
 // drive other than C:, or else in the user's temporary folder (platform::user_temp_folder).
 #pragma once
 

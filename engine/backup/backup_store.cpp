@@ -7,10 +7,11 @@
 #include <ctime>
 
 #include "backup_manifest.h"
+#include "backup_store_access.h"
 #include "cleaner_logic.h"
 #include "engine_log.h"
+#include "folder_walk.h"
 #include "local_time.h"
-#include "location_rules.h"
 #include "path_text.h"
 
 namespace tesvane {
@@ -60,6 +61,34 @@ std::string set_time_text(std::string_view name) {
     text.append(name.substr(6, 2)).append(" ").append(name.substr(9, 2)).append(":");
     text.append(name.substr(11, 2)).append(":").append(name.substr(13, 2));
     return text;
+}
+
+// What a set folder holds by the store's own measure: its regular files and their bytes, never
+// what a link or junction inside it leads to, which may be anything of any size outside the
+// store; and whether a manifest is there at all, valid or not.
+struct SetContents {
+    std::uint64_t bytes = 0;
+    std::uint64_t files = 0;  // the manifest and journal left out
+    bool has_manifest = false;
+};
+
+SetContents measure_set(const std::string& set_folder) {
+    SetContents contents;
+    walk_folder(set_folder, [&](const std::string& folder, std::vector<platform::DirEntry>& files) {
+        for (const platform::DirEntry& entry : files) {
+            const bool manifest = folder == set_folder && entry.name == kBackupManifestName;
+            // The set's record is no copy: its manifest, and its journal when a clean ended
+            // before folding it in.
+            const bool record =
+                manifest || (folder == set_folder && entry.name == kBackupJournalName);
+            contents.has_manifest = contents.has_manifest || manifest;
+            if (entry.type == platform::FileType::file && !entry.is_link && !entry.status_error) {
+                contents.bytes = saturating_add(contents.bytes, entry.size);
+                contents.files += record ? 0 : 1;
+            }
+        }
+    });
+    return contents;
 }
 
 }  // namespace
@@ -120,6 +149,10 @@ BackupListing CleanerLogic::get_backup_info() const {
     if (!platform::exists(backup_dir_)) {
         return listing;
     }
+    if (auto allowed = check_backup_store(backup_dir_); !allowed) {
+        engine_log::error("获取备份信息失败: " + allowed.error().description);
+        return listing;
+    }
     try {
         auto entries = platform::list_directory(backup_dir_);
         if (!entries) {
@@ -130,20 +163,15 @@ BackupListing CleanerLogic::get_backup_info() const {
                 continue;
             }
             BackupEntry backup{.name = entry.name, .path = join_path(backup_dir_, entry.name)};
-            const TreeTotal tree = total_of_tree(backup.path);
-            backup.size = tree.bytes;
+            // A set swapped for a link counts as nothing (retention removes the link alone):
+            // what it leads to lies outside the store.
+            const SetContents contents = entry.is_link ? SetContents{} : measure_set(backup.path);
+            backup.size = contents.bytes;
+            backup.file_count = static_cast<std::size_t>(contents.files);
             // Nothing guesses where the files of a set without a manifest came from.
-            backup.restorable = read_backup_manifest(backup.path).ok();
-            // A set's record files are no copies: its manifest, and its journal when a clean
-            // ended before folding it in.
-            const std::uint64_t record_files =
-                backup.restorable
-                    ? 1 + (platform::is_regular_file(join_path(backup.path, kBackupJournalName))
-                               ? 1
-                               : 0)
-                    : 0;
-            backup.file_count = static_cast<std::size_t>(
-                tree.files - std::min<std::uint64_t>(tree.files, record_files));
+            backup.restorable =
+                (entry.is_link || contents.has_manifest) && read_backup_manifest(backup.path).ok();
+            backup.damaged = contents.has_manifest && !backup.restorable;
             if (const auto named = backup_set_time(entry.name)) {
                 backup.time = set_time_text(entry.name);
                 backup.timestamp = static_cast<double>(named->time_since_epoch().count());
@@ -170,10 +198,16 @@ BackupListing CleanerLogic::get_backup_info() const {
 }
 
 bool CleanerLogic::clean_old_backups() const {
+    if (auto allowed = check_backup_store(backup_dir_); !allowed) {
+        engine_log::error("清理旧备份失败: " + allowed.error().description);
+        return false;
+    }
     try {
         // Only sets the store made take part: a folder named for a real time that holds a
         // valid manifest. Whatever else lives in a folder the user picked (a photo folder
-        // named "20190704_093000") is never removed and does not count against the limits.
+        // named "20190704_093000") is never removed and does not count against the limits;
+        // nor is a damaged set, whose manifest cannot be judged and which may hold the only
+        // copy of a file.
         std::vector<BackupEntry> sets;
         std::uint64_t running_total = 0;
         for (BackupEntry& backup : get_backup_info().backups) {

@@ -1,6 +1,7 @@
 // The backup store: one set folder per clean with backup, named by the clean's start time,
-// inside the engine's backup folder. The listing shows every subfolder; retention only ever
-// counts and removes the store's own sets, those that hold a manifest (backup_manifest.h).
+// inside the engine's backup folder. The listing shows every subfolder;
+// retention only ever counts and removes the store's own sets, those that hold a valid manifest
+// (backup_manifest.h). Sizes are the store's own bytes: no link inside a set is followed.
 // The listing and retention are operations of CleanerLogic; these are the records and name
 // rules they share.
 #pragma once
@@ -19,11 +20,12 @@ namespace tesvane {
 struct BackupEntry {
     std::string name{};
     std::string path{};
-    std::uint64_t size = 0;      // every regular file in the set's tree
+    std::uint64_t size = 0;      // every regular file in the set's tree; a link counts nothing
     std::string time{};          // the set time, "%Y-%m-%d %H:%M:%S"
     double timestamp = 0;        // the set time in seconds since the Unix epoch; the sort key
     std::size_t file_count = 0;  // regular files in the set's tree, its manifest left out
     bool restorable = false;     // it holds a valid manifest
+    bool damaged = false;        // it holds a manifest that cannot be read or is invalid
 
     bool operator==(const BackupEntry&) const = default;
 };

@@ -2,6 +2,7 @@
 // another; single files go to the recycle bin and folder trees are emptied bottom-up
 // (folder_clean.cpp), each copied into the clean's backup set first when backup is on.
 #include "backup_set_folder.h"
+#include "backup_store_access.h"
 #include "cleaner_logic.h"
 #include "engine_log.h"
 #include "item_clean.h"
@@ -115,8 +116,8 @@ CleanReport CleanerLogic::clean_selected(const std::vector<ScanItem>& items) con
     std::optional<BackupCopies> backup;
     if (options_.backup && !options_.simulate) {
         const platform::FileTime started = now();
-        if (auto made = platform::create_directories(backup_dir_); !made) {
-            throw OsFailure(made.error());
+        if (auto ready = prepare_backup_store(backup_dir_); !ready) {
+            throw OsFailure(ready.error());
         }
         auto made_set = create_backup_set(backup_dir_, started);
         if (!made_set) {

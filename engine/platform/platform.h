@@ -120,6 +120,30 @@ Result<void> create_new_directory(const std::string& path);
 Result<void> remove_file(const std::string& path);
 Result<void> remove_tree(const std::string& path);
 
+// ---- Private folders ----------------------------------------------------------------------
+
+// Creates a folder and the missing folders above it so that only the user reaches them: mode
+// 0700 on POSIX; on Windows a protected access list granting the user, SYSTEM and
+// Administrators full control. Folders that exist are left as they are.
+Result<void> create_private_directories(const std::string& path);
+
+// Who a folder's owner is: the process's user, the system (root), or anyone else.
+enum class Owner { user, system, other };
+
+// Who owns a folder and who else may write in it. Read on POSIX only: on Windows `known` is
+// false, and an access list the user chose is theirs to keep.
+struct FolderAccess {
+    bool known = false;
+    bool is_link = false;            // the path itself is a link; the rest tells of its target
+    Owner link_owner = Owner::user;  // the owner of the link itself
+    Owner owner = Owner::user;
+    bool writable_by_group = false;
+    bool writable_by_others = false;
+};
+
+// The folder's access facts; ErrorKind::not_found when nothing is there.
+Result<FolderAccess> folder_access(const std::string& path);
+
 // ---- Small files --------------------------------------------------------------------------
 
 // What read_small_file does with a link (or junction) as the last component.
@@ -221,6 +245,12 @@ std::string user_temp_folder(const Environment& environment);
 // "$XDG_CONFIG_HOME/tesvane" for an absolute XDG_CONFIG_HOME, else "$HOME/.config/tesvane" (a
 // host path). Empty when the environment names no such folder.
 std::string user_settings_folder(const Environment& environment);
+
+// The folder of Tesvane's own state, where the backup store goes by default: POSIX
+// "$XDG_STATE_HOME/tesvane" for an absolute XDG_STATE_HOME, else "$HOME/.local/state/tesvane"
+// (a host path). Empty on Windows, where the store goes on another drive, and when the
+// environment names no such folder.
+std::string user_state_folder(const Environment& environment);
 
 // Broken-down local time; thread-safe.
 std::tm to_local_tm(FileTime time);

@@ -1,6 +1,6 @@
 // POSIX: small whole-file reads, atomic replacement, renames and durable appends (the backup
-// set manifests and journals, the settings file), the user's settings folder and the user's
-// temporary folder, which must lie on the host, outside the Wine prefix.
+// set manifests and journals, the settings file), the user's settings and state folders and
+// the user's temporary folder, which must lie on the host, outside the Wine prefix.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -233,6 +233,17 @@ std::string user_settings_folder(const Environment& environment) {
     }
     if (const auto home = environment.get("HOME"); home && home->starts_with('/')) {
         return join_native(join_native(*home, ".config"), "tesvane");
+    }
+    return {};
+}
+
+std::string user_state_folder(const Environment& environment) {
+    // A relative XDG_STATE_HOME is ignored, as XDG_CONFIG_HOME is.
+    if (const auto state = environment.get("XDG_STATE_HOME"); state && state->starts_with('/')) {
+        return join_native(*state, "tesvane");
+    }
+    if (const auto home = environment.get("HOME"); home && home->starts_with('/')) {
+        return join_native(join_native(join_native(*home, ".local"), "state"), "tesvane");
     }
     return {};
 }

@@ -251,8 +251,14 @@ std::string final_drive_path(const std::string& path) {
 // ---- File system: changing ---------------------------------------------------------------
 
 Result<void> create_directories(const std::string& path) {
+    return windows::create_directories_with(path, nullptr);
+}
+
+namespace windows {
+
+Result<void> create_directories_with(const std::string& path, SECURITY_ATTRIBUTES* attributes) {
     const std::wstring native = native_path(path);
-    if (::CreateDirectoryW(native.c_str(), nullptr)) {
+    if (::CreateDirectoryW(native.c_str(), attributes)) {
         return {};
     }
     DWORD code = ::GetLastError();
@@ -260,24 +266,27 @@ Result<void> create_directories(const std::string& path) {
         if (is_directory(path)) {
             return {};
         }
-        return windows::error_from_code(code);
+        return error_from_code(code);
     }
     if (code != ERROR_PATH_NOT_FOUND) {
-        return windows::error_from_code(code);
+        return error_from_code(code);
     }
     const std::size_t separator = path.find_last_of("\\/");
     if (separator == std::string::npos || separator == 0) {
-        return windows::error_from_code(code);
+        return error_from_code(code);
     }
     std::string parent = path.substr(0, separator);
-    if (auto made = create_directories(parent); !made) {
+    if (auto made = create_directories_with(parent, attributes); !made) {
         return made;
     }
-    if (::CreateDirectoryW(native.c_str(), nullptr) || ::GetLastError() == ERROR_ALREADY_EXISTS) {
+    if (::CreateDirectoryW(native.c_str(), attributes) ||
+        ::GetLastError() == ERROR_ALREADY_EXISTS) {
         return {};
     }
     return last_error();
 }
+
+}  // namespace windows
 
 Result<void> create_new_directory(const std::string& path) {
     if (!::CreateDirectoryW(native_path(path).c_str(), nullptr)) {

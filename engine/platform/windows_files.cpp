@@ -1,6 +1,6 @@
 // Windows: small whole-file reads, atomic replacement, renames and durable appends (the backup
-// set manifests and journals, the settings file), the user's settings folder and the user's
-// temporary folder.
+// set manifests and journals, the settings file), the user's settings and state folders and
+// the user's temporary folder.
 #include <algorithm>
 #include <atomic>
 #include <utility>
@@ -177,6 +177,10 @@ std::string user_settings_folder(const Environment& environment) {
     }
     const bool separated = app_data->back() == '\\' || app_data->back() == '/';
     return *app_data + (separated ? "Tesvane" : "\\Tesvane");
+}
+
+std::string user_state_folder(const Environment&) {
+    return {};
 }
 
 std::string user_temp_folder(const Environment& environment) {

@@ -95,4 +95,8 @@ Result<RegularFile> open_regular_file(const std::string& path, const std::wstrin
 // Reads `source` from where it stands to its end into `target` (windows_copy.cpp).
 Result<void> copy_contents(HANDLE source, HANDLE target);
 
+// Creates a folder and the missing folders above it, each with `attributes` (nullptr: the
+// folder above decides its access list) (windows.cpp).
+Result<void> create_directories_with(const std::string& path, SECURITY_ATTRIBUTES* attributes);
+
 }  // namespace tesvane::platform::windows

@@ -3,6 +3,7 @@
 
 #include "backup_manifest.h"
 #include "backup_restore.h"
+#include "backup_store_access.h"
 #include "cleaner_logic.h"
 #include "engine_log.h"
 #include "path_text.h"
@@ -37,6 +38,9 @@ Result<StoreSet> open_store_set(const std::string& backup_dir, const std::string
     if (name.empty() || name == "." || name == ".." || name.find(':') != std::string::npos ||
         path == name) {
         return not_in_store(set_folder, backup_dir);
+    }
+    if (auto allowed = check_backup_store(backup_dir); !allowed) {
+        return allowed.error();
     }
     auto store = OpenFolder::open_root(backup_dir);
     if (!store) {

@@ -180,5 +180,29 @@ TEST_F(Pages, BackupsPageRestoresACleanedSetBesideWhatExistsAndDeletesItOnlyWhen
     EXPECT_FALSE(named<QPushButton>("btn_restore_set")->isEnabled());
 }
 
+// A set whose manifest cannot be read is shown as damaged, and nothing restores or deletes it.
+TEST_F(Pages, BackupsPageShowsADamagedSetApartFromAForeignFolder) {
+    const std::string store = join_path(scratch_.path(), "bk");
+    platform::create_directories(join_path(store, "20240101_120000"));
+    platform::create_directories(join_path(store, "20230101_120000"));
+    testing::write_file_at(join_path(store, "20240101_120000\\tesvane-set.json"), "{");
+    CleanerWindow& window = open_window();
+    window.set_language("en");
+    window.engine().set_options({.backup_dir = store});
+
+    window.show_page(2);
+    auto* sets = named<QTreeWidget>("tree_backup_sets");
+    ASSERT_EQ(sets->topLevelItemCount(), 2);
+    EXPECT_EQ(sets->topLevelItem(0)->text(3), "Damaged (manifest unreadable)");
+    EXPECT_EQ(sets->topLevelItem(1)->text(3), "Not restorable (no manifest)");
+    sets->setCurrentItem(sets->topLevelItem(0));
+    EXPECT_FALSE(named<QPushButton>("btn_restore_set")->isEnabled());
+    EXPECT_FALSE(named<QPushButton>("btn_delete_set")->isEnabled());
+    window.set_language("zh");
+    window.show_page(0);
+    window.show_page(2);  // read again when shown
+    EXPECT_EQ(sets->topLevelItem(0)->text(3).toStdString(), "已损坏（备份清单无法读取）");
+}
+
 }  // namespace
 }  // namespace tesvane
