@@ -159,7 +159,7 @@ TEST_F(CliRun, AnUnparseableSettingsFileStopsRealCleansAndStays) {
     EXPECT_TRUE(fs::exists(temp / "a.tmp"));
     EXPECT_EQ(contents_of(settings), text);
     EXPECT_FALSE(fs::exists(settings + ".bad"));
-    EXPECT_TRUE(temporary_folder_is_empty());  // no backup set was begun
+    EXPECT_TRUE(no_default_backup_folder());  // no backup set was begun
 
     const CliResult simulated = run({"--settings", settings, "clean", "--items", items});
     EXPECT_EQ(simulated.exit_code, 0) << simulated.error;
