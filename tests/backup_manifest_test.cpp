@@ -37,7 +37,8 @@ TEST(BackupManifest, WrittenAtOnceThenEveryCopyIsOnRecordAsItIsMadeAndNeverShare
     ASSERT_TRUE(record) << record.error().description;
     EXPECT_EQ(record.value().created, format_local_time(created, "%Y-%m-%dT%H:%M:%S"));
     EXPECT_TRUE(record.value().copies.empty());
-    EXPECT_FALSE(platform::exists(journal));  // no copy, no journal
+    // Held from the start, so that no retention takes the set while its clean runs.
+    EXPECT_TRUE(platform::append_file_in_use(journal));
 
     ASSERT_TRUE(manifest.value().add("C:\\Temp\\a.tmp", "a.tmp"));
     ASSERT_TRUE(
@@ -52,6 +53,8 @@ TEST(BackupManifest, WrittenAtOnceThenEveryCopyIsOnRecordAsItIsMadeAndNeverShare
     // The end of the clean folds the journal into the manifest.
     ASSERT_TRUE(manifest.value().save());
     EXPECT_FALSE(platform::exists(journal));
+    EXPECT_FALSE(platform::append_file_in_use(journal));
+    EXPECT_FALSE(manifest.value().add("C:\\Temp\\late.tmp", "late.tmp"));
     EXPECT_EQ(copies_in(set), recorded);
 
     // A second clean within the same second never continues this set.

@@ -275,5 +275,30 @@ TEST_F(BackupStore, FarFutureSetsSortNewestAndCount) {
     EXPECT_EQ(names(), (std::vector<std::string>{"99991231_235959", "22620412_000000"}));
 }
 
+TEST_F(BackupStore, ASetWhoseCleanStillRunsIsNeverRemovedAndCountsAsTheNewest) {
+    // The oldest name of all: a clean that started before the clock was set forward, or one
+    // of two cleans running at once, is still filling it.
+    const std::string running = join_path(backup_dir_, "20200101_000000");
+    platform::create_directories(running);
+    auto held = BackupSetManifest::open(running, platform::FileTime{});
+    ASSERT_TRUE(held);
+    testing::write_sized_file(join_path(running, "copy.bin"), 2 * kMiB);  // the canary
+    for (const char* name : {"20240101_000001", "20240101_000002", "20240101_000003"}) {
+        add_set(name, 1);
+    }
+
+    engine_.set_options({.max_backups = 2, .max_backup_size = 0});
+    EXPECT_TRUE(engine_.clean_old_backups());
+    EXPECT_EQ(names(), std::vector<std::string>{"20200101_000000"});
+    EXPECT_TRUE(platform::is_regular_file(join_path(running, "copy.bin")));
+
+    // Its clean has ended: the set is judged like any other.
+    add_set("20240101_000004", 1);
+    ASSERT_TRUE(held.value().save());
+    engine_.set_options({.max_backups = 1, .max_backup_size = 100 * kMiB});
+    EXPECT_TRUE(engine_.clean_old_backups());
+    EXPECT_EQ(names(), std::vector<std::string>{"20240101_000004"});
+}
+
 }  // namespace
 }  // namespace tesvane

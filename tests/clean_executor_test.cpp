@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <limits>
 
+#include "backup_manifest.h"
 #include "cleaner_logic.h"
 #include "drive_layout.h"
 #include "path_text.h"
@@ -268,6 +269,35 @@ TEST_F(CleanExecutor, OnlyFullyQualifiedPathsOnDriveCAreCleaned) {
         EXPECT_EQ(report.errors[i], (CleanError{refused[i], "不安全的路径"})) << refused[i];
     }
     EXPECT_TRUE(platform::exists(kept));
+}
+
+TEST_F(CleanExecutor, SetsDatedAfterTheClockNeverMakeACleanWithBackupFail) {
+    // A clock set back: six sets of the store carry later times than the new one.
+    for (int second = 0; second < 6; ++second) {
+        const std::string set = join_path(backup_dir_, "20991231_23595" + std::to_string(second));
+        platform::create_directories(set);
+        ASSERT_TRUE(BackupSetManifest::open(set, platform::FileTime{}));
+    }
+    const std::string file = scratch_.write_file("work\\a.log", "abc");
+    clean_for_real(true);
+    testing::LogCapture log;
+
+    const CleanReport report = engine_.clean_selected({item(file, 3)});
+    EXPECT_TRUE(report.errors.empty()) << report.errors.front().error;
+    EXPECT_EQ(report.cleaned_items, std::vector<std::string>{file});
+    ASSERT_FALSE(report.backup_set.empty());
+    const auto record = read_backup_manifest(report.backup_set);
+    ASSERT_TRUE(record);
+    EXPECT_EQ(record.value().copies.size(), 1u);
+    const std::vector<std::string> kept = sets();
+    EXPECT_EQ(kept.size(), 5u);
+    EXPECT_NE(std::find(kept.begin(), kept.end(), report.backup_set), kept.end());
+    const auto messages = log.messages();
+    EXPECT_EQ(std::count_if(messages.begin(), messages.end(),
+                            [](const std::string& message) {
+                                return message.starts_with(logged("备份集的时间晚于当前时间: "));
+                            }),
+              1);
 }
 
 }  // namespace

@@ -37,8 +37,15 @@ platform::Result<BackupSetManifest> BackupSetManifest::open(const std::string& s
         return OsError{ErrorKind::already_exists, "备份集目录已存在且不为空: " + set_folder};
     }
     BackupSetManifest manifest(set_folder, format_local_time(created, kCreatedPattern));
-    if (auto saved = manifest.save(); !saved) {
-        return saved.error();
+    // The journal is held from before the manifest makes the folder a set: retention, of a
+    // clean running beside this one, never takes a set whose journal is held.
+    auto journal = platform::AppendFile::create_new(join_path(set_folder, kBackupJournalName));
+    if (!journal) {
+        return journal.error();
+    }
+    manifest.journal_ = std::move(journal.value());
+    if (auto written = manifest.write_manifest(); !written) {
+        return written.error();
     }
     return manifest;
 }
@@ -53,11 +60,7 @@ platform::Result<void> BackupSetManifest::add(const std::string& original,
         return OsError{ErrorKind::other, "备份集已满: " + set_folder_};
     }
     if (!journal_) {
-        auto created = platform::AppendFile::create_new(join_path(set_folder_, kBackupJournalName));
-        if (!created) {
-            return created.error();
-        }
-        journal_ = std::move(created.value());
+        return OsError{ErrorKind::other, "备份集已保存: " + set_folder_};
     }
     if (auto appended = journal_->append(entry + "\n"); !appended) {
         return appended;
@@ -80,7 +83,7 @@ platform::Result<void> BackupSetManifest::add_copy_at(const std::string& origina
     return add(original, copy_path.substr(inside));
 }
 
-platform::Result<void> BackupSetManifest::save() {
+platform::Result<void> BackupSetManifest::write_manifest() const {
     std::string text;
     text.reserve(copies_json_.size() + created_.size() + 64);
     text += "{\n  \"format\": " + std::to_string(kBackupManifestFormat) + ",\n  \"created\": ";
@@ -88,9 +91,11 @@ platform::Result<void> BackupSetManifest::save() {
     text += copy_count_ == 0 ? ",\n  \"copies\": [" : ",\n  \"copies\": [\n    ";
     text += copies_json_;
     text += copy_count_ == 0 ? "]\n}\n" : "\n  ]\n}\n";
-    if (auto written =
-            platform::replace_file_atomically(join_path(set_folder_, kBackupManifestName), text);
-        !written) {
+    return platform::replace_file_atomically(join_path(set_folder_, kBackupManifestName), text);
+}
+
+platform::Result<void> BackupSetManifest::save() {
+    if (auto written = write_manifest(); !written) {
         return written;
     }
     // The manifest holds every line of the journal now; should the removal not happen, a

@@ -50,22 +50,23 @@ platform::Result<BackupSetRecord> read_backup_manifest(const std::string& set_fo
 // The record of the set a clean is filling, the only writer of its set folder.
 class BackupSetManifest {
   public:
-    // Starts the record of a new, empty set folder and writes the manifest at once, so that
-    // retention knows the set before its first copy. A folder that holds anything (another
-    // clean's set, someone else's files) is refused: a set is never shared.
+    // Starts the record of a new, empty set folder: the journal, held (locked) until save()
+    // or destruction, so that retention leaves the set alone while its clean runs, then the
+    // manifest, so that retention knows the set before its first copy. A folder that holds
+    // anything (another clean's set, someone else's files) is refused: a set is never shared.
     static platform::Result<BackupSetManifest> open(const std::string& set_folder,
                                                     platform::FileTime created);
 
-    // Records a copy by its path relative to the set folder: appended to the journal, which
-    // is created with the first copy, and on the disk when this returns. Fails, recording
+    // Records a copy by its path relative to the set folder: appended to the journal, and on
+    // the disk when this returns. Fails, recording
     // nothing, when the journal cannot be written or the set is full; the original must then
     // stay.
     platform::Result<void> add(const std::string& original, const std::string& relative_copy);
     // Records a copy by its full path, which must lie inside the set folder.
     platform::Result<void> add_copy_at(const std::string& original, const std::string& copy_path);
 
-    // Rewrites the manifest with every copy recorded so far, atomically, then removes the
-    // journal, whose lines it now holds.
+    // Rewrites the manifest with every copy recorded so far, atomically, then lets go of the
+    // journal, whose lines it now holds, and removes it. The set takes no copy after this.
     platform::Result<void> save();
 
     const std::string& set_folder() const { return set_folder_; }
@@ -73,6 +74,7 @@ class BackupSetManifest {
 
   private:
     BackupSetManifest(std::string set_folder, std::string created);
+    platform::Result<void> write_manifest() const;
 
     std::string set_folder_;
     std::string created_;

@@ -210,15 +210,32 @@ bool CleanerLogic::clean_old_backups() const {
         // copy of a file.
         std::vector<BackupEntry> sets;
         std::uint64_t running_total = 0;
+        std::size_t sets_in_use = 0;
+        std::string future_sets;
+        const double clock = seconds_since_epoch(std::chrono::system_clock::now());
         for (BackupEntry& backup : get_backup_info().backups) {
-            if (backup_set_time(backup.name) && backup.restorable) {
-                running_total = saturating_add(running_total, backup.size);
-                sets.push_back(std::move(backup));
+            if (!backup_set_time(backup.name) || !backup.restorable) {
+                continue;
             }
+            running_total = saturating_add(running_total, backup.size);
+            if (backup.timestamp > clock) {
+                future_sets += (future_sets.empty() ? "" : ", ") + backup.name;
+            }
+            // A clean is still filling it (this one's, or another's running beside it): it
+            // stays, and counts as the newest, whatever its name says.
+            if (platform::append_file_in_use(join_path(backup.path, kBackupJournalName))) {
+                ++sets_in_use;
+                continue;
+            }
+            sets.push_back(std::move(backup));
+        }
+        if (!future_sets.empty()) {
+            engine_log::warning("备份集的时间晚于当前时间: " + future_sets);
         }
 
-        // Count retention: the newest max_backups stay.
-        const std::size_t keep = static_cast<std::size_t>(std::max<std::int64_t>(max_backups_, 0));
+        // Count retention: the newest max_backups stay, the sets in use among them.
+        const std::size_t keep = static_cast<std::size_t>(
+            std::max<std::int64_t>(max_backups_ - static_cast<std::int64_t>(sets_in_use), 0));
         std::vector<const BackupEntry*> remaining;
         for (std::size_t index = 0; index < sets.size(); ++index) {
             const BackupEntry& set = sets[index];

@@ -172,6 +172,8 @@ Result<void> rename_replacing(const std::string& from, const std::string& to);
 class AppendFile {
   public:
     // Creates the file; ErrorKind::already_exists when the name is taken (a link included).
+    // The file stays locked while this object holds it: append_file_in_use tells so to any
+    // other process, or another handle of this one.
     static Result<AppendFile> create_new(const std::string& path);
 
     AppendFile(AppendFile&& other) noexcept;
@@ -189,6 +191,10 @@ class AppendFile {
     std::uint64_t size_ = 0;
     bool broken_ = false;  // a failed append could not be cut off
 };
+
+// Whether an AppendFile holds the file at `path` now. A file that is there but cannot be
+// opened or probed counts as held: a caller about to remove it must not guess.
+bool append_file_in_use(const std::string& path);
 
 // ---- Recycle bin -------------------------------------------------------------------------
 

@@ -2,6 +2,7 @@
 // set manifests and journals, the settings file), the user's settings and state folders and
 // the user's temporary folder, which must lie on the host, outside the Wine prefix.
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -177,7 +178,8 @@ Result<AppendFile> AppendFile::create_new(const std::string& path) {
     FileDescriptor file(::open(join_native(folder, name).c_str(),
                                O_WRONLY | O_CREAT | O_EXCL | O_APPEND | O_NOFOLLOW | O_CLOEXEC,
                                0600));
-    if (!file.valid()) {
+    // A new file no one else holds yet: the lock cannot be refused but by an error.
+    if (!file.valid() || ::flock(file.get(), LOCK_EX | LOCK_NB) != 0) {
         return last_error();
     }
     // The new name reaches the disk with the folder, before anything is appended.
@@ -223,6 +225,21 @@ Result<void> AppendFile::append(std::string_view text) {
     }
     size_ += text.size();
     return {};
+}
+
+bool append_file_in_use(const std::string& path) {
+    FileDescriptor file(
+        ::open(native_path(path).c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    if (!file.valid()) {
+        return errno != ENOENT;
+    }
+    // A probe of its own holds the lock for a moment only: a writer starting meanwhile fails
+    // its own try and reports an error rather than going on unlocked.
+    if (::flock(file.get(), LOCK_EX | LOCK_NB) != 0) {
+        return true;
+    }
+    ::flock(file.get(), LOCK_UN);
+    return false;
 }
 
 std::string user_settings_folder(const Environment& environment) {

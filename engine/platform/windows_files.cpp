@@ -122,6 +122,23 @@ Result<void> rename_replacing(const std::string& from, const std::string& to) {
     return {};
 }
 
+namespace {
+
+// A byte far past any end of file: locking it marks the file as held without barring
+// readers from its contents, as Windows locks of a byte range would.
+OVERLAPPED far_byte() {
+    OVERLAPPED at{};
+    at.OffsetHigh = 0x40000000;
+    return at;
+}
+
+bool lock_far_byte(HANDLE file) {
+    OVERLAPPED at = far_byte();
+    return ::LockFileEx(file, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &at);
+}
+
+}  // namespace
+
 Result<AppendFile> AppendFile::create_new(const std::string& path) {
     // CREATE_NEW fails on any entry of that name, a link as well.
     HANDLE file = ::CreateFileW(native_path(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
@@ -129,7 +146,11 @@ Result<AppendFile> AppendFile::create_new(const std::string& path) {
     if (file == INVALID_HANDLE_VALUE) {
         return last_error();
     }
-    return AppendFile(reinterpret_cast<std::intptr_t>(file));
+    AppendFile appended(reinterpret_cast<std::intptr_t>(file));
+    if (!lock_far_byte(file)) {
+        return last_error();
+    }
+    return appended;
 }
 
 AppendFile::AppendFile(AppendFile&& other) noexcept
@@ -168,6 +189,23 @@ Result<void> AppendFile::append(std::string_view text) {
     }
     size_ += text.size();
     return {};
+}
+
+bool append_file_in_use(const std::string& path) {
+    // The writer's handle shares reading only, so this one asks for nothing more.
+    const Handle file(::CreateFileW(native_path(path).c_str(), GENERIC_READ,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                    OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+    if (!file.valid()) {
+        const DWORD code = ::GetLastError();
+        return code != ERROR_FILE_NOT_FOUND && code != ERROR_PATH_NOT_FOUND;
+    }
+    if (!lock_far_byte(file.get())) {
+        return true;
+    }
+    OVERLAPPED at = far_byte();
+    ::UnlockFileEx(file.get(), 0, 1, 0, &at);
+    return false;
 }
 
 std::string user_settings_folder(const Environment& environment) {
