@@ -93,7 +93,9 @@ TEST(BackupManifest, ASetWhoseCleanWasKilledBeforeTheManifestWasRewrittenHasEver
 TEST(BackupManifest, JournalLinesCountUpToOneCutShortAndEachOriginalOnce) {
     const std::string a = R"({"original": "C:\\a", "copy": "a.tmp"})";
     const std::string b = R"({"original": "C:\\b", "copy": "b.tmp"})";
-    const std::string again = R"({"original": "c:\\A", "copy": "a (2).tmp"})";
+    const std::string again = R"({"original": "C:\\a", "copy": "a (2).tmp"})";
+    // Another file where letter case tells names apart, never a repetition of "C:\a".
+    const std::string upper = R"({"original": "C:\\A", "copy": "A.tmp"})";
     const std::string deep = std::string(100, '[') + std::string(100, ']');
     const std::string long_path =
         R"({"original": "C:\\)" + std::string(300 << 10, 'x') + R"(", "copy": "x"})";
@@ -107,6 +109,7 @@ TEST(BackupManifest, JournalLinesCountUpToOneCutShortAndEachOriginalOnce) {
         {b + "\n" + R"({"original": "C:\\c", "co)", {"a.tmp", "b.tmp"}, true},  // cut short
         {b + "\n" + b, {"a.tmp", "b.tmp"}, true},  // its line break never written
         {a + "\n" + again + "\n" + b + "\n" + b + "\n", {"a.tmp", "b.tmp"}, true},
+        {upper + "\n" + again + "\n", {"a.tmp", "A.tmp"}, true},
         {"not json\n" + b + "\n", {}, false},
         {b + "\n\n", {}, false},
         {deep + "\n", {}, false},

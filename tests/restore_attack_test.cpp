@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -183,5 +184,30 @@ TEST_F(RestoreAttack, WhatIsNoRestoresLeftoverAtTheTemporaryNameStays) {
     }
 }
 
+// A folder that tells letter case apart holds "Report.txt" and "report.txt" as two files; a
+// clean with backup removes both, so its set must give both back, each with its own bytes: the
+// second beside the first, as Wine takes the two names for one.
+TEST_F(RestoreAttack, OriginalsThatDifferInLetterCaseAreEachRestored) {
+    const fs::path folder = native(work_) / "cases";
+    fs::create_directories(folder);
+    std::ofstream(folder / "Report.txt") << "upper";
+    std::ofstream(folder / "report.txt") << "lower";
+    const std::string item = join_path(work_, "cases");
+    const CleanReport cleaned = engine_.clean_selected({{.path = item, .type = "temp"}});
+    ASSERT_TRUE(cleaned.errors.empty());
+    ASSERT_FALSE(fs::exists(folder / "Report.txt"));
+    ASSERT_FALSE(fs::exists(folder / "report.txt"));
+
+    const RestoreReport report = restore(cleaned.backup_set);
+    EXPECT_TRUE(report.errors.empty());
+    std::vector<std::string> contents;
+    for (const RestoredFile& file : report.restored) {
+        std::ifstream restored(native(file.restored_to));
+        contents.emplace_back(std::istreambuf_iterator<char>(restored),
+                              std::istreambuf_iterator<char>());
+    }
+    std::sort(contents.begin(), contents.end());
+    EXPECT_EQ(contents, (std::vector<std::string>{"lower", "upper"}));
+}
 }  // namespace
 }  // namespace tesvane

@@ -1,12 +1,10 @@
 // Reading a set's record back: the manifest, then the journal lines a clean appended after it,
 // each original taken once, within bounds that a hand-written or damaged file cannot pass.
 #include <chrono>
-#include <deque>
 #include <unordered_set>
 
 #include "backup_manifest.h"
 #include "json_input.h"
-#include "path_key.h"
 #include "path_text.h"
 
 namespace tesvane {
@@ -75,17 +73,10 @@ bool is_inside_relative(std::string_view copy) {
     }
 }
 
-struct KeyHash {
-    std::size_t operator()(const std::string& key) const { return hash_path_key(key); }
-};
-struct KeyEqual {
-    bool operator()(const std::string& a, const std::string& b) const {
-        return compare_path_keys(a, b) == 0;
-    }
-};
-
-// The copies of a record as they are read: each original once (however it is spelt), the
-// first kept, so that a record naming one file again and again restores it once.
+// The copies of a record as they are read: each original once, the first kept, so that a
+// record naming one file again and again restores it once. Originals are told apart as they
+// are spelt: a folder that tells letter case apart (Linux, or a case-sensitive folder on
+// Windows) holds "a.tmp" and "A.tmp" as two files, and a clean copies and removes both.
 class CopyList {
   public:
     explicit CopyList(std::vector<BackupCopy>& copies) : copies_(copies) {}
@@ -100,9 +91,8 @@ class CopyList {
             !is_inside_relative(relative->get_ref<const std::string&>())) {
             return false;
         }
-        std::deque<std::string> spare;
         const std::string& text = original->get_ref<const std::string&>();
-        if (seen_.insert(std::string(path_key(text, spare))).second) {
+        if (seen_.insert(text).second) {
             copies_.push_back({text, relative->get<std::string>()});
         }
         return true;
@@ -112,7 +102,7 @@ class CopyList {
 
   private:
     std::vector<BackupCopy>& copies_;
-    std::unordered_set<std::string, KeyHash, KeyEqual> seen_;
+    std::unordered_set<std::string> seen_;
 };
 
 // Adds the journal's whole lines; a missing journal adds nothing.
