@@ -117,7 +117,8 @@ class CleanerLogic {
     // The copies a set's manifest lists; an error for a set without a valid manifest.
     platform::Result<std::vector<BackupSetFile>> backup_set_files(
         const std::string& set_folder) const;
-    // Removes a set folder lying directly in the backup folder, with everything beneath it.
+    // Removes a set folder lying directly in the backup folder, with everything beneath it;
+    // never a set whose clean is still filling it.
     platform::Result<void> delete_backup_set(const std::string& set_folder) const;
 
     // ---- Clean ----

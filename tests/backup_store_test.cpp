@@ -294,6 +294,9 @@ TEST_F(BackupStore, ASetWhoseCleanStillRunsIsNeverRemovedAndCountsAsTheNewest) {
 
     // Its clean has ended: the set is judged like any other.
     add_set("20240101_000004", 1);
+    // Nor is it deleted by hand while its clean runs: the next copy would go with it.
+    EXPECT_FALSE(engine_.delete_backup_set(running));
+    EXPECT_TRUE(platform::is_regular_file(join_path(running, "copy.bin")));
     ASSERT_TRUE(held.value().save());
     engine_.set_options({.max_backups = 1, .max_backup_size = 100 * kMiB});
     EXPECT_TRUE(engine_.clean_old_backups());

@@ -148,6 +148,11 @@ Result<void> CleanerLogic::delete_backup_set(const std::string& set_folder) cons
         if (!read_backup_manifest(path)) {
             return OsError{ErrorKind::other, "not a backup set of Tesvane: no manifest: " + path};
         }
+        // A clean still filling the set removes each original once its copy is recorded there:
+        // the copies of the files it removes next would go with the set.
+        if (platform::append_file_in_use(join_path(path, kBackupJournalName))) {
+            return OsError{ErrorKind::other, "a clean is still filling this backup set: " + path};
+        }
         return std::move(opened.value().store);
     }();
     if (!store) {
