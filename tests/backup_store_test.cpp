@@ -223,7 +223,8 @@ TEST_F(BackupStore, LinksInsideASetCountNothingAndPushNoSetOut) {
 }
 
 // A manifest that is there but cannot be judged may be the only record of the only copies:
-// retention never removes its set, however old or large, and the listing says it is damaged.
+// retention never removes its set, however old or large, and the listing and a restore say it
+// is damaged.
 TEST_F(BackupStore, DamagedManifestsAreListedAsDamagedAndNeverRemoved) {
     const struct {
         const char* name;
@@ -256,6 +257,13 @@ TEST_F(BackupStore, DamagedManifestsAreListedAsDamagedAndNeverRemoved) {
         EXPECT_EQ(entry.damaged, is_damaged) << entry.name;
         EXPECT_FALSE(entry.restorable) << entry.name;
         EXPECT_EQ(entry.file_count, 1u) << entry.name;  // the manifest left out
+        // A restore says what is wrong, not that the set is none of the store's.
+        const auto files = engine_.backup_set_files(entry.path);
+        ASSERT_FALSE(files) << entry.name;
+        EXPECT_TRUE(files.error().description.starts_with(
+            is_damaged ? "not restorable: not a backup set manifest ("
+                       : "not restorable: no backup manifest"))
+            << files.error().description;
     }
 }
 

@@ -213,10 +213,9 @@ RestoreReport CleanerLogic::restore_backup(const RestoreRequest& request) const 
         throw OsFailure(opened.error());
     }
     const std::string set_path = opened.value().set.path();
-    const auto manifest = read_backup_manifest(set_path);
+    const auto manifest = read_restorable_record(set_path);
     if (!manifest) {
-        throw OsFailure(
-            OsError{ErrorKind::other, "not restorable: no backup manifest: " + set_path});
+        throw OsFailure(manifest.error());
     }
     RestoreReport report{.simulated = request.simulate};
     const std::vector<const BackupCopy*> chosen =

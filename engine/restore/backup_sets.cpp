@@ -108,6 +108,18 @@ Result<std::uint64_t> SetReader::regular_file_size(const Located& located) const
     return status.value().size;
 }
 
+Result<BackupSetRecord> read_restorable_record(const std::string& set_path) {
+    auto record = read_backup_manifest(set_path);
+    if (!record) {
+        // A damaged set is the store's own: the user is told what is wrong with it.
+        return OsError{ErrorKind::other,
+                       "not restorable: " + (record.error().kind == ErrorKind::not_found
+                                                 ? "no backup manifest: " + set_path
+                                                 : record.error().description)};
+    }
+    return record;
+}
+
 Result<std::vector<BackupSetFile>> CleanerLogic::backup_set_files(
     const std::string& set_folder) const {
     auto opened = open_store_set(backup_dir_, set_folder);
@@ -115,9 +127,9 @@ Result<std::vector<BackupSetFile>> CleanerLogic::backup_set_files(
         return opened.error();
     }
     const std::string set_path = opened.value().set.path();
-    const auto manifest = read_backup_manifest(set_path);
+    const auto manifest = read_restorable_record(set_path);
     if (!manifest) {
-        return OsError{ErrorKind::other, "not restorable: no backup manifest: " + set_path};
+        return manifest.error();
     }
     SetReader reader(std::move(opened.value().set));
     std::vector<BackupSetFile> files;
