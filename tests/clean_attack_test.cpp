@@ -279,5 +279,29 @@ TEST_F(CleanAttack, RetentionRemovesASetThatIsALinkAsTheLinkOnly) {
     EXPECT_TRUE(canary_alive());
 }
 
+// Folders of the user's in a backup folder they chose, named as Windows cannot spell: the
+// listing still shows every set, so the Backups page can restore them, and retention still
+// applies to the store's own sets.
+TEST_F(CleanAttack, FoldersWithNamesWindowsCannotSpellHideNoSet) {
+    const fs::path store = outside_ / "backups";
+    fs::create_directory(store);
+    engine_.set_options({.backup_dir = store.string()});
+    for (const char* name : {"notes.", "trailing ", "a\\b"}) {
+        fs::create_directory(store / name);
+    }
+    for (const char* name : {"20240101_000000", "20240102_000000"}) {
+        fs::create_directory(store / name);
+        auto manifest = BackupSetManifest::open((store / name).string(), platform::FileTime{});
+        ASSERT_TRUE(manifest && manifest.value().save());
+    }
+    EXPECT_EQ(engine_.get_backup_info().backup_count, 5u);
+
+    engine_.set_options({.backup_dir = store.string(), .max_backups = 1});
+    EXPECT_TRUE(engine_.clean_old_backups());
+    EXPECT_FALSE(fs::exists(store / "20240101_000000"));
+    EXPECT_TRUE(fs::exists(store / "20240102_000000"));
+    EXPECT_EQ(engine_.get_backup_info().backup_count, 4u);
+}
+
 }  // namespace
 }  // namespace tesvane

@@ -176,12 +176,13 @@ BackupListing CleanerLogic::get_backup_info() const {
                 backup.time = set_time_text(entry.name);
                 backup.timestamp = static_cast<double>(named->time_since_epoch().count());
             } else {
-                auto created = platform::creation_time(backup.path);
-                if (!created) {
-                    throw OsFailure(created.error());
-                }
-                backup.time = format_local_time(created.value(), "%Y-%m-%d %H:%M:%S");
-                backup.timestamp = seconds_since_epoch(created.value());
+                // Another folder is only listed: one whose name a path cannot spell back
+                // ("notes.", "a\b" on Linux) or that went meanwhile keeps the time its
+                // listing gave, and hides no set.
+                const auto created = platform::creation_time(backup.path);
+                const platform::FileTime time = created ? created.value() : entry.last_write;
+                backup.time = format_local_time(time, "%Y-%m-%d %H:%M:%S");
+                backup.timestamp = seconds_since_epoch(time);
             }
             listing.total_size = saturating_add(listing.total_size, backup.size);
             listing.backups.push_back(std::move(backup));
