@@ -28,6 +28,17 @@ FileDescriptor::~FileDescriptor() {
         ::close(descriptor_);
     }
 }
+
+Result<void> sync_parent_of(const std::string& native) {
+    const std::size_t slash = native.rfind('/');
+    const std::string parent =
+        slash == std::string::npos ? "." : native.substr(0, slash == 0 ? 1 : slash);
+    FileDescriptor folder(::open(parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!folder.valid() || ::fsync(folder.get()) != 0) {
+        return last_error();
+    }
+    return {};
+}
 }  // namespace posix
 
 using posix::error_from_code;
@@ -227,10 +238,12 @@ Result<void> create_directories(const std::string& path) {
 }
 
 Result<void> create_new_directory(const std::string& path) {
-    if (::mkdir(native_path(path).c_str(), 0700) != 0) {
+    const std::string native = native_path(path);
+    if (::mkdir(native.c_str(), 0700) != 0) {
         return last_error();
     }
-    return {};
+    // A backup set's folder: on the disk with its parent before a copy goes in.
+    return posix::sync_parent_of(native);
 }
 
 // ---- Locale, text, time ------------------------------------------------------------------

@@ -32,10 +32,11 @@ Result<void> make_private_folder(std::string native) {
         }
     }
     // One made by someone else meanwhile is judged by whoever checks it next.
-    if (::mkdir(native.c_str(), 0700) != 0 && errno != EEXIST) {
-        return last_error();
+    if (::mkdir(native.c_str(), 0700) != 0) {
+        return errno == EEXIST ? Result<void>{} : last_error();
     }
-    return {};
+    // The store's folders are on the disk before the sets made in them rely on them.
+    return posix::sync_parent_of(native);
 }
 
 Owner owner_of(uid_t uid) {

@@ -104,6 +104,10 @@ std::string disk_spelling(std::string_view windows_path);
 // Joins a native folder path and a name with one "/".
 std::string join_native(const std::string& folder, std::string_view name);
 
+// Flushes the folder holding the native path `native`, so that a name just made there is on
+// the disk before anything put beneath it is relied on.
+Result<void> sync_parent_of(const std::string& native);
+
 // The native path of a Windows path text as spelled, or with a letter-case folding already
 // seen applied, found without a system call. Right for nearly every path of a walk; callers
 // fall back to native_path when it names nothing.
