@@ -3,13 +3,18 @@
 // item goes as a link, its target's bytes counted nowhere.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "cleaner_logic.h"
 #include "distinct_sizes.h"
 #include "path_text.h"
+#include "platform/wine_prefix.h"
 #include "test_support.h"
 
 namespace tesvane {
 namespace {
+
+using testing::logged;
 
 class CleanReportParts : public ::testing::Test {
   protected:
@@ -105,6 +110,32 @@ TEST_F(CleanReportParts, LinkInsideAFolderItemGoesAsALinkAndFreesNothing) {
         EXPECT_EQ(platform::status(link).ok(), mode.link_stays);
         EXPECT_EQ(platform::status(target).value().size, 1000u);
     }
+}
+
+TEST_F(CleanReportParts, LogNamesItemsAsTheListSpellsThemAndCopiesWithOneSeparator) {
+    std::string store = backup_dir_;
+#ifndef _WIN32
+    store = platform::native_path(backup_dir_);  // a host folder, as the default store is
+#endif
+    engine_.set_options({.simulate = false, .backup = true, .backup_dir = store});
+    const std::string file = scratch_.write_file("Temp\\Spelled.tmp", "x");
+    std::string spelled = lower_ascii(file);
+    std::replace(spelled.begin(), spelled.end(), '\\', '/');
+    testing::LogCapture log;
+
+    const CleanReport report = engine_.clean_selected({item(spelled, 1, "temp")});
+    ASSERT_TRUE(report.errors.empty()) << report.errors[0].error;
+    EXPECT_EQ(report.cleaned_items, std::vector<std::string>{spelled});
+    const std::string copied = logged("已备份文件: " + spelled + " -> ");
+    const auto messages = log.messages();
+    const auto line = std::find_if(messages.begin(), messages.end(),
+                                   [&](const std::string& m) { return m.starts_with(copied); });
+    ASSERT_NE(line, messages.end());
+    const std::string copy = line->substr(copied.size());
+    EXPECT_TRUE(copy.starts_with(logged(store))) << copy;
+    EXPECT_EQ(copy.find(store.front() == '/' ? '\\' : '/'), std::string::npos) << copy;
+    EXPECT_NE(std::find(messages.begin(), messages.end(), logged("已删除文件到回收站: " + spelled)),
+              messages.end());
 }
 
 }  // namespace
