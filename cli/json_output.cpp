@@ -68,6 +68,10 @@ Json to_json(const CleanReport& report) {
     record["cleaned_items"] = report.cleaned_items;
     record["errors"] = std::move(errors);
     record["freed_space"] = report.freed_space;
+    // Its parts: only what was deleted comes back to the drive at once.
+    record["deleted_bytes"] = report.deleted_bytes;
+    record["recycled_bytes"] = report.recycled_bytes;
+    record["backed_up_bytes"] = report.backed_up_bytes;
     if (report.cancelled) {
         record["cancelled"] = true;  // only then: the report of a whole clean stays as it was
     }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -124,8 +125,10 @@ class CleanerLogic {
     // ---- Clean ----
 
     // Empties the recycle bin: PowerShell, else the shell, else removing C:\$Recycle.Bin's
-    // contents.
-    RecycleBinResult _empty_recycle_bin() const;
+    // contents. PowerShell still running after `powershell_limit` is killed and the shell
+    // goes on.
+    RecycleBinResult _empty_recycle_bin(
+        std::chrono::milliseconds powershell_limit = std::chrono::minutes(1)) const;
     // Cleans the items in order. Throws only when the backup set folder cannot be created, or
     // (OsFailure, nothing touched) for a real clean while options().settings_problem is set.
     // A cancelled clean ends after the file it is working on, with `cancelled` set.

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
@@ -24,6 +25,7 @@ namespace tesvane {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::logged;
 
 class CleanAttack : public ::testing::Test {
   protected:
@@ -165,6 +167,7 @@ TEST_F(CleanAttack, FileWhoseCopyFailsIsKeptWithoutAHalfCopy) {
     ::getrlimit(RLIMIT_FSIZE, &saved);
     const struct rlimit small { 16 * 1024, saved.rlim_max };
     ::setrlimit(RLIMIT_FSIZE, &small);
+    testing::LogCapture log;
     const CleanReport report =
         engine_.clean_selected({ScanItem{.path = big, .size = 0, .type = "temp"},
                                 ScanItem{.path = join_path(temp_, "folder"), .type = "temp"}});
@@ -172,6 +175,21 @@ TEST_F(CleanAttack, FileWhoseCopyFailsIsKeptWithoutAHalfCopy) {
     std::signal(SIGXFSZ, previous);
 
     EXPECT_EQ(report.errors.size(), 2u);
+    // The failed copy is logged, and no removal that was never tried.
+    const std::string in_folder = join_path(temp_, "folder\\big.tmp");
+    const std::vector<std::string> messages = log.messages();
+    for (const std::string& path : {big, in_folder}) {
+        EXPECT_EQ(
+            std::count_if(messages.begin(), messages.end(),
+                          [&](const std::string& message) {
+                              return message.starts_with(logged("备份文件 " + path + " 失败"));
+                          }),
+            1)
+            << path;
+    }
+    for (const std::string& message : messages) {
+        EXPECT_EQ(message.find(logged("删除文件")), std::string::npos) << message;
+    }
     EXPECT_TRUE(platform::exists(big));
     EXPECT_TRUE(platform::exists(join_path(temp_, "folder\\big.tmp")));
     for (const BackupEntry& set : engine_.get_backup_info().backups) {

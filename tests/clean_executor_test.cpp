@@ -198,6 +198,8 @@ TEST_F(CleanExecutor, EmptyListGivesAnEmptyReport) {
 }
 
 TEST_F(CleanExecutor, FreedSpaceStopsAtTheLargestSizeInsteadOfWrapping) {
+    // A real clean empties the bin once per item (a simulation counts the one bin once).
+    clean_for_real(false);
     const std::uint64_t half = std::uint64_t{1} << 63;
     const std::string file = scratch_.write_file("work\\small.log", "123");
     const CleanReport report =
@@ -205,6 +207,7 @@ TEST_F(CleanExecutor, FreedSpaceStopsAtTheLargestSizeInsteadOfWrapping) {
                                 item("C:\\$Recycle.Bin", half, "recycle"), item(file)});
     EXPECT_EQ(report.cleaned_items.size(), 3u);
     EXPECT_EQ(report.freed_space, std::numeric_limits<std::uint64_t>::max());
+    EXPECT_EQ(report.deleted_bytes, std::numeric_limits<std::uint64_t>::max());
 }
 
 TEST_F(CleanExecutor, SetFolderThatCannotBeMadeStopsTheCleanBeforeAnything) {

@@ -68,7 +68,9 @@ TEST_F(CliRun, CleanInterruptedByCtrlCPrintsWhatItDidAndExitsWith130) {
     cli::Json report;
     ASSERT_NO_THROW(report = cli::Json::parse(read_text(output))) << read_text(output);
     EXPECT_EQ(report, cli::Json::parse(R"({"cleaned_items":["C:\\Windows\\Temp\\one.tmp"],
-                                           "errors":[],"freed_space":7,"cancelled":true})"));
+                                           "errors":[],"freed_space":7,"deleted_bytes":0,
+                                           "recycled_bytes":7,"backed_up_bytes":7,
+                                           "cancelled":true})"));
     EXPECT_TRUE(fs::exists(temp / "two.tmp"));
     EXPECT_TRUE(fs::exists(temp / "three.tmp"));
     std::vector<std::string> copies;

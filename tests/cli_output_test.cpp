@@ -139,14 +139,22 @@ TEST(CliOutput, SummaryTotalsStopAtTheLargestSizeInsteadOfWrapping) {
         << summary;
 }
 
-// A cancelled clean says so; the report of a whole clean keeps the keys it always had.
+// A cancelled clean says so; the report of a whole clean keeps the keys it always had, and
+// the parts of freed_space come beside it.
 TEST(CliOutput, CleanReportNamesACancelOnlyWhenThereWasOne) {
-    CleanReport report{.cleaned_items = {"C:\\a.tmp"}, .errors = {}, .freed_space = 3};
+    CleanReport report{.cleaned_items = {"C:\\a.tmp"},
+                       .errors = {},
+                       .freed_space = 3,
+                       .deleted_bytes = 1,
+                       .recycled_bytes = 2,
+                       .backed_up_bytes = 3};
     EXPECT_EQ(cli::to_json(report).dump(),
-              R"({"cleaned_items":["C:\\a.tmp"],"errors":[],"freed_space":3})");
+              R"({"cleaned_items":["C:\\a.tmp"],"errors":[],"freed_space":3,)"
+              R"("deleted_bytes":1,"recycled_bytes":2,"backed_up_bytes":3})");
     report.cancelled = true;
     EXPECT_EQ(cli::to_json(report).dump(),
-              R"({"cleaned_items":["C:\\a.tmp"],"errors":[],"freed_space":3,"cancelled":true})");
+              R"({"cleaned_items":["C:\\a.tmp"],"errors":[],"freed_space":3,)"
+              R"("deleted_bytes":1,"recycled_bytes":2,"backed_up_bytes":3,"cancelled":true})");
 }
 
 TEST(CliOutput, ProgressLinesGiveTimeCountAndWhatIsDoneWithinOneTerminalLine) {

@@ -70,13 +70,15 @@ TEST_F(CliRun, RepeatedItemsAndCategoriesAreCleanedOnce) {
     ASSERT_EQ(from_file.exit_code, 0) << from_file.error;
     EXPECT_EQ(cli::Json::parse(from_file.output),
               cli::Json::parse(R"({"cleaned_items":["C:\\Windows\\Temp\\a.tmp","C:\\$Recycle.Bin"],
-                                   "errors":[],"freed_space":12})"));
+                                   "errors":[],"freed_space":12,
+                                   "deleted_bytes":0,"recycled_bytes":0,"backed_up_bytes":0})"));
 
     const CliResult from_scan = run({"clean", "--category", "temp", "--category", "temp"});
     ASSERT_EQ(from_scan.exit_code, 0) << from_scan.error;
     EXPECT_EQ(cli::Json::parse(from_scan.output),
               cli::Json::parse(R"({"cleaned_items":["C:\\Windows\\Temp\\a.tmp"],
-                                   "errors":[],"freed_space":5})"));
+                                   "errors":[],"freed_space":5,
+                                   "deleted_bytes":0,"recycled_bytes":0,"backed_up_bytes":0})"));
 }
 
 TEST_F(CliRun, ScanWithACategoryGivenTwiceListsItsItemsOnce) {

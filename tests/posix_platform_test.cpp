@@ -172,6 +172,16 @@ TEST(PosixPlatform, ProcessOutputAndExitCodeAreCaptured) {
     EXPECT_EQ(run.value().exit_code, 3);
     EXPECT_EQ(run.value().standard_output, "out\n");
     EXPECT_EQ(run.value().standard_error, "err text\n");
+    EXPECT_FALSE(run.value().timed_out);
+}
+
+TEST(PosixPlatform, ProcessPastItsTimeLimitIsKilledWithWhatItWroteKept) {
+    // The child leaves a grandchild holding the pipes open: the limit ends the wait anyway.
+    const auto run = platform::run_process("sh", {"-c", "echo started; sleep 3 & sleep 300"},
+                                           std::chrono::milliseconds(200));
+    ASSERT_TRUE(run) << run.error().description;
+    EXPECT_TRUE(run.value().timed_out);
+    EXPECT_EQ(run.value().standard_output, "started\n");
 }
 
 TEST(PosixPlatform, RecycledFilesGoToTheTrashWithARecord) {

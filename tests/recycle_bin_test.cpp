@@ -1,6 +1,7 @@
 // Emptying the recycle bin: PowerShell first, the shell next, direct removal last.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 
 #include "cleaner_logic.h"
@@ -72,6 +73,20 @@ TEST_F(RecycleBin, FailureCodeIsWrittenAsTheUnsignedValueWindowsGives) {
     const auto messages = log.messages();
     ASSERT_GE(messages.size(), 1u);
     EXPECT_EQ(messages[0], logged("Clear-RecycleBin 失败，code=3221225477, stderr=crashed"));
+}
+
+TEST_F(RecycleBin, HungPowerShellIsKilledAtItsLimitAndTheShellGoesOn) {
+    const ScopedProcessVariable path("PATH", fake_powershell_dir_);
+    const ScopedProcessVariable hang("TESVANE_FAKE_HANG", "1");
+    const ScopedProcessVariable text("TESVANE_FAKE_STDERR", "waiting for input");
+    testing::LogCapture log;
+
+    const RecycleBinResult result =
+        CleanerLogic(environment_)._empty_recycle_bin(std::chrono::milliseconds(300));
+    EXPECT_TRUE(result.success);
+    EXPECT_EQ(log.messages(),
+              (std::vector<std::string>{logged("Clear-RecycleBin 超过 300 毫秒未结束，已终止"),
+                                        logged("使用 SHEmptyRecycleBinW 清空回收站成功")}));
 }
 
 TEST_F(RecycleBin, MissingPowerShellFallsBackToTheShell) {

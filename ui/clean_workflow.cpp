@@ -171,6 +171,9 @@ void CleanerWindow::on_clean_finished(const CleanReport& report, bool simulate) 
         show_status("clean_errors_title");
     }
     QString summary = t(done_key, {{"size", format_size(static_cast<double>(report.freed_space))}});
+    if (const QStringList parts = clean_part_lines(report, lang); !parts.isEmpty()) {
+        summary += "\n" + parts.join("\n");
+    }
     if (!report.errors.empty()) {
         summary += "\n" + t("clean_error_prefix",
                             {{"count", static_cast<qulonglong>(report.errors.size())}});

@@ -11,6 +11,10 @@ namespace tesvane {
 // "path: error", or whichever of the two there is.
 QString error_line(const CleanError& entry);
 
+// A real clean's parts, one line each that is not empty: deleted, moved to the Recycle Bin
+// (which the drive does not get back until the bin is emptied), copied to the backup set.
+QStringList clean_part_lines(const CleanReport& report, const QString& lang);
+
 // `lines`, then the log file's path under a blank line when the engine writes a log: the
 // details of a report box.
 QString with_log_file(QStringList lines, const QString& lang);

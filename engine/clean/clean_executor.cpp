@@ -4,6 +4,7 @@
 #include "backup_set_folder.h"
 #include "backup_store_access.h"
 #include "cleaner_logic.h"
+#include "distinct_sizes.h"
 #include "engine_log.h"
 #include "item_clean.h"
 #include "path_checks.h"
@@ -38,25 +39,26 @@ std::optional<BackupCopies> open_backup(const std::optional<std::string>& backup
 
 }  // namespace
 
-std::optional<std::uint64_t> clean_checked_path(const std::string& path,
-                                                const CleanContext& context) {
-    auto parent = OpenFolder::open_beneath_drive(platform::parent_path_text(path));
+std::optional<std::uint64_t> clean_checked_path(const ItemPath& path, const CleanContext& context) {
+    // Only a path that names nothing any more passes without a word; one that cannot be
+    // reached is a failure of its item.
+    auto parent = OpenFolder::open_beneath_drive(platform::parent_path_text(path.canonical));
     if (!parent) {
-        if (platform::is_expected(parent.error())) {
-            return std::nullopt;  // names nothing any more
+        if (parent.error().kind == ErrorKind::not_found) {
+            return std::nullopt;
         }
         throw OsFailure(parent.error());
     }
-    const std::string_view name = file_name_of(path);
+    const std::string_view name = file_name_of(path.canonical);
     const auto status = parent.value().entry_status(name);
     if (!status) {
-        if (platform::is_expected(status.error())) {
+        if (status.error().kind == ErrorKind::not_found) {
             return std::nullopt;
         }
         throw OsFailure(status.error());
     }
     if (status.value().is_link) {
-        throw OsFailure(OsError{ErrorKind::not_contained, "a link, not followed"});
+        throw OsFailure(OsError{ErrorKind::not_contained, kLinkNotFollowed});
     }
     switch (status.value().type) {
         case platform::FileType::directory:
@@ -68,37 +70,37 @@ std::optional<std::uint64_t> clean_checked_path(const std::string& path,
     }
 }
 
-std::uint64_t clean_file_in(const OpenFolder& folder, std::string_view name,
-                            const std::string& path, std::uint64_t size,
-                            const CleanContext& context) {
+std::uint64_t clean_file_in(const OpenFolder& folder, std::string_view name, const ItemPath& path,
+                            std::uint64_t size, const CleanContext& context) {
     stop_if_cancelled(context);
+    const std::string& shown = path.spelled;
     if (context.simulate) {
-        engine_log::info("模拟删除文件: " + path);
-        count_freed(context, size);
+        engine_log::info("模拟删除文件: " + shown);
+        count_freed(context, size, Removal::simulated);
         return size;
     }
     if (context.backup != nullptr) {
-        const auto copy = context.backup->copy(folder, name, path, {});
+        const auto copy = context.backup->copy(folder, name, path.canonical, {});
         if (!copy) {
             // No copy, no removal: the user asked for a copy before anything goes.
-            engine_log::warning("备份文件 " + path + " 失败: " + copy.error().description);
-            engine_log::error("清理文件 " + path + " 失败: " + copy.error().description);
+            engine_log::warning("备份文件 " + shown + " 失败: " + copy.error().description);
             throw OsFailure(copy.error());
         }
-        engine_log::info("已备份文件: " + path + " -> " + copy.value());
+        count_backed_up(context, size);
+        engine_log::info("已备份文件: " + shown + " -> " + copy.value());
     }
     const auto recycled = folder.recycle(name);
     if (recycled && recycled.value() == 0) {
-        engine_log::info("已删除文件到回收站: " + path);
-        count_freed(context, size);
+        engine_log::info("已删除文件到回收站: " + shown);
+        count_freed(context, size, Removal::recycled);
         return size;
     }
     if (auto removed = folder.remove_file(name); !removed) {
-        engine_log::error("清理文件 " + path + " 失败: " + removed.error().description);
+        engine_log::error("清理文件 " + shown + " 失败: " + removed.error().description);
         throw OsFailure(removed.error());
     }
-    engine_log::info("已直接删除文件: " + path);
-    count_freed(context, size);
+    engine_log::info("已直接删除文件: " + shown);
+    count_freed(context, size, Removal::deleted);
     return size;
 }
 
@@ -144,8 +146,18 @@ CleanReport CleanerLogic::clean_selected(const std::vector<ScanItem>& items) con
                                .backup_store = identity_of_folder(backup_dir_),
                                .left_in_place = &report.errors,
                                .monitor = &monitor,
-                               .keep = &keep_list_};
+                               .keep = &keep_list_,
+                               .parts = &report};
     BackupStoreTest store_test(context.backup_store);
+    // What a simulation would remove, by canonical path: summed at the end with each byte
+    // once, as the selection line sums the scan's items. The list is no category of its own.
+    ScanResults simulated;
+    const auto count_item = [&](const std::string& checked, std::uint64_t bytes) {
+        report.freed_space = saturating_add(report.freed_space, bytes);
+        if (options_.simulate) {
+            simulated.list(0).push_back(ScanItem{.path = checked, .size = bytes});
+        }
+    };
 
     const auto clean_item = [&](const ScanItem& item) {
         const std::string& path = item.path;
@@ -170,7 +182,10 @@ CleanReport CleanerLogic::clean_selected(const std::vector<ScanItem>& items) con
             const RecycleBinResult emptied =
                 options_.simulate ? RecycleBinResult{true, ""} : _empty_recycle_bin();
             if (emptied.success) {
-                report.freed_space = saturating_add(report.freed_space, item.size);
+                count_item(*checked, item.size);
+                if (!options_.simulate) {
+                    report.deleted_bytes = saturating_add(report.deleted_bytes, item.size);
+                }
                 report.cleaned_items.push_back(path);
                 monitor.freed(0, item.size);
             } else {
@@ -182,11 +197,12 @@ CleanReport CleanerLogic::clean_selected(const std::vector<ScanItem>& items) con
         const std::uint64_t files_before = monitor.files_removed();
         const std::uint64_t bytes_before = monitor.bytes_freed();
         try {
-            const std::optional<std::uint64_t> freed = clean_checked_path(*checked, context);
+            const std::optional<std::uint64_t> freed =
+                clean_checked_path({.canonical = *checked, .spelled = path}, context);
             if (!freed) {
                 return;  // names nothing any more: no trace
             }
-            report.freed_space = saturating_add(report.freed_space, *freed);
+            count_item(*checked, *freed);
             report.cleaned_items.push_back(path);
         } catch (const OperationCancelled&) {
             report.cancelled = true;
@@ -194,8 +210,7 @@ CleanReport CleanerLogic::clean_selected(const std::vector<ScanItem>& items) con
                 // A folder stopped half-way: what went is cleaned and counted, and the error
                 // says that the rest is still there.
                 engine_log::warning("清理已取消，目录未清理完: " + path);
-                report.freed_space =
-                    saturating_add(report.freed_space, monitor.bytes_freed() - bytes_before);
+                count_item(*checked, monitor.bytes_freed() - bytes_before);
                 report.cleaned_items.push_back(path);
                 report.errors.push_back({path, "清理已取消，目录未清理完"});
             }
@@ -216,6 +231,9 @@ CleanReport CleanerLogic::clean_selected(const std::vector<ScanItem>& items) con
         monitor.item_done();
     }
 
+    if (options_.simulate) {
+        report.freed_space = distinct_total(simulated);
+    }
     if (backup) {
         if (auto saved = backup->save_manifest(); !saved) {
             engine_log::warning("写入备份清单失败: " + backup_dir_ + ", " +
@@ -246,8 +264,9 @@ std::uint64_t clean_alone(const std::string& path, bool folder, const CleanConte
     if (!status || status.value().is_link) {
         return 0;  // no entry of that path any more
     }
-    return folder ? clean_folder_in(parent.value(), name, *checked, context)
-                  : clean_file_in(parent.value(), name, *checked, status.value().size, context);
+    const ItemPath item{.canonical = *checked, .spelled = path};
+    return folder ? clean_folder_in(parent.value(), name, item, context)
+                  : clean_file_in(parent.value(), name, item, status.value().size, context);
 }
 
 }  // namespace

@@ -17,9 +17,17 @@ struct CleanError {
 struct CleanReport {
     std::vector<std::string> cleaned_items;  // paths, in the order of the items
     std::vector<CleanError> errors;          // one per failed item, in the order of the items
-    std::uint64_t freed_space = 0;           // bytes freed, or that a simulation would free
-    std::string backup_set{};                // the set folder the copies went to; empty if none
-    bool cancelled = false;                  // stopped on request before every item was dealt with
+    // Bytes gone from their places, each byte once: a real clean's deleted_bytes plus
+    // recycled_bytes, or what a simulation would remove, counted as the selection line sums.
+    std::uint64_t freed_space = 0;
+    // The parts of a real clean (all 0 in a simulation): removed for good (the emptied bin
+    // included), which the drive gets back; moved to the recycle bin, which stays on the
+    // drive until the bin is emptied; and copied into the backup set.
+    std::uint64_t deleted_bytes = 0;
+    std::uint64_t recycled_bytes = 0;
+    std::uint64_t backed_up_bytes = 0;
+    std::string backup_set{};  // the set folder the copies went to; empty if none
+    bool cancelled = false;    // stopped on request before every item was dealt with
 };
 
 struct RecycleBinResult {

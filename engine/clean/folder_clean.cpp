@@ -33,8 +33,8 @@ class FolderClean {
 
     std::uint64_t run(OpenFolder root) {
         current_ = std::move(root);
-        if (!enter()) {
-            return 0;  // unreadable: passed over with everything beneath it
+        if (auto entered = enter(); !entered) {
+            throw OsFailure(entered.error());  // the item itself cannot be read
         }
         while (true) {
             Level& level = stack_.back();
@@ -54,23 +54,23 @@ class FolderClean {
   private:
     std::string path_of(std::string_view name) const { return current_->path_of(name); }
 
-    // What the clean had to leave in place goes into the log and the report; a simulation
-    // leaves everything and reports nothing.
-    void leave(const std::string& path, const OsError& error, const char* text) {
+    // What the clean had to leave in place goes into the log, as the step that failed
+    // (`step`), and into the report; a simulation leaves everything and reports nothing.
+    void leave(const std::string& path, const OsError& error, const char* step) {
         if (context_.simulate) {
             return;
         }
-        engine_log::warning(text + path + " 失败: " + error.description);
+        engine_log::warning(step + path + " 失败: " + error.description);
         if (context_.left_in_place != nullptr) {
             context_.left_in_place->push_back({path, error.description});
         }
     }
 
-    // Lists the current folder onto the stack; false when it cannot be read.
-    bool enter(std::string name = {}) {
+    // Lists the current folder onto the stack; its error when it cannot be read.
+    platform::Result<void> enter(std::string name = {}) {
         auto listing = current_->list();
         if (!listing) {
-            return false;
+            return listing.error();
         }
         Level level{.name = std::move(name), .identity = current_->identity()};
         // Kept entries are neither entered nor removed, and their folder stays: what the user
@@ -84,7 +84,7 @@ class FolderClean {
                 level.subfolders.push_back(std::move(entry.name));
             } else if (entry.type == FileType::directory) {
                 // A link to a folder is neither entered nor removed: it points elsewhere.
-                leave(path_of(entry.name), {platform::ErrorKind::not_contained, "a link"},
+                leave(path_of(entry.name), {platform::ErrorKind::not_contained, kLinkNotFollowed},
                       "删除目录 ");
                 level.everything_removed = false;
             } else {
@@ -93,7 +93,7 @@ class FolderClean {
         }
         level.emptied.assign(level.subfolders.size(), false);
         stack_.push_back(std::move(level));
-        return true;
+        return {};
     }
 
     void descend(const std::string& name) {
@@ -105,14 +105,16 @@ class FolderClean {
         }
         if (!child) {
             parent.everything_removed = false;
-            if (!platform::is_expected(child.error())) {
+            // Gone meanwhile is no miss; a folder that cannot be entered leaves what it holds.
+            if (child.error().kind != platform::ErrorKind::not_found) {
                 leave(path_of(name), child.error(), "删除目录 ");
             }
-            return;  // unreadable or gone: passed over
+            return;
         }
         const FileIdentity parent_identity = parent.identity;
         current_ = std::move(child.value());
-        if (!enter(name)) {
+        if (auto entered = enter(name); !entered) {
+            leave(current_->path(), entered.error(), "删除目录 ");
             stack_.back().everything_removed = false;
             return_to(parent_identity);
         }
@@ -157,31 +159,37 @@ class FolderClean {
             }
             // Between two files, never within one: what went has its copy, what stays is whole.
             stop_if_cancelled(context_);
+            // A link to a file goes as a link: its target, elsewhere, stays and frees nothing.
+            const std::uint64_t size = entry.is_link ? 0 : entry.size;
             if (context_.simulate) {
-                total_ += entry.size;
-                count_freed(context_, entry.size);
+                total_ += size;
+                count_freed(context_, size, Removal::simulated);
                 continue;
             }
             if (context_.backup != nullptr) {
-                // No copy, no removal: the user asked for a copy before anything goes.
-                if (auto copy = context_.backup->copy(*current_, entry.name, path_of(entry.name),
-                                                      relative_folder());
-                    !copy) {
-                    engine_log::warning("备份文件 " + path_of(entry.name) +
-                                        " 失败: " + copy.error().description);
-                    leave(path_of(entry.name), copy.error(), "删除文件 ");
+                // No copy, no removal: the user asked for a copy before anything goes, and a
+                // link has none that a restore could put back.
+                auto copy = entry.is_link
+                                ? platform::Result<std::string>(
+                                      OsError{platform::ErrorKind::not_contained, kLinkNotCopied})
+                                : context_.backup->copy(*current_, entry.name, path_of(entry.name),
+                                                        relative_folder());
+                if (!copy) {
+                    leave(path_of(entry.name), copy.error(), "备份文件 ");
                     level.everything_removed = false;
                     continue;
                 }
+                count_backed_up(context_, size);
             }
             if (auto removed = current_->remove_file(entry.name); !removed) {
                 leave(path_of(entry.name), removed.error(), "删除文件 ");
                 level.everything_removed = false;
                 continue;
             }
-            total_ += entry.size;
-            count_freed(context_, entry.size);
-            engine_log::info("已删除文件: " + path_of(entry.name));
+            total_ += size;
+            count_freed(context_, size, Removal::deleted);
+            engine_log::info((entry.is_link ? "已删除链接: " : "已删除文件: ") +
+                             path_of(entry.name));
         }
     }
 
@@ -209,22 +217,22 @@ class FolderClean {
 
 }  // namespace
 
-std::uint64_t clean_folder_in(const OpenFolder& parent, std::string_view name,
-                              const std::string& path, const CleanContext& context) {
+std::uint64_t clean_folder_in(const OpenFolder& parent, std::string_view name, const ItemPath& path,
+                              const CleanContext& context) {
     try {
         if (context.simulate) {
-            engine_log::info("模拟清理目录: " + path);
+            engine_log::info("模拟清理目录: " + path.spelled);
         }
         auto folder = parent.open_subfolder(name);
         if (!folder) {
             throw OsFailure(folder.error());
         }
         if (context.backup_store && folder.value().identity() == *context.backup_store) {
-            throw OsFailure(OsError{platform::ErrorKind::not_contained, "the backup store"});
+            throw OsFailure(OsError{platform::ErrorKind::not_contained, "备份目录，不清理"});
         }
         return FolderClean(context).run(std::move(folder.value()));
     } catch (const OsFailure& failure) {
-        engine_log::error("清理目录 " + path + " 失败: " + failure.error().description);
+        engine_log::error("清理目录 " + path.spelled + " 失败: " + failure.error().description);
         throw;
     }
 }

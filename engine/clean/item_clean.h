@@ -14,6 +14,7 @@
 #include "clean_report.h"
 #include "keep_list.h"
 #include "platform/open_folder.h"
+#include "saturating.h"
 
 namespace tesvane {
 
@@ -28,7 +29,12 @@ struct CleanContext {
     // Not owned; null: nothing kept. A folder clean leaves what it keeps, and the folders on
     // the way to it, where they are.
     const KeepList* keep = nullptr;
+    // Not owned; null: no parts kept. Gets each file's bytes as deleted, recycled or backed up.
+    CleanReport* parts = nullptr;
 };
+
+// How a file left its place.
+enum class Removal { simulated, deleted, recycled };
 
 // Before a file is touched: stops a cancelled clean (OperationCancelled).
 inline void stop_if_cancelled(const CleanContext& context) {
@@ -38,23 +44,45 @@ inline void stop_if_cancelled(const CleanContext& context) {
 }
 
 // A file went, or a simulation counted it.
-inline void count_freed(const CleanContext& context, std::uint64_t bytes) {
+inline void count_freed(const CleanContext& context, std::uint64_t bytes, Removal how) {
     if (context.monitor != nullptr) {
         context.monitor->freed(1, bytes);
     }
+    if (context.parts != nullptr && how != Removal::simulated) {
+        std::uint64_t& part =
+            how == Removal::deleted ? context.parts->deleted_bytes : context.parts->recycled_bytes;
+        part = saturating_add(part, bytes);
+    }
 }
 
-// Cleans the file or folder at a canonical path on drive C:. Nothing when the path names
-// neither any more; throws OsFailure when the item fails (a link on the way, a file whose
-// copy or removal failed…).
-std::optional<std::uint64_t> clean_checked_path(const std::string& path,
-                                                const CleanContext& context);
+// A file's copy is in the backup set.
+inline void count_backed_up(const CleanContext& context, std::uint64_t bytes) {
+    if (context.parts != nullptr) {
+        context.parts->backed_up_bytes = saturating_add(context.parts->backed_up_bytes, bytes);
+    }
+}
 
-// The two cleaners, given the open folder holding the entry `name` whose path is `path`.
+// An item's path: canonical for everything done with it, and as the user's list spells it
+// for the log.
+struct ItemPath {
+    const std::string& canonical;
+    const std::string& spelled;
+};
+
+// Cleans the file or folder at a canonical path on drive C:. Nothing when the path names
+// neither any more; throws OsFailure when the item fails or cannot be reached (a link on the
+// way, a folder on the way that cannot be entered, a file whose copy or removal failed…).
+std::optional<std::uint64_t> clean_checked_path(const ItemPath& path, const CleanContext& context);
+
+// The two cleaners, given the open folder holding the entry `name` at `path`.
 std::uint64_t clean_file_in(const platform::OpenFolder& folder, std::string_view name,
-                            const std::string& path, std::uint64_t size,
-                            const CleanContext& context);
+                            const ItemPath& path, std::uint64_t size, const CleanContext& context);
 std::uint64_t clean_folder_in(const platform::OpenFolder& parent, std::string_view name,
-                              const std::string& path, const CleanContext& context);
+                              const ItemPath& path, const CleanContext& context);
+
+// The clean's own texts for a link met where a file or folder was expected, and for one
+// inside a folder cleaned with backup, which stays since no copy of it could be restored.
+inline constexpr const char* kLinkNotFollowed = "链接，未跟随";
+inline constexpr const char* kLinkNotCopied = "链接，未复制";
 
 }  // namespace tesvane

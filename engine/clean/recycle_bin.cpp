@@ -1,7 +1,7 @@
 // The recycle bin: its measurement for the scan, C:\$Recycle.Bin plus what the shell keeps
 // elsewhere, and its emptying: PowerShell's Clear-RecycleBin, else the shell's
 // SHEmptyRecycleBinW, else removing what lies under C:\$Recycle.Bin. The first step that
-// succeeds ends it.
+// succeeds ends it; PowerShell gets a minute.
 #include "recycle_bin.h"
 
 #include <cstdio>
@@ -25,16 +25,21 @@ std::string trimmed(std::string_view text) {
     return std::string(text.substr(first, last - first + 1));
 }
 
-// Returns the step's failure message, or nothing when PowerShell emptied the bin.
-std::optional<std::string> clear_with_powershell() {
+// Returns the step's failure message, or nothing when PowerShell emptied the bin. A hung
+// PowerShell is killed at `time_limit`, so that it cannot hang the clean.
+std::optional<std::string> clear_with_powershell(std::chrono::milliseconds time_limit) {
     const auto run = platform::run_process(
         "powershell.exe",
-        {"-NoLogo", "-NoProfile", "-Command", "Clear-RecycleBin -Force -ErrorAction Stop"});
+        {"-NoLogo", "-NoProfile", "-Command", "Clear-RecycleBin -Force -ErrorAction Stop"},
+        time_limit);
     std::string message;
     if (!run) {
         message = run.error().kind == platform::ErrorKind::not_found
                       ? "powershell.exe 不可用，尝试使用 WinAPI 清空回收站"
                       : "调用 Clear-RecycleBin 出错: " + run.error().description;
+    } else if (run.value().timed_out) {
+        message =
+            "Clear-RecycleBin 超过 " + std::to_string(time_limit.count()) + " 毫秒未结束，已终止";
     } else if (run.value().exit_code == 0) {
         const std::string errors = trimmed(run.value().standard_error);
         if (!run.value().standard_error.empty()) {
@@ -111,8 +116,9 @@ void CleanerLogic::_scan_recycle_bin(ScanResults& results) const {
     items.front().size += elsewhere;
 }
 
-RecycleBinResult CleanerLogic::_empty_recycle_bin() const {
-    const auto powershell_failure = clear_with_powershell();
+RecycleBinResult CleanerLogic::_empty_recycle_bin(
+    std::chrono::milliseconds powershell_limit) const {
+    const auto powershell_failure = clear_with_powershell(powershell_limit);
     if (!powershell_failure) {
         return {true, ""};
     }

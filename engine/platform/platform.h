@@ -218,12 +218,16 @@ struct ProcessOutput {
     int exit_code = 0;
     std::string standard_output;  // UTF-8, converted from the default code page
     std::string standard_error;
+    bool timed_out = false;  // killed at the time limit: exit_code says nothing then
 };
 
-// Runs a program found by the usual program search, waits for it without a time limit and
-// captures both output streams. ErrorKind::not_found when the program does not exist.
+// Runs a program found by the usual program search, waits for it and captures both output
+// streams. A child still running after `time_limit` (none: no limit) is killed and reported
+// with timed_out, with what it wrote so far. ErrorKind::not_found when the program does not
+// exist.
 Result<ProcessOutput> run_process(const std::string& program,
-                                  const std::vector<std::string>& arguments);
+                                  const std::vector<std::string>& arguments,
+                                  std::optional<std::chrono::milliseconds> time_limit = {});
 
 // ---- Locale, text, time ------------------------------------------------------------------
 

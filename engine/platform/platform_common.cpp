@@ -53,7 +53,8 @@ OpenFolder::~OpenFolder() {
 std::string OpenFolder::path_of(std::string_view name) const {
     std::string path = path_;
     if (!path.empty() && path.back() != '\\' && path.back() != '/') {
-        path += '\\';
+        // A host folder (the backup folder on Linux) keeps its own separator.
+        path += path.front() == '/' ? '/' : '\\';
     }
     path += name;
     return path;

@@ -49,7 +49,7 @@ Result<FileDescriptor> posix::open_regular_file(int folder, const std::string& n
         return last_error();
     }
     if (S_ISLNK(before.st_mode)) {
-        return OsError{ErrorKind::not_contained, "a link, not copied"};
+        return OsError{ErrorKind::not_contained, "链接，未复制"};
     }
     if (!S_ISREG(before.st_mode)) {
         return OsError{ErrorKind::other, "not a regular file, not copied"};
@@ -58,8 +58,7 @@ Result<FileDescriptor> posix::open_regular_file(int folder, const std::string& n
     FileDescriptor source(
         ::openat(folder, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
     if (!source.valid()) {
-        return errno == ELOOP ? OsError{ErrorKind::not_contained, "a link, not copied"}
-                              : last_error();
+        return errno == ELOOP ? OsError{ErrorKind::not_contained, "链接，未复制"} : last_error();
     }
     struct stat opened;
     if (::fstat(source.get(), &opened) != 0) {

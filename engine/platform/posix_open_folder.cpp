@@ -27,11 +27,11 @@ namespace {
 constexpr int kFolderFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
 
 OsError link_refused() {
-    return OsError{ErrorKind::not_contained, "a link, not followed"};
+    return OsError{ErrorKind::not_contained, "链接，未跟随"};
 }
 
 OsError mount_refused() {
-    return OsError{ErrorKind::not_contained, "another file system (a mount point), not entered"};
+    return OsError{ErrorKind::not_contained, "另一个文件系统（装载点），未进入"};
 }
 
 // The mount a descriptor lies on: two folders on one file system but different mounts (a
@@ -226,7 +226,7 @@ Result<OpenFolder> OpenFolder::open_parent(const FileIdentity& expected) const {
         return identity.error();
     }
     if (!(identity.value() == expected) || file_system_of(parent.get()) != file_system_) {
-        return OsError{ErrorKind::not_contained, "the folder was moved meanwhile"};
+        return OsError{ErrorKind::not_contained, "目录已在此期间被移走"};
     }
     return OpenFolder(parent_path_text(path_), parent.release(), expected, file_system_);
 }

@@ -5,7 +5,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
+#include <csignal>
+#include <cstdint>
 
 #include "platform.h"
 #include "posix_support.h"
@@ -33,14 +36,25 @@ Result<Pipe> make_pipe() {
     return Pipe{FileDescriptor(ends[0]), FileDescriptor(ends[1])};
 }
 
-// Reads both pipes until each reaches its end; poll keeps a full pipe from blocking the child.
-Result<void> drain(FileDescriptor& output, FileDescriptor& error, ProcessOutput& captured) {
+// Reads both pipes until each reaches its end, or until `deadline` when there is one (the
+// result is then false); poll keeps a full pipe from blocking the child.
+Result<bool> drain(FileDescriptor& output, FileDescriptor& error, ProcessOutput& captured,
+                   std::optional<std::chrono::steady_clock::time_point> deadline) {
     std::array<char, 8192> buffer;
     std::array<pollfd, 2> streams{pollfd{output.get(), POLLIN, 0}, pollfd{error.get(), POLLIN, 0}};
     std::array<std::string*, 2> targets{&captured.standard_output, &captured.standard_error};
     int open_streams = 2;
     while (open_streams > 0) {
-        if (::poll(streams.data(), streams.size(), -1) < 0) {
+        int wait_ms = -1;
+        if (deadline) {
+            const auto left = std::chrono::ceil<std::chrono::milliseconds>(
+                *deadline - std::chrono::steady_clock::now());
+            if (left.count() <= 0) {
+                return false;
+            }
+            wait_ms = static_cast<int>(std::min<std::int64_t>(left.count(), 60'000));
+        }
+        if (::poll(streams.data(), streams.size(), wait_ms) < 0) {
             if (errno == EINTR) {
                 continue;
             }
@@ -59,13 +73,18 @@ Result<void> drain(FileDescriptor& output, FileDescriptor& error, ProcessOutput&
             }
         }
     }
-    return {};
+    return true;
 }
 
 }  // namespace
 
 Result<ProcessOutput> run_process(const std::string& program,
-                                  const std::vector<std::string>& arguments) {
+                                  const std::vector<std::string>& arguments,
+                                  std::optional<std::chrono::milliseconds> time_limit) {
+    std::optional<std::chrono::steady_clock::time_point> deadline;
+    if (time_limit) {
+        deadline = std::chrono::steady_clock::now() + *time_limit;
+    }
     auto output_pipe = make_pipe();
     if (!output_pipe) {
         return output_pipe.error();
@@ -99,7 +118,14 @@ Result<ProcessOutput> run_process(const std::string& program,
     error_pipe.value().write_end = FileDescriptor();
 
     ProcessOutput captured;
-    const auto drained = drain(output_pipe.value().read_end, error_pipe.value().read_end, captured);
+    const auto drained =
+        drain(output_pipe.value().read_end, error_pipe.value().read_end, captured, deadline);
+    if (drained && !drained.value()) {
+        // Out of time: the child goes; a process it started that still holds the pipes
+        // keeps nobody waiting, since they are not read again.
+        ::kill(child, SIGKILL);
+        captured.timed_out = true;
+    }
 
     int wait_status = 0;
     while (::waitpid(child, &wait_status, 0) < 0) {

@@ -23,7 +23,7 @@ using windows::to_wide;
 namespace {
 
 OsError link_refused() {
-    return OsError{ErrorKind::not_contained, "a link, junction or mount point, not followed"};
+    return OsError{ErrorKind::not_contained, "链接、联接点或装载点，未跟随"};
 }
 
 bool same_path(std::wstring_view a, std::wstring_view b) {
@@ -226,7 +226,7 @@ Result<OpenFolder> OpenFolder::open_parent(const FileIdentity& expected) const {
         return folder.error();
     }
     if (!(folder.value().identity == expected)) {
-        return OsError{ErrorKind::not_contained, "the folder was moved meanwhile"};
+        return OsError{ErrorKind::not_contained, "目录已在此期间被移走"};
     }
     return OpenFolder(path, release(handle.value()), expected, file_system_);
 }

@@ -1,4 +1,6 @@
 // Windows child processes: CreateProcessW with both output streams captured through pipes.
+#include <algorithm>
+#include <cstdint>
 #include <thread>
 
 #include "platform.h"
@@ -69,7 +71,8 @@ Result<Pipe> make_inheritable_pipe() {
 }  // namespace
 
 Result<ProcessOutput> run_process(const std::string& program,
-                                  const std::vector<std::string>& arguments) {
+                                  const std::vector<std::string>& arguments,
+                                  std::optional<std::chrono::milliseconds> time_limit) {
     auto output = make_inheritable_pipe();
     if (!output) {
         return output.error();
@@ -103,20 +106,33 @@ Result<ProcessOutput> run_process(const std::string& program,
     output.value().write_end.reset();
     error.value().write_end.reset();
 
-    // Both pipes are read at once so that neither fills up and stalls the child.
+    // Both pipes are read at once so that neither fills up and stalls the child; the reads
+    // end when the child's ends close, at its exit or when it is killed.
+    std::string output_bytes;
     std::string error_bytes;
+    std::thread output_reader(
+        [&output_bytes, pipe = output.value().read_end.get()] { output_bytes = read_all(pipe); });
     std::thread error_reader(
         [&error_bytes, pipe = error.value().read_end.get()] { error_bytes = read_all(pipe); });
-    std::string output_bytes = read_all(output.value().read_end.get());
+
+    const DWORD wait_ms =
+        time_limit
+            ? static_cast<DWORD>(std::clamp<std::int64_t>(time_limit->count(), 0, INFINITE - 1))
+            : INFINITE;
+    const bool timed_out = ::WaitForSingleObject(process_handle.get(), wait_ms) == WAIT_TIMEOUT;
+    if (timed_out) {
+        ::TerminateProcess(process_handle.get(), 1);
+        ::WaitForSingleObject(process_handle.get(), INFINITE);
+    }
+    output_reader.join();
     error_reader.join();
 
-    ::WaitForSingleObject(process_handle.get(), INFINITE);
     DWORD exit_code = 0;
     if (!::GetExitCodeProcess(process_handle.get(), &exit_code)) {
         return last_error();
     }
     return ProcessOutput{static_cast<int>(exit_code), from_default_code_page(output_bytes),
-                         from_default_code_page(error_bytes)};
+                         from_default_code_page(error_bytes), timed_out};
 }
 
 }  // namespace tesvane::platform

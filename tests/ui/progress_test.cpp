@@ -82,7 +82,7 @@ TEST_F(Progress, CancelledCleanReportsWhatItDidAndRescans) {
         named<QPushButton>("btn_cancel")->click();
     });
     ASSERT_FALSE(boxes_.shown().empty());
-    EXPECT_EQ(boxes_.shown()[0].text, "Clean cancelled, freed: 0 B");
+    EXPECT_EQ(boxes_.shown()[0].text, "Clean cancelled, removed: 0 B");
     EXPECT_TRUE(platform::exists(first));
     EXPECT_TRUE(platform::exists(second));
     EXPECT_EQ(window.results().total_items(), 2u);  // rescanned

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "qt_app.h"
+#include "report_text.h"
 #include "texts.h"
 
 namespace tesvane {
@@ -50,6 +51,34 @@ TEST(Texts, LanguageFollowsTheLocaleName) {
     for (const char* other : {"en_US", "ja_JP", "", "C"}) {
         EXPECT_EQ(language_of_locale(other), "en") << other;
     }
+}
+
+// The summary never calls recycled bytes freed: the drive gets them back only when the bin
+// is emptied. A part that is 0 has no line.
+TEST(Texts, CleanPartsSayWhatWentWhereInBothLanguages) {
+    const CleanReport report{.cleaned_items = {},
+                             .errors = {},
+                             .freed_space = 3072,
+                             .deleted_bytes = 2048,
+                             .recycled_bytes = 1024,
+                             .backed_up_bytes = 3072};
+    EXPECT_EQ(clean_part_lines(report, "en"),
+              (QStringList{"2.00 KB deleted: the drive has this space back",
+                           "1.00 KB moved to the Recycle Bin: still on the drive until the bin "
+                           "is emptied",
+                           "3.00 KB copied to the backup set"}));
+    EXPECT_EQ(
+        clean_part_lines(report, "zh"),
+        (QStringList{"已删除 2.00 KB：磁盘已收回这些空间",
+                     "已移至回收站 1.00 KB：清空回收站之前仍占用磁盘", "已复制到备份集 3.00 KB"}));
+    EXPECT_EQ(
+        clean_part_lines(
+            CleanReport{.cleaned_items = {}, .errors = {}, .freed_space = 5, .deleted_bytes = 5},
+            "en"),
+        QStringList{"5 B deleted: the drive has this space back"});
+    EXPECT_TRUE(
+        clean_part_lines(CleanReport{.cleaned_items = {}, .errors = {}, .freed_space = 5}, "zh")
+            .isEmpty());  // simulated
 }
 
 TEST(Texts, SizesAndDriveLines) {

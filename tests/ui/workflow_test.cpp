@@ -128,7 +128,8 @@ TEST_F(Workflow, CleanSelectedDropsDuplicatePathsAndCleanAllKeepsThem) {
     clean_and_wait([&] { window.start_clean_all(); });  // the summary, then a new scan
     EXPECT_EQ(logged_count(log, "开始清理 3 个项目"), 1u);
     ASSERT_FALSE(boxes_.shown().empty());
-    EXPECT_EQ(boxes_.shown().back().text, window.t("clean_done_sim", {{"size", "300 B"}}));
+    // Three items, one file: its bytes once.
+    EXPECT_EQ(boxes_.shown().back().text, window.t("clean_done_sim", {{"size", "100 B"}}));
     EXPECT_TRUE(platform::exists(path));
 }
 
@@ -182,7 +183,7 @@ TEST_F(Workflow, SummaryWithErrorsWarnsCountsAndListsEveryOneInItsDetails) {
     EXPECT_EQ(summary.icon, QMessageBox::Warning);
     EXPECT_EQ(summary.title, APP_NAME);
     EXPECT_EQ(summary.text,
-              "Clean completed, freed: 1.50 KB\nErrors: 5\nC:\\a: denied\nonly an error\n"
+              "Clean completed, removed: 1.50 KB\nErrors: 5\nC:\\a: denied\nonly an error\n"
               "Backup copies: D:\\Tesvane_Backup\\20261215_101500");
     EXPECT_EQ(summary.details, "C:\\a: denied\nonly an error\nC:\\d: x\nC:\\e: y\n\nLog file: " +
                                    QString::fromStdString(log));
@@ -210,6 +211,26 @@ TEST_F(Workflow, SummaryWithoutErrorsInformsAndTheStatusLineHasTheFreedSpaceAtOn
     EXPECT_EQ(boxes_.shown()[0].text, "Simulation completed, potential free space: 2.00 KB");
     EXPECT_EQ(boxes_.shown()[0].details, "");
     EXPECT_EQ(status_while_open, "Simulation completed, potential free space: 2.00 KB");
+}
+
+TEST_F(Workflow, SummaryOfARealCleanShowsItsPartsUnderTheTotal) {
+    CleanerWindow& window = open_window();
+    window.set_language("zh");
+    boxes_.clear();
+    const CleanReport report{.cleaned_items = {},
+                             .errors = {},
+                             .freed_space = 3072,
+                             .deleted_bytes = 2048,
+                             .recycled_bytes = 1024,
+                             .backed_up_bytes = 0};
+    QSignalSpy scanned(&window, &CleanerWindow::scan_ended);
+    QMetaObject::invokeMethod(&window, "on_clean_finished", Q_ARG(tesvane::CleanReport, report),
+                              Q_ARG(bool, false));
+    ASSERT_TRUE(!scanned.isEmpty() || scanned.wait(30000));
+    ASSERT_GE(boxes_.shown().size(), 1u);
+    EXPECT_EQ(boxes_.shown()[0].text,
+              "清理完成，已移除：3.00 KB\n已删除 2.00 KB：磁盘已收回这些空间\n"
+              "已移至回收站 1.00 KB：清空回收站之前仍占用磁盘");
 }
 
 TEST_F(Workflow, FailedCleanKeepsTheTreeAndTheSelection) {
@@ -270,7 +291,9 @@ TEST_F(Workflow, RealCleanEndToEndEmptiesTheDriveAndRescans) {
 
     clean_and_wait([&] { window.start_clean_all(); });
     EXPECT_TRUE(boxes_.shown().at(0).text.startsWith(
-        "Clean completed, freed: 1000 B\nBackup copies: " +
+        "Clean completed, removed: 1000 B\n700 B deleted: the drive has this space back\n"
+        "300 B moved to the Recycle Bin: still on the drive until the bin is emptied\n"
+        "1000 B copied to the backup set\nBackup copies: " +
         QString::fromStdString(join_path(scratch_.path(), "bk"))));
     EXPECT_FALSE(platform::exists("C:\\Windows\\Temp\\old.tmp"));
     EXPECT_FALSE(platform::exists("C:\\Windows\\SoftwareDistribution\\Download\\x\\update.cab"));
