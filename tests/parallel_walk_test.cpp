@@ -42,7 +42,9 @@ TEST(ParallelWalk, PositionsGiveTheSequentialOrder) {
 
     std::vector<std::pair<WalkPosition, std::string>> positioned;
     std::mutex mutex;
-    parallel_walk_folder(scratch.path(), 3,
+    auto root = platform::OpenFolder::open_beneath_drive(scratch.path());
+    ASSERT_TRUE(root.ok());
+    parallel_walk_folder(std::move(root.value()), 3,
                          [&](const std::string& folder, const WalkPosition& position,
                              std::vector<platform::DirEntry>& files) {
                              std::lock_guard lock(mutex);
