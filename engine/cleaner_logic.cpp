@@ -5,6 +5,7 @@
 
 #include "backup_location.h"
 #include "engine_log.h"
+#include "location_text.h"
 #include "path_text.h"
 
 namespace tesvane {
@@ -59,13 +60,9 @@ CleanerLogic::CleanerLogic(const platform::Environment& environment, bool create
     if (create_backup_dir) {
         create_backup_dir_if_missing();
     }
-    // The locations are built from these: a value that is no Windows path is left out.
-    for (const char* variable : {"TEMP", "LOCALAPPDATA", "APPDATA", "USERPROFILE"}) {
-        if (const auto value = environment_.get(variable);
-            value && !value->empty() && !canonical_drive_path(*value)) {
-            engine_log::warning(std::string("忽略不是Windows路径的环境变量 ") + variable + ": " +
-                                *value);
-        }
+    // The locations are built from these: a value that would lead off drive C: is left out.
+    for (const std::string& warning : location_environment_warnings(environment_)) {
+        engine_log::warning(warning);
     }
 }
 

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <mutex>
 
 #include "drive_layout.h"
@@ -42,7 +43,9 @@ TEST(ParallelWalk, PositionsGiveTheSequentialOrder) {
 
     std::vector<std::pair<WalkPosition, std::string>> positioned;
     std::mutex mutex;
-    parallel_walk_folder(scratch.path(), 3,
+    auto root = platform::OpenFolder::open_beneath_drive(scratch.path());
+    ASSERT_TRUE(root.ok());
+    parallel_walk_folder(std::move(root.value()), 3,
                          [&](const std::string& folder, const WalkPosition& position,
                              std::vector<platform::DirEntry>& files) {
                              std::lock_guard lock(mutex);
@@ -60,6 +63,36 @@ TEST(ParallelWalk, PositionsGiveTheSequentialOrder) {
     }
     EXPECT_EQ(parallel.size(), 42u);
     EXPECT_EQ(parallel, sequential);
+}
+
+TEST(ParallelWalk, ATreeDeepAndWideIsWalkedWholeBeyondTheFoldersItHoldsOpen) {
+    // At each level a leaf folder made before the one that goes on and one made after it: in
+    // listing order one of them waits while the other is walked to the bottom, so a walk holds
+    // a folder open per level until it opens the rest by their paths.
+    testing::ScratchFolder scratch;
+    testing::DriveLayout layout;
+    constexpr int kLevels = 80;
+    std::string level = scratch.path();
+    for (int depth = 0; depth < kLevels; ++depth) {
+        layout.file(join_path(level, "b\\leaf" + std::to_string(depth)), 1);
+        layout.folder(join_path(level, "a"));
+        layout.file(join_path(level, "c\\leaf" + std::to_string(depth)), 1);
+        level = join_path(level, "a");
+    }
+    const auto open_root = [&] {
+        return std::move(platform::OpenFolder::open_beneath_drive(scratch.path()).value());
+    };
+
+    std::size_t sequential = 0;
+    walk_folder(open_root(), [&](const std::string&, std::vector<platform::DirEntry>& files) {
+        sequential += files.size();
+    });
+    std::atomic<std::size_t> parallel = 0;
+    parallel_walk_folder(open_root(), 2,
+                         [&](const std::string&, const WalkPosition&,
+                             std::vector<platform::DirEntry>& files) { parallel += files.size(); });
+    EXPECT_EQ(sequential, static_cast<std::size_t>(2 * kLevels));
+    EXPECT_EQ(parallel, static_cast<std::size_t>(2 * kLevels));
 }
 
 }  // namespace

@@ -21,6 +21,15 @@ ln -s target "$fixture/link"
 download="$prefix/drive_c/windows/SoftwareDistribution/Download"
 mkdir -p "$download"
 ln -s ../../../tesvane-link-fixture/target "$download/tesvane-link"
+# A profile whose Slack cache is a link, and whose discord folder is one, for the test that the
+# scan lists no location reached through a link.
+scan_fixture="$prefix/drive_c/tesvane-scan-fixture"
+mkdir -p "$scan_fixture/target" "$scan_fixture/discord-target/Cache" "$scan_fixture/Roaming/Slack"
+head -c 5000 /dev/zero > "$scan_fixture/target/inner.txt"
+head -c 5000 /dev/zero > "$scan_fixture/discord-target/Cache/c.txt"
+ln -s ../../target "$scan_fixture/Roaming/Slack/Cache"
+ln -s ../discord-target "$scan_fixture/Roaming/discord"
+
 mkdir -p "$prefix/drive_c/tesvane-fake-powershell"
 cp "$fake_powershell" "$prefix/drive_c/tesvane-fake-powershell/powershell.exe"
 echo "Wine prefix ready: $prefix"

@@ -42,28 +42,36 @@ TEST(SharedListings, KeepsOnlyFoldersUnderItsRootsAndHandsEachOverOnce) {
         layout.file(c.listed + "\\stays.tmp", 1);
         SharedListings shared({"C:\\Users\\tester\\Shared", "C:\\Users\\tester\\Other"});
 
-        EXPECT_EQ(names(shared.list_and_keep(c.listed)),
+        auto listed = platform::OpenFolder::open_beneath_drive(c.listed);
+        ASSERT_TRUE(listed.ok());
+        EXPECT_EQ(names(shared.list_and_keep(listed.value())),
                   (std::vector<std::string>{"gone.tmp", "stays.tmp"}));
         ASSERT_TRUE(platform::remove_file(gone).ok());
 
         const std::vector<std::string> now{"stays.tmp"};
         const std::vector<std::string> as_kept{"gone.tmp", "stays.tmp"};
-        EXPECT_EQ(names(shared.take_or_list(c.taken)), c.kept ? as_kept : now);
-        EXPECT_EQ(names(shared.take_or_list(c.taken)), now);  // handed over once only
+        auto taken = platform::OpenFolder::open_beneath_drive(c.taken);
+        ASSERT_TRUE(taken.ok());
+        EXPECT_EQ(names(shared.take_or_list(taken.value())), c.kept ? as_kept : now);
+        EXPECT_EQ(names(shared.take_or_list(taken.value())), now);  // handed over once only
     }
 }
 
-TEST(SharedListings, FailedListingIsNotKept) {
+TEST(SharedListings, ListingCutShortIsNotKept) {
     testing::DriveLayout layout;
     const std::string folder = "C:\\Users\\tester\\Later";
+    for (std::size_t index = 0; index < platform::kListingStopInterval; ++index) {
+        layout.file(folder + "\\f" + std::to_string(index), 1);
+    }
     SharedListings shared({"C:\\Users"});
+    auto open = platform::OpenFolder::open_beneath_drive(folder);
+    ASSERT_TRUE(open.ok());
 
-    const auto missing = shared.list_and_keep(folder);
-    ASSERT_FALSE(missing.ok());
-    EXPECT_EQ(missing.error().kind, platform::ErrorKind::not_found);
+    const std::atomic<bool> stop{true};
+    ASSERT_FALSE(shared.list_and_keep(open.value(), &stop).ok());
 
     layout.file(folder + "\\new.txt", 1);
-    EXPECT_EQ(names(shared.take_or_list(folder)), std::vector<std::string>{"new.txt"});
+    EXPECT_EQ(names(shared.take_or_list(open.value())).size(), platform::kListingStopInterval + 1);
 }
 
 }  // namespace

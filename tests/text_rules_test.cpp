@@ -68,8 +68,8 @@ TEST(LocationText, PlaceholdersAndJoining) {
     }
     EXPECT_EQ(
         expand_location("{HOME}\\Downloads",
-                        testing::FakeEnvironment({{"HOMEDRIVE", "D:"}, {"HOMEPATH", "\\me"}})),
-        "D:\\me\\Downloads");
+                        testing::FakeEnvironment({{"HOMEDRIVE", "C:"}, {"HOMEPATH", "\\me"}})),
+        "C:\\me\\Downloads");
     EXPECT_EQ(expand_location("{HOME}\\Downloads",
                               testing::FakeEnvironment(
                                   {{"USERPROFILE", "C:\\Users\\u"}, {"HOMEPATH", "\\other"}})),

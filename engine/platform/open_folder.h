@@ -26,6 +26,7 @@ struct EntryStatus {
     FileType type = FileType::none;  // `other` for a link, pipe, socket or device
     bool is_link = false;
     std::uint64_t size = 0;
+    FileTime last_write{};
 };
 
 class OpenFolder;
@@ -85,8 +86,12 @@ class OpenFolder {
     // Creates the subfolder when it is missing, then opens it as open_subfolder does.
     Result<OpenFolder> create_subfolder(std::string_view name) const;
 
-    Result<std::vector<DirEntry>> list() const;
+    // `stop` as for list_directory.
+    Result<std::vector<DirEntry>> list(const std::atomic<bool>* stop = nullptr) const;
     Result<EntryStatus> entry_status(std::string_view name) const;
+    // The name of the entry that `name` names ignoring letter case, as Windows matches it,
+    // spelled as the folder spells it; ErrorKind::not_found when there is none.
+    Result<std::string> spelling_of(std::string_view name) const;
 
     // Removes a file, or a link itself (never what it points to).
     Result<void> remove_file(std::string_view name) const;

@@ -247,8 +247,31 @@ Result<OpenFolder> OpenFolder::create_subfolder(std::string_view name) const {
     return open_subfolder(name);
 }
 
-Result<std::vector<DirEntry>> OpenFolder::list() const {
-    return posix::read_listing(static_cast<int>(handle_));
+Result<std::vector<DirEntry>> OpenFolder::list(const std::atomic<bool>* stop) const {
+    return posix::read_listing(static_cast<int>(handle_), stop);
+}
+
+Result<std::string> OpenFolder::spelling_of(std::string_view name) const {
+    const std::string native = native_name(name);
+    struct stat info;
+    if (!is_plain_name(native)) {
+        return OsError{ErrorKind::not_found, "not a name: " + native};
+    }
+    if (::fstatat(static_cast<int>(handle_), native.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0) {
+        return std::string(name);
+    }
+    if (errno != ENOENT) {
+        return last_error();
+    }
+    // A copy of the descriptor, read from the start, for the listing to close.
+    DIR* listing = ::fdopendir(::dup(static_cast<int>(handle_)));
+    if (listing != nullptr) {
+        ::rewinddir(listing);
+    }
+    if (const auto match = posix::find_ignoring_case(listing, native)) {
+        return posix::windows_name(*match);
+    }
+    return OsError{ErrorKind::not_found, "no entry " + native};
 }
 
 Result<EntryStatus> OpenFolder::entry_status(std::string_view name) const {
@@ -260,10 +283,10 @@ Result<EntryStatus> OpenFolder::entry_status(std::string_view name) const {
                                      : OsError{ErrorKind::not_found, "not a name: " + native};
     }
     if (S_ISLNK(info.st_mode)) {
-        return EntryStatus{FileType::other, true, 0};
+        return EntryStatus{FileType::other, true, 0, {}};
     }
-    return EntryStatus{posix::status_of(info).type, false,
-                       static_cast<std::uint64_t>(info.st_size)};
+    const FileStatus own = posix::status_of(info);
+    return EntryStatus{own.type, false, own.size, own.last_write};
 }
 
 Result<FileIdentity> OpenFolder::entry_identity(std::string_view name) const {

@@ -239,9 +239,18 @@ Result<OpenFolder> OpenFolder::create_subfolder(std::string_view name) const {
     return open_subfolder(name);
 }
 
-Result<std::vector<DirEntry>> OpenFolder::list() const {
+Result<std::vector<DirEntry>> OpenFolder::list(const std::atomic<bool>* stop) const {
     // The folder is held without FILE_SHARE_DELETE, so its path still names it.
-    return list_directory(path_);
+    return list_directory(path_, stop);
+}
+
+Result<std::string> OpenFolder::spelling_of(std::string_view name) const {
+    // The system matches names ignoring letter case itself.
+    const auto status = entry_status(name);
+    if (!status) {
+        return status.error();
+    }
+    return std::string(name);
 }
 
 Result<EntryStatus> OpenFolder::entry_status(std::string_view name) const {
@@ -264,7 +273,8 @@ Result<EntryStatus> OpenFolder::entry_status(std::string_view name) const {
         }
     }
     return EntryStatus{type, is_link,
-                       static_cast<std::uint64_t>(data.nFileSizeHigh) << 32 | data.nFileSizeLow};
+                       static_cast<std::uint64_t>(data.nFileSizeHigh) << 32 | data.nFileSizeLow,
+                       windows::to_file_time(data.ftLastWriteTime)};
 }
 
 Result<FileIdentity> OpenFolder::entry_identity(std::string_view name) const {

@@ -16,6 +16,7 @@ using platform::DirEntry;
 using platform::ErrorKind;
 using platform::FileType;
 using platform::is_expected;
+using platform::OpenFolder;
 using platform::OsError;
 using platform::OsFailure;
 
@@ -23,33 +24,12 @@ namespace {
 
 constexpr auto kDay = std::chrono::hours(24);
 
-std::string placeholder_value(std::string_view name, const platform::Environment& environment) {
-    if (name == "HOME") {
-        if (auto profile = environment.get("USERPROFILE");
-            profile && canonical_drive_path(*profile)) {
-            return *profile;
-        }
-        if (auto home_path = environment.get("HOMEPATH")) {
-            // HOMEPATH is rooted ("\Users\me"): it follows the drive directly.
-            const std::string drive = environment.get("HOMEDRIVE").value_or("");
-            const bool rooted =
-                !home_path->empty() && (home_path->front() == '\\' || home_path->front() == '/');
-            return rooted ? drive + *home_path : join_path(drive, *home_path);
-        }
-        return "~";
-    }
-    // A folder that is not a Windows path on a drive (a host folder on Linux, say) is ignored;
-    // USERNAME is a name, not a folder, and an empty value stays empty.
-    if (auto value = environment.get(name);
-        value && (value->empty() || name == "USERNAME" || canonical_drive_path(*value))) {
-        return *value;
-    }
-    return name == "TEMP" ? "C:\\Windows\\Temp" : "";
-}
-
 }  // namespace
 
 Examination examine(const DirEntry& entry) {
+    if (entry.is_link) {
+        return Examination::not_counted;  // what it leads to lies elsewhere
+    }
     if (entry.status_error) {
         if (entry.type == FileType::file && is_expected(*entry.status_error)) {
             return Examination::unreadable;  // seen as a file, then gone or refused
@@ -62,10 +42,10 @@ Examination examine(const DirEntry& entry) {
     return entry.type == FileType::file ? Examination::counted : Examination::not_counted;
 }
 
-TreeTotal total_of_tree(const std::string& root, const ListFolder& list) {
+TreeTotal total_of_tree(OpenFolder root, const ListFolder& list) {
     TreeTotal total;
     walk_folder(
-        root,
+        std::move(root),
         [&](const std::string&, std::vector<DirEntry>& files) {
             for (const DirEntry& file : files) {
                 if (examine(file) == Examination::counted) {
@@ -81,29 +61,6 @@ TreeTotal total_of_tree(const std::string& root, const ListFolder& list) {
 bool SuffixFilter::matches(std::string_view name) const {
     return std::any_of(suffixes.begin(), suffixes.end(),
                        [&](std::string_view suffix) { return name.ends_with(suffix); });
-}
-
-std::string expand_location(std::string_view text, const platform::Environment& environment) {
-    std::string expanded;
-    std::size_t start = 0;
-    while (start <= text.size()) {
-        std::size_t end = text.find('\\', start);
-        if (end == std::string_view::npos) {
-            end = text.size();
-        }
-        const std::string_view component = text.substr(start, end - start);
-        if (component.size() > 2 && component.front() == '{' && component.back() == '}') {
-            expanded = join_path(
-                expanded,
-                placeholder_value(component.substr(1, component.size() - 2), environment));
-        } else if (start == 0) {
-            expanded = std::string(component);  // "C:" stays as the drive
-        } else {
-            expanded = join_path(expanded, component);
-        }
-        start = end + 1;
-    }
-    return expanded;
 }
 
 LocationScan::LocationScan(const CleanerLogic& engine, const LocationScanner& scanner,
@@ -134,8 +91,31 @@ bool LocationScan::passes_location_test(const std::string& path) const {
         const auto canonical = keep_.empty() ? std::nullopt : canonical_drive_path(location);
         return canonical && keep_.keeps(*canonical);
     };
-    return !backup_store_.contains(path) && !kept(path) && platform::exists(path) &&
+    return !backup_store_.contains(path) && !kept(path) &&
            (!scanner_.safe_path_test || engine_._is_safe_path(path));
+}
+
+std::optional<OpenFolder> LocationScan::open_location(const std::string& path) const {
+    const std::optional<std::string> canonical = canonical_drive_path(path);
+    if (!canonical) {
+        return std::nullopt;  // relative texts, from variables that are unset, are never read
+    }
+    if (canonical->front() != 'C') {
+        engine_log::warning("跳过C盘以外的位置 " + path);
+        return std::nullopt;
+    }
+    auto folder = OpenFolder::open_beneath_drive(*canonical);
+    if (!folder) {
+        if (folder.error().kind == ErrorKind::not_contained) {
+            warn_not_contained(path, folder.error());
+        }
+        return std::nullopt;
+    }
+    return std::move(folder.value());
+}
+
+void LocationScan::warn_not_contained(const std::string& path, const OsError& error) const {
+    engine_log::warning("跳过链接或挂载点上的位置 " + path + ": " + error.description);
 }
 
 bool LocationScan::passes_filters(const FileFacts& file) const {
@@ -169,24 +149,24 @@ void LocationScan::warn_location(const std::string& path, const OsError& error) 
     }
 }
 
-platform::Result<std::vector<DirEntry>> LocationScan::list(const std::string& folder) const {
+platform::Result<std::vector<DirEntry>> LocationScan::list(const OpenFolder& folder) const {
     if (monitor_ == nullptr) {
-        return fenced_list(folder, [this](const std::string& unfenced) {
-            return shared_ ? shared_->list_and_keep(unfenced) : platform::list_directory(unfenced);
+        return fenced_list(folder, [this](const OpenFolder& unfenced) {
+            return shared_ ? shared_->list_and_keep(unfenced) : unfenced.list();
         });
     }
     monitor_->folder_listed(category_, items_.size());
     const std::atomic<bool>* stop = monitor_->cancel_flag();
-    auto listing = fenced_list(folder, [this, stop](const std::string& unfenced) {
-        return shared_ ? shared_->list_and_keep(unfenced, stop)
-                       : platform::list_directory(unfenced, stop);
+    auto listing = fenced_list(folder, [this, stop](const OpenFolder& unfenced) {
+        return shared_ ? shared_->list_and_keep(unfenced, stop) : unfenced.list(stop);
     });
     monitor_->stop_if_cancelled();  // a listing cut short is no folder's contents
     return listing;
 }
 
-void LocationScan::walk(const std::string& root, const FolderVisitor& visit) const {
-    walk_folder(root, visit, nullptr, [this](const std::string& folder) { return list(folder); });
+void LocationScan::walk(OpenFolder root, const FolderVisitor& visit) const {
+    walk_folder(std::move(root), visit, nullptr,
+                [this](const OpenFolder& folder) { return list(folder); });
 }
 
 void LocationScan::read(const std::string& path, LocationRule rule, const FileAdmission& admit,
@@ -201,13 +181,19 @@ void LocationScan::read(const std::string& path, LocationRule rule, const FileAd
         }
         switch (rule) {
             case LocationRule::aggregate:
-                aggregate(path);
+                if (auto folder = open_location(path)) {
+                    aggregate(std::move(*folder));
+                }
                 return;
             case LocationRule::per_file:
-                per_file(path, admit);
+                if (auto folder = open_location(path)) {
+                    per_file(std::move(*folder), admit);
+                }
                 return;
             case LocationRule::folder_wildcard:
-                folder_wildcard(path, name_pattern);
+                if (auto folder = open_location(path)) {
+                    folder_wildcard(*folder, name_pattern);
+                }
                 return;
             case LocationRule::file_or_aggregate:
             case LocationRule::file_or_per_file:
@@ -230,11 +216,13 @@ void LocationScan::append(FileFacts&& file) {
         .path = std::move(file.path), .size = file.size, .type = std::string(scanner_.key)});
 }
 
-void LocationScan::aggregate(const std::string& path) {
+void LocationScan::aggregate(OpenFolder folder) {
+    std::string path = folder.path();
     const TreeTotal total =
-        total_of_tree(path, [this](const std::string& folder) { return list(folder); });
+        total_of_tree(std::move(folder), [this](const OpenFolder& open) { return list(open); });
     if (total.bytes > 0) {
-        ScanItem item{.path = path, .size = total.bytes, .type = std::string(scanner_.key)};
+        ScanItem item{
+            .path = std::move(path), .size = total.bytes, .type = std::string(scanner_.key)};
         if (scanner_.count_files) {
             item.file_count = total.files;
         }
@@ -242,8 +230,8 @@ void LocationScan::aggregate(const std::string& path) {
     }
 }
 
-void LocationScan::per_file(const std::string& path, const FileAdmission& admit) {
-    walk(path, [&](const std::string& folder, std::vector<DirEntry>& files) {
+void LocationScan::per_file(OpenFolder folder, const FileAdmission& admit) {
+    walk(std::move(folder), [&](const std::string& folder, std::vector<DirEntry>& files) {
         for (const DirEntry& file : files) {
             // The suffix is read from the name alone, before anything else.
             if (!admit && scanner_.suffix_filter && !scanner_.suffix_filter->matches(file.name)) {
@@ -275,19 +263,38 @@ void LocationScan::per_file(const std::string& path, const FileAdmission& admit)
 }
 
 void LocationScan::file_or_folder(const std::string& path, LocationRule rule) {
-    auto status = platform::status(path);
+    const std::optional<std::string> canonical = canonical_drive_path(path);
+    if (!canonical || *canonical == platform::parent_path_text(*canonical)) {
+        return;  // no path on a drive, or a drive's root
+    }
+    const auto parent = open_location(platform::parent_path_text(*canonical));
+    if (!parent) {
+        return;
+    }
+    // Named as the location spells it, whatever letter case the disk has.
+    const auto name = parent->spelling_of(file_name_of(*canonical));
+    if (!name && name.error().kind == ErrorKind::not_found) {
+        return;
+    }
+    const auto status = name ? parent->entry_status(name.value())
+                             : platform::Result<platform::EntryStatus>(name.error());
     if (!status) {
         throw OsFailure(status.error());
     }
-    if (status.value().type == FileType::file) {
+    if (status.value().is_link) {
+        warn_not_contained(path, OsError{ErrorKind::not_contained, "a link, not followed"});
+    } else if (status.value().type == FileType::file) {
         FileFacts facts{path, file_name_of(path), status.value().size, status.value().last_write};
         if (facts.size > 0 && passes_filters(facts)) {
             append(std::move(facts));
         }
-    } else if (rule == LocationRule::file_or_aggregate) {
-        aggregate(path);
-    } else if (rule == LocationRule::file_or_per_file) {
-        per_file(path, nullptr);
+    } else if (status.value().type == FileType::directory && rule != LocationRule::file_only) {
+        auto folder = open_location(*canonical);
+        if (folder && rule == LocationRule::file_or_aggregate) {
+            aggregate(std::move(*folder));
+        } else if (folder) {
+            per_file(std::move(*folder), nullptr);
+        }
     }
 }
 
@@ -295,7 +302,11 @@ void LocationScan::wildcard(const std::string& pattern) {
     const std::string folder(parent_of(pattern));
     const std::string_view name_pattern = file_name_of(pattern);
     // A folder that does not exist or cannot be listed gives no matches.
-    auto listing = list(folder.empty() ? "." : folder);
+    const auto opened = open_location(folder);
+    if (!opened) {
+        return;
+    }
+    const auto listing = list(*opened);
     if (!listing) {
         return;
     }
@@ -304,7 +315,7 @@ void LocationScan::wildcard(const std::string& pattern) {
             if (!wildcard_match(name_pattern, entry.name)) {
                 continue;
             }
-            const std::string match = folder.empty() ? entry.name : folder + "\\" + entry.name;
+            const std::string match = join_path(folder, entry.name);
             FileFacts facts{match, entry.name, entry.size, entry.last_write};
             if (entry.status_error && entry.type == FileType::file) {
                 if (!is_expected(*entry.status_error)) {
@@ -314,7 +325,7 @@ void LocationScan::wildcard(const std::string& pattern) {
                                     entry.status_error->description);
                 continue;
             }
-            if (entry.type == FileType::file && !entry.status_error &&
+            if (entry.type == FileType::file && !entry.is_link && !entry.status_error &&
                 engine_._is_safe_path(match) && entry.size > 0 && passes_filters(facts)) {
                 append(std::move(facts));
             }
@@ -324,14 +335,15 @@ void LocationScan::wildcard(const std::string& pattern) {
     }
 }
 
-void LocationScan::folder_wildcard(const std::string& folder, std::string_view name_pattern) {
+void LocationScan::folder_wildcard(const OpenFolder& folder, std::string_view name_pattern) {
     auto listing = list(folder);
     if (!listing) {
         return;
     }
     for (const DirEntry& entry : listing.value()) {
         if (wildcard_match(name_pattern, entry.name) && examine(entry) == Examination::counted) {
-            append(FileFacts{folder + "\\" + entry.name, entry.name, entry.size, entry.last_write});
+            append(FileFacts{join_path(folder.path(), entry.name), entry.name, entry.size,
+                             entry.last_write});
         }
     }
 }

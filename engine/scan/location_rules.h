@@ -13,6 +13,8 @@
 #include "folder_walk.h"
 #include "keep_list.h"
 #include "local_time.h"
+#include "location_text.h"
+#include "platform/open_folder.h"
 #include "platform/platform.h"
 #include "scan_results.h"
 
@@ -76,8 +78,9 @@ struct FileFacts {
 using FileAdmission = std::function<bool(const FileFacts& file, ScanItem& item)>;
 
 // What the listing says of a file candidate: a regular file with its size and time, anything
-// else, or a file whose metadata could not be read (access denied or not found). Any other
-// failure to read it is thrown as OsFailure.
+// else (a link too, whatever it leads to: it is never an item and counts for nothing), or a
+// file whose metadata could not be read (access denied or not found). Any other failure to
+// read it is thrown as OsFailure.
 enum class Examination { counted, not_counted, unreadable };
 Examination examine(const platform::DirEntry& entry);
 
@@ -87,10 +90,7 @@ struct TreeTotal {
     std::uint64_t bytes = 0;
     std::uint64_t files = 0;
 };
-TreeTotal total_of_tree(const std::string& root, const ListFolder& list = nullptr);
-
-// Expands the placeholders of a location text and joins its components.
-std::string expand_location(std::string_view text, const platform::Environment& environment);
+TreeTotal total_of_tree(platform::OpenFolder root, const ListFolder& list = nullptr);
 
 // One run of one scanner: its start time, its output list and its messages.
 class LocationScan {
@@ -105,9 +105,15 @@ class LocationScan {
     void run();
 
     std::string expand(std::string_view text) const;
-    // Lies outside the backup store and the user's keep list, exists, and (unless the row says
+    // Lies outside the backup store and the user's keep list and (unless the row says
     // existence only) _is_safe_path accepts it.
     bool passes_location_test(const std::string& path) const;
+
+    // The folder at a location, opened as a clean opens it: beneath drive C:, through no link
+    // or junction and onto no other file system. Nothing when it is not there or cannot be
+    // opened, or for a text that is no path on a drive; one warning when the location lies on
+    // another drive, or is (or lies beneath) a link, junction or mount point.
+    std::optional<platform::OpenFolder> open_location(const std::string& path) const;
 
     // Reads one expanded location by `rule` after the location test, logging the location
     // warning when it fails with access denied or not found. Files of the per-file rule are
@@ -124,7 +130,8 @@ class LocationScan {
     // Lists one folder, keeping the listing for the large-file scanner when shared. The
     // backup store is left out: a folder in it lists as empty, and its parent's listing
     // lacks it.
-    platform::Result<std::vector<platform::DirEntry>> list(const std::string& folder) const;
+    platform::Result<std::vector<platform::DirEntry>> list(
+        const platform::OpenFolder& folder) const;
 
     // The engine's backup folder and everything beneath it, which no scanner reads.
     const ExcludedTree& backup_store() const { return backup_store_; }
@@ -133,22 +140,24 @@ class LocationScan {
     // ExcludedTree::list) and without what the user keeps, so that no walk enters a kept
     // folder, lists a kept file or counts either in a folder's size.
     template <typename List>
-    platform::Result<std::vector<platform::DirEntry>> fenced_list(const std::string& folder,
-                                                                  List&& list) const {
-        auto listing = backup_store_.list(folder, std::forward<List>(list));
+    platform::Result<std::vector<platform::DirEntry>> fenced_list(
+        const platform::OpenFolder& folder, List&& list) const {
+        auto listing =
+            backup_store_.list(folder.path(), [&](const std::string&) { return list(folder); });
         if (listing) {
-            leave_out_kept(keep_, folder, listing.value());
+            leave_out_kept(keep_, folder.path(), listing.value());
         }
         return listing;
     }
 
   private:
-    void walk(const std::string& root, const FolderVisitor& visit) const;
-    void aggregate(const std::string& path);
-    void per_file(const std::string& path, const FileAdmission& admit);
+    void walk(platform::OpenFolder root, const FolderVisitor& visit) const;
+    void aggregate(platform::OpenFolder folder);
+    void per_file(platform::OpenFolder folder, const FileAdmission& admit);
     void file_or_folder(const std::string& path, LocationRule rule);
     void wildcard(const std::string& pattern);
-    void folder_wildcard(const std::string& folder, std::string_view name_pattern);
+    void folder_wildcard(const platform::OpenFolder& folder, std::string_view name_pattern);
+    void warn_not_contained(const std::string& path, const platform::OsError& error) const;
     void append(FileFacts&& file);  // takes the path
 
     const CleanerLogic& engine_;

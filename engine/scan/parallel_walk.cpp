@@ -11,8 +11,8 @@ namespace tesvane {
 
 namespace {
 
-struct PendingFolder {
-    std::string path;
+struct PositionedFolder {
+    PendingFolder folder;
     WalkPosition position;
 };
 
@@ -20,13 +20,13 @@ struct PendingFolder {
 // waiting and no thread is listing one (which could add more).
 class FolderQueue {
   public:
-    void push(std::vector<PendingFolder>& folders) {
+    void push(std::vector<PositionedFolder>& folders) {
         if (folders.empty()) {
             return;
         }
         {
             std::lock_guard lock(mutex_);
-            for (PendingFolder& folder : folders) {
+            for (PositionedFolder& folder : folders) {
                 pending_.push_back(std::move(folder));
             }
         }
@@ -34,7 +34,7 @@ class FolderQueue {
     }
 
     // The next folder, or false when the walk is over.
-    bool pop(PendingFolder& folder) {
+    bool pop(PositionedFolder& folder) {
         std::unique_lock lock(mutex_);
         more_.wait(lock, [this] { return !pending_.empty() || busy_ == 0 || failed_; });
         if (pending_.empty() || failed_) {
@@ -70,53 +70,68 @@ class FolderQueue {
   private:
     std::mutex mutex_;
     std::condition_variable more_;
-    std::vector<PendingFolder> pending_;
+    std::vector<PositionedFolder> pending_;
     int busy_ = 0;
     bool failed_ = false;
     std::exception_ptr failure_;
 };
 
-void walk_one(const PendingFolder& folder, const PositionedFolderVisitor& visit,
-              const SubfolderFilter& enter, const ListFolder& list,
-              std::vector<PendingFolder>& subfolders) {
-    auto listing = list ? list(folder.path) : platform::list_directory(folder.path);
-    if (!listing) {
+void walk_one(PositionedFolder& next, const PositionedFolderVisitor& visit,
+              const SubfolderFilter& enter, const ListFolder& list, HeldFolders& held,
+              std::vector<PositionedFolder>& subfolders) {
+    auto folder = next.folder.open();
+    if (!folder) {
         return;  // skipped silently, with everything beneath it
     }
+    auto listing = list_walked(folder.value(), list);
+    if (!listing) {
+        return;
+    }
     std::vector<platform::DirEntry>& files = listing.value();
-    const std::vector<std::string> names = take_subfolder_names(files);
+    std::vector<std::string> names = take_subfolder_names(files);
+    // Which names the filter lets in, so that each keeps its place among its siblings.
+    std::vector<std::uint32_t> places;
+    for (std::uint32_t index = 0; index < names.size(); ++index) {
+        if (!enter || enter(join_path(next.folder.path(), names[index]))) {
+            if (places.size() != index) {
+                names[places.size()] = std::move(names[index]);
+            }
+            places.push_back(index);
+        }
+    }
+    names.resize(places.size());
+    std::vector<PendingFolder> opened =
+        held.subfolders(std::move(folder.value()), next.folder.path(), names, nullptr);
     // In the sequential walk a folder's subfolders come after all of its files.
     const auto first_subfolder = static_cast<std::uint32_t>(files.size());
-    for (std::uint32_t index = 0; index < names.size(); ++index) {
-        std::string path = join_path(folder.path, names[index]);
-        if (enter && !enter(path)) {
-            continue;
-        }
-        WalkPosition position = folder.position;
-        position.push_back(first_subfolder + index);
-        subfolders.push_back({std::move(path), std::move(position)});
+    for (std::size_t index = 0; index < opened.size(); ++index) {
+        WalkPosition position = next.position;
+        position.push_back(first_subfolder + places[index]);
+        subfolders.push_back({std::move(opened[index]), std::move(position)});
     }
-    visit(folder.path, folder.position, files);
+    visit(next.folder.path(), next.position, files);
 }
 
 }  // namespace
 
-void parallel_walk_folder(const std::string& root, unsigned threads,
+void parallel_walk_folder(platform::OpenFolder root, unsigned threads,
                           const PositionedFolderVisitor& visit, const SubfolderFilter& enter,
                           const ListFolder& list) {
+    HeldFolders held;
     FolderQueue queue;
-    std::vector<PendingFolder> first{{root, {}}};
+    std::vector<PositionedFolder> first;
+    first.push_back({PendingFolder(std::move(root)), {}});
     queue.push(first);
     {
         std::vector<std::jthread> walkers;
         for (unsigned t = 0; t < std::max(1u, threads); ++t) {
             walkers.emplace_back([&] {
-                PendingFolder folder;
-                std::vector<PendingFolder> subfolders;
+                PositionedFolder folder;
+                std::vector<PositionedFolder> subfolders;
                 while (queue.pop(folder)) {
                     try {
                         subfolders.clear();
-                        walk_one(folder, visit, enter, list, subfolders);
+                        walk_one(folder, visit, enter, list, held, subfolders);
                         queue.push(subfolders);
                         queue.done();
                     } catch (...) {

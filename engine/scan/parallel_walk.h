@@ -21,8 +21,9 @@ using PositionedFolderVisitor =
     std::function<void(const std::string& folder, const WalkPosition& position,
                        std::vector<platform::DirEntry>& files)>;
 
-// Walks `root` like walk_folder, on `threads` threads. The visitor must be thread-safe.
-void parallel_walk_folder(const std::string& root, unsigned threads,
+// Walks the open folder `root` like walk_folder, on `threads` threads. The visitor must be
+// thread-safe.
+void parallel_walk_folder(platform::OpenFolder root, unsigned threads,
                           const PositionedFolderVisitor& visit,
                           const SubfolderFilter& enter = nullptr, const ListFolder& list = nullptr);
 

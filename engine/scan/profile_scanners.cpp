@@ -25,7 +25,22 @@ namespace {
 
 using platform::DirEntry;
 using platform::ErrorKind;
+using platform::OpenFolder;
 using platform::OsFailure;
+
+// Whether a location names a regular file, reached as a clean reaches it.
+bool is_file_location(const std::string& path) {
+    const auto canonical = canonical_drive_path(path);
+    if (!canonical) {
+        return false;
+    }
+    const auto parent = OpenFolder::open_beneath_drive(platform::parent_path_text(*canonical));
+    const auto name = parent ? parent.value().spelling_of(file_name_of(*canonical))
+                             : platform::Result<std::string>(parent.error());
+    const auto status = name ? parent.value().entry_status(name.value())
+                             : platform::Result<platform::EntryStatus>(name.error());
+    return status && !status.value().is_link && status.value().type == platform::FileType::file;
+}
 
 // Suffixes are given in lower case; the name's letter case does not matter.
 bool ends_with_any(std::string_view name, std::initializer_list<std::string_view> suffixes) {
@@ -81,23 +96,23 @@ void CleanerLogic::_scan_browser_cache(ScanResults& results) const {
         scan.expand("{LOCALAPPDATA}\\Microsoft\\Edge\\User Data\\Default\\Cache"),
     };
     const std::string profiles = scan.expand("{APPDATA}\\Mozilla\\Firefox\\Profiles");
-    if (platform::exists(profiles)) {
-        const auto listing = scan.list(profiles);
+    if (const auto folder = scan.open_location(profiles)) {
+        const auto listing = scan.list(*folder);
         if (listing) {
             for (const DirEntry& entry : listing.value()) {
-                std::string cache = join_path(join_path(profiles, entry.name), "cache2");
-                if (platform::exists(cache)) {
-                    locations.push_back(std::move(cache));
+                if (entry.type == platform::FileType::directory && !entry.is_link) {
+                    locations.push_back(join_path(join_path(profiles, entry.name), "cache2"));
                 }
             }
-        } else if (listing.error().kind == ErrorKind::other ||
-                   platform::is_regular_file(profiles)) {
-            // A file where the profiles folder belongs is no missing folder: the platforms
-            // report it as one, but it ends the scanner like any unexpected failure.
-            throw OsFailure({ErrorKind::other, listing.error().description});
+        } else if (listing.error().kind == ErrorKind::other) {
+            throw OsFailure(listing.error());
         } else {
             engine_log::warning("无法访问Firefox配置文件: " + listing.error().description);
         }
+    } else if (is_file_location(profiles)) {
+        // A file where the profiles folder belongs is no missing folder: it ends the scanner
+        // like any unexpected failure.
+        throw OsFailure({ErrorKind::other, "not a folder: " + profiles});
     }
     for (const std::string& location : locations) {
         scan.read(location, LocationRule::aggregate);
@@ -159,15 +174,14 @@ void CleanerLogic::_scan_large_files(ScanResults& results) const {
     // cancelled scan stops here.
     SharedListings* shared = results.shared_listings();
     ScanMonitor* monitor = results.monitor();
-    const ListFolder list = [&scan, shared, monitor](const std::string& folder) {
+    const ListFolder list = [&scan, shared, monitor](const OpenFolder& folder) {
         const std::atomic<bool>* stop = nullptr;
         if (monitor != nullptr) {
             monitor->large_file_folder_read();
             stop = monitor->cancel_flag();
         }
-        auto listing = scan.fenced_list(folder, [shared, stop](const std::string& unfenced) {
-            return shared ? shared->take_or_list(unfenced, stop)
-                          : platform::list_directory(unfenced, stop);
+        auto listing = scan.fenced_list(folder, [shared, stop](const OpenFolder& unfenced) {
+            return shared ? shared->take_or_list(unfenced, stop) : unfenced.list(stop);
         });
         if (monitor != nullptr) {
             monitor->stop_if_cancelled();  // a listing cut short is no folder's contents
@@ -178,6 +192,10 @@ void CleanerLogic::_scan_large_files(ScanResults& results) const {
     for (std::size_t root_index = 0; root_index < kLargeFileRoots.size(); ++root_index) {
         const std::string root(kLargeFileRoots[root_index]);
         if (!scan.passes_location_test(root)) {
+            continue;
+        }
+        auto opened = scan.open_location(root);
+        if (!opened) {
             continue;
         }
         const PositionedFolderVisitor collect = [&](const std::string& folder,
@@ -210,7 +228,7 @@ void CleanerLogic::_scan_large_files(ScanResults& results) const {
             }
         };
         try {
-            parallel_walk_folder(root, threads, collect, not_excluded, list);
+            parallel_walk_folder(std::move(*opened), threads, collect, not_excluded, list);
         } catch (const OsFailure& failure) {
             if (failure.error().kind == ErrorKind::other) {
                 throw;

@@ -29,10 +29,10 @@ bool SharedListings::under_a_root(std::string_view key) const {
 }
 
 platform::Result<std::vector<platform::DirEntry>> SharedListings::list_and_keep(
-    const std::string& folder, const std::atomic<bool>* stop) {
-    auto listing = platform::list_directory(folder, stop);
+    const platform::OpenFolder& folder, const std::atomic<bool>* stop) {
+    auto listing = folder.list(stop);
     if (listing) {
-        std::string key = key_of(folder);
+        std::string key = key_of(folder.path());
         if (under_a_root(key)) {
             std::vector<platform::DirEntry> copy = listing.value();  // made before the lock
             std::lock_guard lock(mutex_);
@@ -43,16 +43,16 @@ platform::Result<std::vector<platform::DirEntry>> SharedListings::list_and_keep(
 }
 
 platform::Result<std::vector<platform::DirEntry>> SharedListings::take_or_list(
-    const std::string& folder, const std::atomic<bool>* stop) {
+    const platform::OpenFolder& folder, const std::atomic<bool>* stop) {
     {
         std::lock_guard lock(mutex_);
-        if (auto kept = kept_.find(key_of(folder)); kept != kept_.end()) {
+        if (auto kept = kept_.find(key_of(folder.path())); kept != kept_.end()) {
             std::vector<platform::DirEntry> listing = std::move(kept->second);
             kept_.erase(kept);
             return listing;
         }
     }
-    return platform::list_directory(folder, stop);
+    return folder.list(stop);
 }
 
 }  // namespace tesvane

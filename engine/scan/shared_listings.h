@@ -10,7 +10,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "platform/platform.h"
+#include "platform/open_folder.h"
 
 namespace tesvane {
 
@@ -19,14 +19,15 @@ class SharedListings {
     // Listings of folders at or below one of `roots` are kept for taking.
     explicit SharedListings(std::vector<std::string> roots);
 
-    // Lists the folder and, when it lies under a root, keeps a copy for take_or_list. `stop`
-    // as for platform::list_directory.
+    // Lists the open folder and, when its path lies under a root, keeps a copy for
+    // take_or_list. `stop` as for platform::list_directory.
     platform::Result<std::vector<platform::DirEntry>> list_and_keep(
-        const std::string& folder, const std::atomic<bool>* stop = nullptr);
+        const platform::OpenFolder& folder, const std::atomic<bool>* stop = nullptr);
 
-    // The kept listing of the folder, handed over once; otherwise the folder as listed now.
+    // The kept listing of the folder's path, handed over once; otherwise the folder as listed
+    // now.
     platform::Result<std::vector<platform::DirEntry>> take_or_list(
-        const std::string& folder, const std::atomic<bool>* stop = nullptr);
+        const platform::OpenFolder& folder, const std::atomic<bool>* stop = nullptr);
 
   private:
     bool under_a_root(std::string_view key) const;
