@@ -155,7 +155,7 @@ TEST_F(CleanCancel, CleanCancelledAfterSomeFilesReportsExactlyThoseWithTheirCopi
                 items.push_back({.path = file, .type = "temp"});
             }
         }
-        // A set of its own: two cleans within one second would share one.
+        // A store of its own per round: its one set holds this round's copies alone.
         engine_.set_options({.backup_dir = join_path(backup_dir_, folder)});
         engine_.clear_cancel_request();  // the first round's request stopped its own clean
         CancelAfterFiles observer(engine_, kCancelAfter);
