@@ -7,6 +7,7 @@
 #include <linux/openat2.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <array>
@@ -34,26 +35,29 @@ OsError mount_refused() {
     return OsError{ErrorKind::not_contained, "另一个文件系统（装载点），未进入"};
 }
 
-// The mount a descriptor lies on: two folders on one file system but different mounts (a
-// bind mount) differ too.
-std::uint64_t file_system_of(int descriptor) {
-    struct statx info {};
-    if (::statx(descriptor, "", AT_EMPTY_PATH, STATX_MNT_ID, &info) == 0 &&
-        (info.stx_mask & STATX_MNT_ID)) {
-        return info.stx_mnt_id;
-    }
-    struct stat fallback {};
-    ::fstat(descriptor, &fallback);
-    return static_cast<std::uint64_t>(fallback.st_dev);
-}
+// What an opened folder is and the mount it lies on (two folders on one file system but
+// different mounts, a bind mount, differ too), read in one call: every folder a clean enters
+// is described, so a second call per folder shows in a clean of many small folders.
+struct FolderFacts {
+    FileIdentity identity;
+    std::uint64_t file_system = 0;
+};
 
-Result<FileIdentity> identity_of(int descriptor) {
-    struct stat info;
-    if (::fstat(descriptor, &info) != 0) {
+Result<FolderFacts> facts_of(int descriptor) {
+    struct statx info {};
+    if (::statx(descriptor, "", AT_EMPTY_PATH, STATX_INO | STATX_MNT_ID, &info) == 0 &&
+        (info.stx_mask & STATX_INO)) {
+        const auto device =
+            static_cast<std::uint64_t>(::makedev(info.stx_dev_major, info.stx_dev_minor));
+        return FolderFacts{FileIdentity{device, info.stx_ino},
+                           (info.stx_mask & STATX_MNT_ID) ? info.stx_mnt_id : device};
+    }
+    struct stat fallback;
+    if (::fstat(descriptor, &fallback) != 0) {
         return last_error();
     }
-    return FileIdentity{static_cast<std::uint64_t>(info.st_dev),
-                        static_cast<std::uint64_t>(info.st_ino)};
+    const auto device = static_cast<std::uint64_t>(fallback.st_dev);
+    return FolderFacts{FileIdentity{device, static_cast<std::uint64_t>(fallback.st_ino)}, device};
 }
 
 bool is_plain_name(const std::string& name) {
@@ -72,9 +76,15 @@ OsError open_failure(int parent, const std::string& name) {
     return posix::error_from_errno(error_number);
 }
 
+// A folder opened beneath another, with what it is.
+struct OpenedFolder {
+    FileDescriptor descriptor;
+    FileIdentity identity;
+};
+
 // Opens the folder `name` inside `parent`: never a link, never on another mount.
-Result<FileDescriptor> open_component(int parent, const std::string& name,
-                                      std::uint64_t file_system, bool fold_case) {
+Result<OpenedFolder> open_component(int parent, const std::string& name, std::uint64_t file_system,
+                                    bool fold_case) {
     if (!is_plain_name(name)) {
         return OsError{ErrorKind::not_found, "not a name: " + name};
     }
@@ -94,10 +104,14 @@ Result<FileDescriptor> open_component(int parent, const std::string& name,
     if (!folder.valid()) {
         return open_failure(parent, name);
     }
-    if (file_system_of(folder.get()) != file_system) {
+    auto facts = facts_of(folder.get());
+    if (!facts) {
+        return facts.error();
+    }
+    if (facts.value().file_system != file_system) {
         return mount_refused();
     }
-    return folder;
+    return OpenedFolder{std::move(folder), facts.value().identity};
 }
 
 // The whole relative path in one call, refusing links and mounts on the way. Nothing when
@@ -146,7 +160,11 @@ Result<OpenFolder> OpenFolder::open_beneath_drive(const std::string& path) {
     if (posix::is_host_folder(root_info)) {
         return posix::host_folder_error();
     }
-    const std::uint64_t file_system = file_system_of(root.get());
+    auto root_facts = facts_of(root.get());
+    if (!root_facts) {
+        return root_facts.error();
+    }
+    const std::uint64_t file_system = root_facts.value().file_system;
 
     std::vector<std::string> components;
     std::string relative;
@@ -173,14 +191,14 @@ Result<OpenFolder> OpenFolder::open_beneath_drive(const std::string& path) {
             if (!next) {
                 return next.error();
             }
-            folder = std::move(next.value());
+            folder = std::move(next.value().descriptor);
         }
     }
-    auto identity = identity_of(folder.get());
-    if (!identity) {
-        return identity.error();
+    auto facts = facts_of(folder.get());
+    if (!facts) {
+        return facts.error();
     }
-    return OpenFolder(path, folder.release(), identity.value(), file_system);
+    return OpenFolder(path, folder.release(), facts.value().identity, file_system);
 }
 
 Result<OpenFolder> OpenFolder::open_root(const std::string& path) {
@@ -197,11 +215,11 @@ Result<OpenFolder> OpenFolder::open_root(const std::string& path) {
     if (posix::is_host_folder(info)) {
         return posix::host_folder_error();
     }
-    const std::uint64_t file_system = file_system_of(folder.get());
-    return OpenFolder(path, folder.release(),
-                      FileIdentity{static_cast<std::uint64_t>(info.st_dev),
-                                   static_cast<std::uint64_t>(info.st_ino)},
-                      file_system);
+    auto facts = facts_of(folder.get());
+    if (!facts) {
+        return facts.error();
+    }
+    return OpenFolder(path, folder.release(), facts.value().identity, facts.value().file_system);
 }
 
 Result<OpenFolder> OpenFolder::open_subfolder(std::string_view name) const {
@@ -209,11 +227,8 @@ Result<OpenFolder> OpenFolder::open_subfolder(std::string_view name) const {
     if (!folder) {
         return folder.error();
     }
-    auto identity = identity_of(folder.value().get());
-    if (!identity) {
-        return identity.error();
-    }
-    return OpenFolder(path_of(name), folder.value().release(), identity.value(), file_system_);
+    return OpenFolder(path_of(name), folder.value().descriptor.release(), folder.value().identity,
+                      file_system_);
 }
 
 Result<OpenFolder> OpenFolder::open_parent(const FileIdentity& expected) const {
@@ -221,11 +236,11 @@ Result<OpenFolder> OpenFolder::open_parent(const FileIdentity& expected) const {
     if (!parent.valid()) {
         return last_error();
     }
-    auto identity = identity_of(parent.get());
-    if (!identity) {
-        return identity.error();
+    auto facts = facts_of(parent.get());
+    if (!facts) {
+        return facts.error();
     }
-    if (!(identity.value() == expected) || file_system_of(parent.get()) != file_system_) {
+    if (!(facts.value().identity == expected) || facts.value().file_system != file_system_) {
         return OsError{ErrorKind::not_contained, "目录已在此期间被移走"};
     }
     return OpenFolder(parent_path_text(path_), parent.release(), expected, file_system_);
@@ -318,11 +333,20 @@ Result<void> OpenFolder::remove_empty_folder(std::string_view name) const {
     if (!is_plain_name(native)) {
         return OsError{ErrorKind::not_found, "not a name: " + native};
     }
+    const int folder = static_cast<int>(handle_);
+    if (::unlinkat(folder, native.c_str(), AT_REMOVEDIR) == 0) {
+        return {};
+    }
+    // A link in the folder's place goes as a link; only then is the entry looked at, so an
+    // emptied folder costs one call.
+    const int error_number = errno;
     struct stat info;
-    const bool link =
-        ::fstatat(static_cast<int>(handle_), native.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 &&
-        S_ISLNK(info.st_mode);
-    if (::unlinkat(static_cast<int>(handle_), native.c_str(), link ? 0 : AT_REMOVEDIR) != 0) {
+    if (error_number != ENOTDIR ||
+        ::fstatat(folder, native.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0 ||
+        !S_ISLNK(info.st_mode)) {
+        return posix::error_from_errno(error_number);
+    }
+    if (::unlinkat(folder, native.c_str(), 0) != 0) {
         return last_error();
     }
     return {};
