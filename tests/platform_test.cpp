@@ -154,6 +154,27 @@ TEST(Platform, RemovesFilesAndEmptyFoldersOnly) {
     EXPECT_EQ(again.error().kind, ErrorKind::not_found);
 }
 
+TEST(Platform, EmptyFolderRemovalTakesALinkInAFoldersPlaceButNeverItsTargetOrAFile) {
+    ScratchFolder scratch;
+    const std::string target = scratch.make_folder("target");
+    const std::string canary = scratch.write_file("target\\canary.txt", "keep me");
+    const std::string plain = scratch.write_file("tree\\plain.txt", "keep me too");
+    const std::string link = join_path(join_path(scratch.path(), "tree"), "link");
+    if (!testing::make_directory_link(target, link)) {
+        GTEST_SKIP() << "this platform cannot create links here";
+    }
+
+    const OpenFolder tree = opened(join_path(scratch.path(), "tree"));
+    EXPECT_TRUE(tree.remove_empty_folder("link"));
+    EXPECT_FALSE(platform::exists(link));
+    EXPECT_TRUE(platform::exists(canary));
+    EXPECT_FALSE(tree.remove_empty_folder("plain.txt"));
+    EXPECT_TRUE(platform::exists(plain));
+    const auto gone = tree.remove_empty_folder("none");
+    ASSERT_FALSE(gone);
+    EXPECT_EQ(gone.error().kind, ErrorKind::not_found);
+}
+
 TEST(Platform, LinkToFolderIsMarkedAndRemovedWithoutItsTarget) {
     ScratchFolder scratch;
     const std::string target = scratch.make_folder("target");
