@@ -109,8 +109,8 @@ int clean(const CleanRequest& request, std::vector<tesvane::ScanItem> items) {
     // Nothing is known to be kept: a real clean stops before it scans or makes a folder (the
     // engine refuses it too).
     if (!request.simulate && !request.settings_problem.empty()) {
-        std::cerr << "tesvane-cli: clean failed: " << request.settings_problem
-                  << "; fix or remove it before a real clean\n";
+        tesvane::cli::print_error("clean failed: " + request.settings_problem +
+                                  "; fix or remove it before a real clean");
         return kFailure;
     }
     tesvane::CleanerLogic engine;

@@ -164,6 +164,13 @@ TEST_F(CliRun, AnUnparseableSettingsFileStopsRealCleansAndStays) {
     const CliResult simulated = run({"--settings", settings, "clean", "--items", items});
     EXPECT_EQ(simulated.exit_code, 0) << simulated.error;
     EXPECT_NE(simulated.error.find(settings), std::string::npos) << simulated.error;
+
+    // The file's name reaches the terminal with its controls escaped.
+    const std::string hostile = write("\x1b[2J.json", text);
+    const CliResult refused = run({"--settings", hostile, "clean", "--all", "--no-simulate"});
+    EXPECT_EQ(refused.exit_code, 1);
+    EXPECT_EQ(refused.error.find('\x1b'), std::string::npos) << refused.error;
+    EXPECT_NE(refused.error.find("\\x1b[2J.json"), std::string::npos) << refused.error;
 }
 
 }  // namespace
