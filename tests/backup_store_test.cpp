@@ -115,9 +115,12 @@ TEST_F(BackupStore, SetsOfOneSecondEachGetAFolderOfTheirOwn) {
         EXPECT_EQ(entry.time, "2024-05-01 14:03:07") << entry.name;
         EXPECT_TRUE(entry.restorable) << entry.name;
     }
+    // The later sets of the second are the newer: retention keeps the last one made.
+    EXPECT_EQ(names(), (std::vector<std::string>{"20240501_140307_4", "20240501_140307_2",
+                                                 "20240501_140307"}));
     engine_.set_options({.max_backups = 1});
     ASSERT_TRUE(engine_.clean_old_backups());
-    EXPECT_EQ(engine_.get_backup_info().backup_count, 1u);
+    EXPECT_EQ(names(), std::vector<std::string>{"20240501_140307_4"});
 }
 
 TEST_F(BackupStore, MissingFolderIsAnEmptyListingWithoutALogLine) {

@@ -91,6 +91,14 @@ SetContents measure_set(const std::string& set_folder) {
     return contents;
 }
 
+// Which set of its second a set name is: 1 for the first, N for "_N", 0 for no set name.
+int set_number(std::string_view name) {
+    if (!backup_set_time(name)) {
+        return 0;
+    }
+    return name.size() > 15 ? *digits(name.substr(16)) : 1;
+}
+
 }  // namespace
 
 std::optional<std::chrono::sys_seconds> backup_set_time(std::string_view name) {
@@ -187,9 +195,13 @@ BackupListing CleanerLogic::get_backup_info() const {
             listing.total_size = saturating_add(listing.total_size, backup.size);
             listing.backups.push_back(std::move(backup));
         }
-        std::stable_sort(
-            listing.backups.begin(), listing.backups.end(),
-            [](const BackupEntry& a, const BackupEntry& b) { return a.timestamp > b.timestamp; });
+        // Sets of one second share a time: the later one, with the higher number, is newer.
+        std::stable_sort(listing.backups.begin(), listing.backups.end(),
+                         [](const BackupEntry& a, const BackupEntry& b) {
+                             return a.timestamp != b.timestamp
+                                        ? a.timestamp > b.timestamp
+                                        : set_number(a.name) > set_number(b.name);
+                         });
         listing.backup_count = listing.backups.size();
         return listing;
     } catch (const std::exception& failure) {
