@@ -45,6 +45,9 @@ platform::Result<BackupSetManifest> BackupSetManifest::open(const std::string& s
     }
     manifest.journal_ = std::move(journal.value());
     if (auto written = manifest.write_manifest(); !written) {
+        // Without its manifest the folder is no set, and a journal alone nothing would remove.
+        manifest.journal_.reset();
+        platform::remove_file(join_path(set_folder, kBackupJournalName));
         return written.error();
     }
     return manifest;

@@ -178,9 +178,15 @@ Result<AppendFile> AppendFile::create_new(const std::string& path) {
     FileDescriptor file(::open(join_native(folder, name).c_str(),
                                O_WRONLY | O_CREAT | O_EXCL | O_APPEND | O_NOFOLLOW | O_CLOEXEC,
                                0600));
-    // A new file no one else holds yet: the lock cannot be refused but by an error.
-    if (!file.valid() || ::flock(file.get(), LOCK_EX | LOCK_NB) != 0) {
+    if (!file.valid()) {
         return last_error();
+    }
+    // A new file no one else holds yet: the lock cannot be refused but by an error, and a
+    // file left unheld would look like a killed clean's.
+    if (::flock(file.get(), LOCK_EX | LOCK_NB) != 0) {
+        const OsError error = last_error();
+        ::unlink(join_native(folder, name).c_str());
+        return error;
     }
     // The new name reaches the disk with the folder, before anything is appended.
     FileDescriptor parent(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));

@@ -98,8 +98,13 @@ Result<void> remove_leftover(int folder, const std::string& name, int source) {
     return {};
 }
 
+struct LockedFile {
+    FileDescriptor file;
+    FileIdentity identity;
+};
+
 // A new file at `name`, locked, and still the file at that name once locked.
-Result<FileDescriptor> create_locked(int folder, const std::string& name) {
+Result<LockedFile> create_locked(int folder, const std::string& name) {
     FileDescriptor file(
         ::openat(folder, name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
     if (!file.valid()) {
@@ -110,7 +115,7 @@ Result<FileDescriptor> create_locked(int folder, const std::string& name) {
         !names_file(folder, name, identity_of(info))) {
         return busy(name);  // taken for a leftover between its creation and the lock
     }
-    return file;
+    return LockedFile{std::move(file), identity_of(info)};
 }
 
 }  // namespace
@@ -181,19 +186,18 @@ Result<StagedFile> OpenFolder::stage_copy(std::string_view name, const OpenFolde
     if (!created) {
         return created.error();
     }
-    struct stat created_info;
-    ::fstat(created.value().get(), &created_info);
-    const int file = created.value().get();
-    StagedFile staged(target.handle_, created.value().release(), temporary,
-                      identity_of(created_info));
+    const int file = created.value().file.get();
+    StagedFile staged(target.handle_, created.value().file.release(), temporary,
+                      created.value().identity);
     // Only the permission bits: a copy never gives the file a set-user-ID, set-group-ID or
     // sticky bit. Wine shows a file without write permission as read-only.
     const struct timespec times[2] = {info.st_atim, info.st_mtim};
     if (auto copied = posix::copy_contents(source.value().get(), file); !copied) {
         return copied.error();
     }
-    if (::fsync(file) != 0 || ::fchmod(file, info.st_mode & 0777) != 0 ||
-        ::futimens(file, times) != 0) {
+    // Flushed last, so that its mode and times reach the disk with its bytes.
+    if (::fchmod(file, info.st_mode & 0777) != 0 || ::futimens(file, times) != 0 ||
+        ::fsync(file) != 0) {
         return last_error();
     }
     return staged;

@@ -146,11 +146,14 @@ Result<AppendFile> AppendFile::create_new(const std::string& path) {
     if (file == INVALID_HANDLE_VALUE) {
         return last_error();
     }
-    AppendFile appended(reinterpret_cast<std::intptr_t>(file));
     if (!lock_far_byte(file)) {
-        return last_error();
+        // A file left unheld would look like a killed clean's.
+        const OsError error = last_error();
+        ::CloseHandle(file);
+        ::DeleteFileW(native_path(path).c_str());
+        return error;
     }
-    return appended;
+    return AppendFile(reinterpret_cast<std::intptr_t>(file));
 }
 
 AppendFile::AppendFile(AppendFile&& other) noexcept

@@ -226,8 +226,9 @@ Result<StagedFile> OpenFolder::stage_copy(std::string_view name, const OpenFolde
     basic.FileAttributes = (info.dwFileAttributes & FILE_ATTRIBUTE_READONLY)
                                ? FILE_ATTRIBUTE_READONLY
                                : FILE_ATTRIBUTE_NORMAL;
-    if (!::FlushFileBuffers(file) ||
-        !::SetFileInformationByHandle(file, FileBasicInfo, &basic, sizeof basic)) {
+    // Flushed last, so that its times and attributes reach the disk with its bytes.
+    if (!::SetFileInformationByHandle(file, FileBasicInfo, &basic, sizeof basic) ||
+        !::FlushFileBuffers(file)) {
         return last_error();
     }
     return staged;
