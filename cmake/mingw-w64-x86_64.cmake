@@ -8,6 +8,13 @@ set(CMAKE_CXX_COMPILER x86_64-w64-mingw32-g++-posix)
 set(CMAKE_RC_COMPILER x86_64-w64-mingw32-windres)
 
 set(CMAKE_FIND_ROOT_PATH /usr/x86_64-w64-mingw32)
+# The Qt that scripts/windows-qt cross-builds, when the window is wanted for Windows.
+if(TESVANE_WINDOWS_QT)
+    list(APPEND CMAKE_FIND_ROOT_PATH ${TESVANE_WINDOWS_QT})
+    list(APPEND CMAKE_PREFIX_PATH /)
+    set(QT_HOST_PATH /usr CACHE PATH "Qt's host tools, of the same version")
+endif()
+list(APPEND CMAKE_TRY_COMPILE_PLATFORM_VARIABLES TESVANE_WINDOWS_QT)
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)

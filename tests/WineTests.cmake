@@ -13,3 +13,17 @@ function(add_wine_test name target)
         FIXTURES_REQUIRED wine_prefix
         ENVIRONMENT "LC_ALL=C.UTF-8;WINEPREFIX=${WINE_TEST_PREFIX};WINEDEBUG=-all;WINEDLLOVERRIDES=mscoree,mshtml=;XDG_DATA_HOME=${WINE_TEST_PREFIX}/xdg;TESVANE_LINK_FIXTURE=C:\\tesvane-link-fixture;TESVANE_FAKE_POWERSHELL_DIR=C:\\tesvane-fake-powershell")
 endfunction()
+
+# A Qt program finds its plugins beside itself, which under Wine needs a drive letter: the
+# deployed folder is copied to the prefix's drive C: and the program runs from there.
+function(add_wine_deployed_test name folder program)
+    set(drive_folder "${WINE_TEST_PREFIX}/drive_c/tesvane-tests/${name}")
+    add_test(NAME ${name}_deploy
+             COMMAND ${CMAKE_COMMAND} -E copy_directory ${folder} ${drive_folder})
+    set_tests_properties(${name}_deploy PROPERTIES
+        FIXTURES_REQUIRED wine_prefix FIXTURES_SETUP ${name}_deployed)
+    add_test(NAME ${name} COMMAND wine "C:\\tesvane-tests\\${name}\\${program}")
+    set_tests_properties(${name} PROPERTIES
+        FIXTURES_REQUIRED "wine_prefix;${name}_deployed"
+        ENVIRONMENT "LC_ALL=C.UTF-8;WINEPREFIX=${WINE_TEST_PREFIX};WINEDEBUG=-all;WINEDLLOVERRIDES=mscoree,mshtml=;QT_QPA_FONTDIR=C:\\tesvane-tests\\${name}\\fonts")
+endfunction()
