@@ -15,15 +15,20 @@ function(add_wine_test name target)
 endfunction()
 
 # A Qt program finds its plugins beside itself, which under Wine needs a drive letter: the
-# deployed folder is copied to the prefix's drive C: and the program runs from there.
+# deployed folder is copied to drive C: of a plain prefix of its own (the window works on the
+# whole drive, where the engine tests' links would be) and the program runs from there.
 function(add_wine_deployed_test name folder program)
-    set(drive_folder "${WINE_TEST_PREFIX}/drive_c/tesvane-tests/${name}")
+    set(prefix ${CMAKE_BINARY_DIR}/wineprefix-${name})
+    set(drive_folder "${prefix}/drive_c/tesvane-tests/${name}")
+    add_test(NAME ${name}_prefix
+             COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/prepare-wine-prefix.sh ${prefix})
+    set_tests_properties(${name}_prefix PROPERTIES FIXTURES_SETUP ${name}_prefix)
     add_test(NAME ${name}_deploy
              COMMAND ${CMAKE_COMMAND} -E copy_directory ${folder} ${drive_folder})
     set_tests_properties(${name}_deploy PROPERTIES
-        FIXTURES_REQUIRED wine_prefix FIXTURES_SETUP ${name}_deployed)
+        FIXTURES_REQUIRED ${name}_prefix FIXTURES_SETUP ${name}_deployed)
     add_test(NAME ${name} COMMAND wine "C:\\tesvane-tests\\${name}\\${program}")
     set_tests_properties(${name} PROPERTIES
-        FIXTURES_REQUIRED "wine_prefix;${name}_deployed"
-        ENVIRONMENT "LC_ALL=C.UTF-8;WINEPREFIX=${WINE_TEST_PREFIX};WINEDEBUG=-all;WINEDLLOVERRIDES=mscoree,mshtml=;QT_QPA_FONTDIR=C:\\tesvane-tests\\${name}\\fonts")
+        FIXTURES_REQUIRED "${name}_prefix;${name}_deployed" WORKING_DIRECTORY ${drive_folder}
+        ENVIRONMENT "LC_ALL=C.UTF-8;WINEPREFIX=${prefix};WINEDEBUG=-all;WINEDLLOVERRIDES=mscoree,mshtml=;QT_QPA_FONTDIR=C:\\tesvane-tests\\${name}\\fonts")
 endfunction()

@@ -1,16 +1,21 @@
 #!/bin/sh
 # Creates a fresh Wine prefix for the Windows tests at $1, without the z: drive (the host's
 # root, which no test may write to), with folder links that Wine shows as junctions, and with
-# the fake powershell.exe ($2) in C:\tesvane-fake-powershell.
+# the fake powershell.exe ($2) in C:\tesvane-fake-powershell. Without $2, a plain prefix: the
+# drive of a machine with none of the engine tests' fixtures on it.
 set -eu
 prefix=$1
-fake_powershell=$2
+fake_powershell=${2:-}
 export WINEPREFIX="$prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 
 rm -rf "$prefix"
 wineboot --init >/dev/null 2>&1
 wineserver --wait
 rm -f "$prefix/dosdevices/z:"
+if [ -z "$fake_powershell" ]; then
+    echo "Plain Wine prefix ready: $prefix"
+    exit 0
+fi
 
 fixture="$prefix/drive_c/tesvane-link-fixture"
 mkdir -p "$fixture/target"

@@ -29,8 +29,9 @@ void CleanerWindow::load_qt_translations() {
     }
     // Beside the program where it is deployed (Windows), else where Qt keeps them.
     auto translator = std::make_unique<QTranslator>();
-    // "qt_" gathers the catalogs of every Qt module, as windeployqt ships them.
-    const QString name = QString("qt_") + locale;
+    // Every Qt module the window uses is in qtbase. The "qt_" catalog would gather all
+    // modules, but fails to load as a whole where one of them (qtmultimedia) is not deployed.
+    const QString name = QString("qtbase_") + locale;
     if (translator->load(name, QCoreApplication::applicationDirPath() + "/translations") ||
         translator->load(name, QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
         qt_translator = translator.release();

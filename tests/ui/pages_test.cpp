@@ -14,9 +14,15 @@ namespace {
 class Pages : public testing::WindowFixture {
   protected:
     std::string settings_file() const {
+#ifdef _WIN32
+        return scratch_.path() + "\\Roaming\\Tesvane\\settings.json";
+#else
         return platform::native_path(scratch_.path()) + "/config/tesvane/settings.json";
+#endif
     }
-    QString status() const { return named<QLabel>("lbl_status")->text(); }
+    QString status() const {
+        return named<QLabel>("lbl_status")->text();
+    }
 
     void keep_row(testing::Row row) {
         std::unique_ptr<QMenu> menu(window_->item_menu(row.index()));

@@ -24,7 +24,13 @@ int main(int argc, char** argv) {
     if (!screens.open() || screens.write(kScreens) < 0 || !screens.flush()) {
         return 2;
     }
-    qputenv("QT_QPA_PLATFORM", ("offscreen:configfile=" + screens.fileName()).toUtf8());
+    QString config = screens.fileName();
+#ifdef _WIN32
+    // The platform's arguments are split at colons: name the file without its drive letter,
+    // on the drive the tests run from.
+    config = QDir::toNativeSeparators(config).mid(config.indexOf(':') + 1);
+#endif
+    qputenv("QT_QPA_PLATFORM", ("offscreen:configfile=" + config).toUtf8());
     testing::InitGoogleTest(&argc, argv);
     tesvane::testing::prepare_test_machine();
     QApplication app(argc, argv);

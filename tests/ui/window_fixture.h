@@ -80,12 +80,20 @@ class WindowFixture : public ::testing::Test {
     FakeEnvironment environment_{
         {"USERNAME", "tester"},
         {"USERPROFILE", "C:\\Users\\tester"},
+#ifdef _WIN32
+        // The settings file (APPDATA\\Tesvane) is the test's own.
+        {"APPDATA", scratch_.path() + "\\Roaming"},
+#else
         {"APPDATA", "C:\\Users\\tester\\AppData\\Roaming"},
+#endif
         {"LOCALAPPDATA", "C:\\Users\\tester\\AppData\\Local"},
         {"TEMP", "C:\\Users\\tester\\AppData\\Local\\Temp"},
         {"TMPDIR", scratch_.path()},
+#ifndef _WIN32
         // A host folder: the settings file is the user's own.
-        {"XDG_CONFIG_HOME", platform::native_path(scratch_.path()) + "/config"}};
+        {"XDG_CONFIG_HOME", platform::native_path(scratch_.path()) + "/config"},
+#endif
+    };
     DriveLayout layout_;
     MessageBoxResponder boxes_;
     std::unique_ptr<CleanerWindow> window_;

@@ -154,6 +154,8 @@ TEST_F(Window, DoubleClickOnTheTitleAreaMaximisesAndRestores) {
     EXPECT_FALSE(window.isMaximized());
 }
 
+#ifndef _WIN32
+// Only a Wine prefix can lose its drive C: while the window runs.
 TEST_F(Window, ZeroDriveShowsAWholeZeroPercent) {
     const std::string saved = platform::wine_prefix();
     // The backup folder stays in the scratch folder, named natively while C: is gone.
@@ -166,6 +168,7 @@ TEST_F(Window, ZeroDriveShowsAWholeZeroPercent) {
                   : "C盘总空间: 0.00 GB | 已用: 0.00 GB (0%) | 可用: 0.00 GB");
     platform::set_wine_prefix(saved);
 }
+#endif
 
 TEST(Styles, MissingIsSilentAndUnreadableIsLoggedOnce) {
     const QString path = QCoreApplication::applicationDirPath() + "/styles.qss";

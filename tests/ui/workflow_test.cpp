@@ -156,7 +156,11 @@ TEST_F(Workflow, SummaryWithErrorsWarnsCountsAndListsEveryOneInItsDetails) {
     CleanerWindow& window = open_window();
     window.set_language("en");
     boxes_.clear();
+#ifdef _WIN32
+    const std::string log = join_path(scratch_.path(), "cleaner.log");
+#else
     const std::string log = platform::native_path(join_path(scratch_.path(), "cleaner.log"));
+#endif
     engine_log::open_file(log);
     const CleanReport report{.cleaned_items = {},
                              .errors = {{"C:\\a", "denied"},
@@ -294,7 +298,8 @@ TEST_F(Workflow, RealCleanEndToEndEmptiesTheDriveAndRescans) {
         "Clean completed, removed: 1000 B\n700 B deleted: the drive has this space back\n"
         "300 B moved to the Recycle Bin: still on the drive until the bin is emptied\n"
         "1000 B copied to the backup set\nBackup copies: " +
-        QString::fromStdString(join_path(scratch_.path(), "bk"))));
+        QString::fromStdString(join_path(scratch_.path(), "bk"))))
+        << boxes_.shown().at(0).text.toStdString();
     EXPECT_FALSE(platform::exists("C:\\Windows\\Temp\\old.tmp"));
     EXPECT_FALSE(platform::exists("C:\\Windows\\SoftwareDistribution\\Download\\x\\update.cab"));
     // Rescanned: the recycled file now counts in the recycle bin, and nothing else is left.
