@@ -4,6 +4,8 @@
 ; makensis -DVERSION=... -DPAYLOAD=<deployed folder> -DFILES=<install list> -DREMOVALS=<uninstall list>
 ;          -DOUTFILE=<installer>
 Unicode true
+; A 64-bit installer: the program is 64-bit, and so is the Wine it is checked under.
+Target amd64-unicode
 RequestExecutionLevel user
 SetCompressor /SOLID lzma
 

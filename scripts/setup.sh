@@ -7,7 +7,7 @@ TESVANE_PACKAGES=(
     libgtest-dev libgmock-dev googletest
     libspdlog-dev libfmt-dev nlohmann-json3-dev libcli11-dev
     g++-mingw-w64-x86-64-posix
-    wine wine64 nsis
+    wine wine64 nsis xvfb
 )
 
 tesvane_install_dependencies() {
