@@ -60,6 +60,22 @@ TEST_F(Question, NoRealCleanWithoutAYes) {
     EXPECT_TRUE(platform::exists(file));
 }
 
+// A scan that starts while the question is open (the first scan's timer) wins: a yes then
+// starts nothing, since the rows the question named are being replaced.
+TEST_F(Question, AScanStartedWhileTheQuestionIsOpenCancelsTheClean) {
+    const std::string file = layout_.file("C:\\Windows\\Temp\\old.tmp", 300);
+    CleanerWindow& window = open_window();
+    QSignalSpy scanned(&window, &CleanerWindow::scan_ended);
+    boxes_.while_open([&] { window.start_scan(); });
+    boxes_.answer_with({QMessageBox::Yes});
+    testing::LogCapture log;
+    window.start_clean_all();
+    EXPECT_FALSE(window.cleaning());
+    ASSERT_TRUE(!scanned.isEmpty() || scanned.wait(30000));
+    EXPECT_EQ(cleans_logged(log), 0u);
+    EXPECT_TRUE(platform::exists(file));
+}
+
 // The question says what goes to the Recycle Bin, what is gone for good (the emptied bin
 // among it), where copies go first, and which of it are the user's own files; in Chinese too.
 TEST_F(Question, SaysWhereEveryByteGoes) {
@@ -81,7 +97,7 @@ TEST_F(Question, SaysWhereEveryByteGoes) {
               "Windows Update Cache: 1 item, 700 B\n"
               "Temporary Files: 1 item, 300 B\n"
               "Recycle Bin: 1 item, 24 B\n\n"
-              "To the Recycle Bin, from where they can be restored: 1 file, 300 B\n"
+              "To the Recycle Bin, can be restored: 1 file, 300 B\n"
               "Deleted for good: everything in 2 folders, 4.68 KB\n"
               "Emptied for good: the Recycle Bin, 24 B\n"
               "Backup copies are made first, in " +
@@ -96,7 +112,7 @@ TEST_F(Question, SaysWhereEveryByteGoes) {
     ASSERT_EQ(boxes_.shown().size(), 1u);
     EXPECT_EQ(boxes_.shown()[0].text,
               "确定真正清理 1 项，共 300 B 吗？\n\n类别：\n临时文件：1 项，300 B\n\n"
-              "移至回收站，可从回收站还原：1 个文件，300 B\n不创建备份副本\n\n现在清理吗？");
+              "移至回收站，可以还原：1 个文件，300 B\n不创建备份副本\n\n现在清理吗？");
     EXPECT_EQ(boxes_.shown()[0].default_button, "否(&N)");
 }
 
