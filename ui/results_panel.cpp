@@ -85,7 +85,9 @@ QWidget* CleanerWindow::build_result_card() {
     describe(selection_label, "lbl_selection");
     layout->addWidget(selection_label);
 
+    // Hidden widgets take no spacing: at rest the status line lines up with the selection line.
     auto* status_row = new QHBoxLayout;
+    status_row->setSpacing(8);
     progress_bar = new QProgressBar;
     describe(progress_bar, "bar_progress", "a11y_progress");
     progress_bar->setTextVisible(false);
@@ -101,7 +103,6 @@ QWidget* CleanerWindow::build_result_card() {
     connect(cancel_button, &QPushButton::clicked, this, &CleanerWindow::cancel_work);
     cancel_button->hide();
     status_row->addWidget(cancel_button);
-    status_row->addSpacing(8);
     status_label = new QLabel;
     status_label->setObjectName("mutedText");
     describe(status_label, "lbl_status", "a11y_status");
