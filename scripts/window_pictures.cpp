@@ -6,10 +6,11 @@
 // window_pictures OUTPUT_FOLDER BACKUP_FOLDER With --front, only the README's pictures instead: the
 // window after a scan, the largest first, with a few rows selected, in English and in Chinese.
 // Usage: window_pictures --front OUTPUT_FOLDER
-// With --overview, the first view after a scan with the keyboard's focus on the results, and
-// the question before Clean All, in English and in Chinese, named after SUFFIX (the scale the
-// caller set with QT_SCALE_FACTOR).
-// Usage: window_pictures --overview OUTPUT_FOLDER SUFFIX
+// With --overview, the first view after a scan with the keyboard's focus on the results, the
+// question before Clean All, and the Kept items and Backups pages with nothing on them (no
+// keep list, and EMPTY_FOLDER as the backup folder), in English and in Chinese, named after
+// SUFFIX (the scale the caller set with QT_SCALE_FACTOR).
+// Usage: window_pictures --overview OUTPUT_FOLDER SUFFIX EMPTY_FOLDER
 #include <QAbstractButton>
 #include <QApplication>
 #include <QEventLoop>
@@ -58,13 +59,12 @@ QTreeView* tree_named(CleanerWindow& window, const QString& id) {
 
 // The README's pictures: what a newcomer sees first.
 void front_pictures(CleanerWindow& window, const QString& out) {
-    window.sort_results(tesvane::ResultsModel::kSizeColumn, Qt::DescendingOrder);
+    // The largest category open and chosen whole, as a click on its row chooses it.
     QTreeView* tree = tree_named(window, "tree_results");
-    QAbstractItemModel* model = tree->model();
-    for (int category = 0; category < 3 && category < model->rowCount(); ++category) {
-        tree->selectionModel()->select(model->index(0, 0, model->index(category, 0)),
-                                       QItemSelectionModel::Select | QItemSelectionModel::Rows);
-    }
+    const QModelIndex largest = tree->model()->index(0, 0);
+    tree->expand(largest);
+    tree->selectionModel()->select(largest,
+                                   QItemSelectionModel::Select | QItemSelectionModel::Rows);
     for (const QString lang : {"en", "zh"}) {
         window.set_language(lang);
         QApplication::processEvents();
@@ -74,13 +74,14 @@ void front_pictures(CleanerWindow& window, const QString& out) {
 
 // What a newcomer sees after the first scan, the focus on the results; then the question Clean
 // All asks.
-void overview_pictures(CleanerWindow& window, const QString& out, const QString& suffix) {
+void overview_pictures(CleanerWindow& window, const QString& out, const QString& suffix,
+                       const QString& empty_store) {
     QTreeView* tree = tree_named(window, "tree_results");
-    window.activateWindow();
-    tree->setFocus(Qt::TabFocusReason);
     tree->setCurrentIndex(tree->model()->index(0, 0));
     for (const QString lang : {"en", "zh"}) {
         window.set_language(lang);
+        window.activateWindow();
+        tree->setFocus(Qt::TabFocusReason);
         QApplication::processEvents();
         window.grab().save(out + "/overview-" + lang + "-" + suffix + ".png");
         with_boxes([&] { window.start_clean_all(); },
@@ -89,6 +90,17 @@ void overview_pictures(CleanerWindow& window, const QString& out, const QString&
                        box.grab().save(out + "/question-" + lang + "-" + suffix + ".png");
                    });
     }
+    // The two pages with nothing on them: no keep list, and a backup folder without sets.
+    window.engine().set_options({.backup_dir = empty_store.toStdString()});
+    for (const QString lang : {"en", "zh"}) {
+        window.set_language(lang);
+        for (const auto& [page, name] : {std::pair{1, "kept"}, std::pair{2, "backups"}}) {
+            window.show_page(page);
+            QApplication::processEvents();
+            window.grab().save(out + "/empty-" + name + "-" + lang + "-" + suffix + ".png");
+        }
+    }
+    window.show_page(0);
 }
 
 }  // namespace
@@ -108,7 +120,8 @@ int main(int argc, char* argv[]) {
         return 0;
     }
     if (overview) {
-        overview_pictures(window, out, argc > 3 ? argv[3] : "100");
+        overview_pictures(window, out, argc > 3 ? argv[3] : "100",
+                          argc > 4 ? argv[4] : out + "/no-sets");
         return 0;
     }
     window.set_language("en");
