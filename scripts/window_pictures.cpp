@@ -1,12 +1,16 @@
 // Pictures of the window in states a plain start cannot reach: a scan under way with its
 // progress, a selection with its line, the clean summary with errors and its details open, the
-// Chinese confirmation before deleting personal files, and the Kept items and Backups pages in
-// both languages. Run on the offscreen platform with WINEPREFIX set to a prefix whose drive
-// holds downloads, and XDG_CONFIG_HOME to a folder whose settings keep a few paths.
-// Usage: window_pictures OUTPUT_FOLDER BACKUP_FOLDER
-// With --front, only the README's pictures instead: the window after a scan, the largest
-// first, with a few rows selected, in English and in Chinese.
+// Chinese question before a real clean of everything selected, and the Kept items and Backups
+// pages in both languages. Run on the offscreen platform with WINEPREFIX set to a prefix whose
+// drive holds downloads, and XDG_CONFIG_HOME to a folder whose settings keep a few paths. Usage:
+// window_pictures OUTPUT_FOLDER BACKUP_FOLDER With --front, only the README's pictures instead: the
+// window after a scan, the largest first, with a few rows selected, in English and in Chinese.
 // Usage: window_pictures --front OUTPUT_FOLDER
+// With --overview, the first view after a scan with the keyboard's focus on the results, the
+// question before Clean All, and the Kept items and Backups pages with nothing on them (no
+// keep list, and EMPTY_FOLDER as the backup folder), in English and in Chinese, named after
+// SUFFIX (the scale the caller set with QT_SCALE_FACTOR).
+// Usage: window_pictures --overview OUTPUT_FOLDER SUFFIX EMPTY_FOLDER
 #include <QAbstractButton>
 #include <QApplication>
 #include <QEventLoop>
@@ -16,6 +20,7 @@
 
 #include <functional>
 
+#include "accessible_text.h"
 #include "qt_app.h"
 
 namespace {
@@ -43,9 +48,9 @@ void with_boxes(const std::function<void()>& open_box,
     poll.stop();
 }
 
-QTreeView* tree_named(CleanerWindow& window, const QString& accessible_name) {
+QTreeView* tree_named(CleanerWindow& window, const QString& id) {
     for (QTreeView* view : window.findChildren<QTreeView*>()) {
-        if (view->accessibleName() == accessible_name) {
+        if (tesvane::control_id(*view) == id) {
             return view;
         }
     }
@@ -54,13 +59,12 @@ QTreeView* tree_named(CleanerWindow& window, const QString& accessible_name) {
 
 // The README's pictures: what a newcomer sees first.
 void front_pictures(CleanerWindow& window, const QString& out) {
-    window.sort_results(tesvane::ResultsModel::kSizeColumn, Qt::DescendingOrder);
+    // The largest category open and chosen whole, as a click on its row chooses it.
     QTreeView* tree = tree_named(window, "tree_results");
-    QAbstractItemModel* model = tree->model();
-    for (int category = 0; category < 3 && category < model->rowCount(); ++category) {
-        tree->selectionModel()->select(model->index(0, 0, model->index(category, 0)),
-                                       QItemSelectionModel::Select | QItemSelectionModel::Rows);
-    }
+    const QModelIndex largest = tree->model()->index(0, 0);
+    tree->expand(largest);
+    tree->selectionModel()->select(largest,
+                                   QItemSelectionModel::Select | QItemSelectionModel::Rows);
     for (const QString lang : {"en", "zh"}) {
         window.set_language(lang);
         QApplication::processEvents();
@@ -68,12 +72,44 @@ void front_pictures(CleanerWindow& window, const QString& out) {
     }
 }
 
+// What a newcomer sees after the first scan, the focus on the results; then the question Clean
+// All asks.
+void overview_pictures(CleanerWindow& window, const QString& out, const QString& suffix,
+                       const QString& empty_store) {
+    QTreeView* tree = tree_named(window, "tree_results");
+    tree->setCurrentIndex(tree->model()->index(0, 0));
+    for (const QString lang : {"en", "zh"}) {
+        window.set_language(lang);
+        window.activateWindow();
+        tree->setFocus(Qt::TabFocusReason);
+        QApplication::processEvents();
+        window.grab().save(out + "/overview-" + lang + "-" + suffix + ".png");
+        with_boxes([&] { window.start_clean_all(); },
+                   [&](QMessageBox& box) {
+                       QApplication::processEvents();
+                       box.grab().save(out + "/question-" + lang + "-" + suffix + ".png");
+                   });
+    }
+    // The two pages with nothing on them: no keep list, and a backup folder without sets.
+    window.engine().set_options({.backup_dir = empty_store.toStdString()});
+    for (const QString lang : {"en", "zh"}) {
+        window.set_language(lang);
+        for (const auto& [page, name] : {std::pair{1, "kept"}, std::pair{2, "backups"}}) {
+            window.show_page(page);
+            QApplication::processEvents();
+            window.grab().save(out + "/empty-" + name + "-" + lang + "-" + suffix + ".png");
+        }
+    }
+    window.show_page(0);
+}
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     const bool front = argc > 1 && QString(argv[1]) == "--front";
-    const QString out = argc > 1 + int(front) ? argv[1 + int(front)] : ".";
+    const bool overview = argc > 1 && QString(argv[1]) == "--overview";
+    const QString out = argc > 1 + int(front || overview) ? argv[1 + int(front || overview)] : ".";
     tesvane::load_styles(app);
     CleanerWindow window;
     window.resize(1150, 720);  // the offscreen screen is smaller than the window's own size
@@ -81,6 +117,11 @@ int main(int argc, char* argv[]) {
     with_boxes([&] { wait_for(window, &CleanerWindow::scan_ended); }, [](QMessageBox&) {});
     if (front) {
         front_pictures(window, out);
+        return 0;
+    }
+    if (overview) {
+        overview_pictures(window, out, argc > 3 ? argv[3] : "100",
+                          argc > 4 ? argv[4] : out + "/no-sets");
         return 0;
     }
     window.set_language("en");
@@ -136,7 +177,7 @@ int main(int argc, char* argv[]) {
         });
     wait_for(window, &CleanerWindow::scan_ended);
 
-    // The question before deleting downloads, in Chinese.
+    // The question before a real clean of everything, in Chinese.
     window.set_language("zh");
     tree->clearSelection();
     tree->selectAll();

@@ -1,5 +1,6 @@
 #include "backup_files_model.h"
 
+#include "keep_list.h"
 #include "size_text.h"
 #include "texts.h"
 
@@ -10,7 +11,17 @@ BackupFilesModel::BackupFilesModel(QObject* parent) : QAbstractTableModel(parent
 void BackupFilesModel::show_files(std::vector<BackupSetFile> files) {
     beginResetModel();
     files_ = std::move(files);
+    shown_.assign(files_.size(), QString());
     endResetModel();
+}
+
+const QString& BackupFilesModel::shown_path(int row) const {
+    QString& shown = shown_[static_cast<std::size_t>(row)];
+    if (shown.isEmpty()) {
+        const std::string& original = file_at(row).original;
+        shown = QString::fromStdString(canonical_keep_path(original).value_or(original));
+    }
+    return shown;
 }
 
 void BackupFilesModel::set_language(const QString& lang) {
@@ -35,9 +46,9 @@ QVariant BackupFilesModel::data(const QModelIndex& index, int role) const {
     switch (role) {
         case Qt::DisplayRole:
             return size_column ? QString::fromStdString(format_size(static_cast<double>(file.size)))
-                               : QString::fromStdString(file.original);
+                               : shown_path(index.row());
         case Qt::ToolTipRole:
-            return size_column ? QVariant() : QString::fromStdString(file.original);
+            return size_column ? QVariant() : shown_path(index.row());
         case Qt::TextAlignmentRole:
             return size_column
                        ? QVariant::fromValue(Qt::Alignment(Qt::AlignRight | Qt::AlignVCenter))

@@ -1,5 +1,6 @@
 // The files of one backup set as a two-column table (original path, size), read from the
-// set's manifest; a set of a hundred thousand copies needs no object per row.
+// set's manifest; a set of a hundred thousand copies needs no object per row. Paths show as
+// the engine spells kept paths (the drive's own letter case), looked up for the rows drawn.
 #pragma once
 
 #include <QAbstractTableModel>
@@ -28,7 +29,10 @@ class BackupFilesModel : public QAbstractTableModel {
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
 
   private:
+    const QString& shown_path(int row) const;
+
     std::vector<BackupSetFile> files_;
+    mutable std::vector<QString> shown_;  // per row; empty until first drawn
     QString lang_ = "en";
 };
 

@@ -6,6 +6,9 @@
 #include <QHeaderView>
 #include <QVBoxLayout>
 
+#include "accessible_text.h"
+#include "keep_list.h"
+
 namespace tesvane {
 
 namespace {
@@ -26,12 +29,13 @@ std::pair<QFrame*, QVBoxLayout*> page_card() {
 
 BackupsPage::BackupsPage(CleanerLogic& cleaner, QWidget* parent)
     : QWidget(parent), cleaner(cleaner) {
-    setAccessibleName("page_backups");
+    describe(this, "page_backups", "nav_backups");
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(4);
     layout->addWidget(build_sets_card(), 2);
-    layout->addWidget(build_files_card(), 3);
+    files_card = build_files_card();
+    layout->addWidget(files_card, 3);
     set_language(lang);
     update_states();
 }
@@ -53,7 +57,7 @@ QWidget* BackupsPage::build_sets_card() {
     title_label = new QLabel;
     title_label->setObjectName("cardTitle");
     refresh_button = new QPushButton;
-    refresh_button->setAccessibleName("btn_backups_refresh");
+    describe(refresh_button, "btn_backups_refresh");
     connect(refresh_button, &QPushButton::clicked, this, &BackupsPage::refresh);
     title_row->addWidget(title_label);
     title_row->addStretch(1);
@@ -65,13 +69,21 @@ QWidget* BackupsPage::build_sets_card() {
     layout->addWidget(folder_label);
 
     sets_tree = new QTreeWidget;
-    sets_tree->setAccessibleName("tree_backup_sets");
+    describe(sets_tree, "tree_backup_sets", "a11y_sets");
     sets_tree->setColumnCount(kSetColumnCount);
     sets_tree->setRootIsDecorated(false);
     sets_tree->setUniformRowHeights(true);
     sets_tree->header()->setStretchLastSection(true);
     connect(sets_tree, &QTreeWidget::currentItemChanged, this, &BackupsPage::show_chosen_set);
     layout->addWidget(sets_tree, 1);
+    // In the list's place while the store holds no set.
+    empty_label = new QLabel;
+    empty_label->setObjectName("mutedText");
+    empty_label->setWordWrap(true);
+    empty_label->setAlignment(Qt::AlignCenter);
+    describe(empty_label, "lbl_backups_empty");
+    empty_label->hide();
+    layout->addWidget(empty_label, 1);
     return card;
 }
 
@@ -84,7 +96,7 @@ QWidget* BackupsPage::build_files_card() {
 
     files_model = new BackupFilesModel(this);
     files_view = new QTreeView;
-    files_view->setAccessibleName("tree_backup_files");
+    describe(files_view, "tree_backup_files", "a11y_set_files");
     files_view->setModel(files_model);
     files_view->setRootIsDecorated(false);
     files_view->setUniformRowHeights(true);
@@ -102,17 +114,17 @@ QWidget* BackupsPage::build_files_card() {
     actions->setSpacing(8);
     restore_set_button = new QPushButton;
     restore_set_button->setProperty("class", "primary");
-    restore_set_button->setAccessibleName("btn_restore_set");
+    describe(restore_set_button, "btn_restore_set");
     connect(restore_set_button, &QPushButton::clicked, this, &BackupsPage::restore_set);
     restore_selected_button = new QPushButton;
-    restore_selected_button->setAccessibleName("btn_restore_selected");
+    describe(restore_selected_button, "btn_restore_selected");
     connect(restore_selected_button, &QPushButton::clicked, this,
             &BackupsPage::restore_selected_files);
     open_button = new QPushButton;
-    open_button->setAccessibleName("btn_open_set");
+    describe(open_button, "btn_open_set");
     connect(open_button, &QPushButton::clicked, this, &BackupsPage::open_set_folder);
     delete_button = new QPushButton;
-    delete_button->setAccessibleName("btn_delete_set");
+    describe(delete_button, "btn_delete_set");
     connect(delete_button, &QPushButton::clicked, this, &BackupsPage::delete_set);
     for (QPushButton* button :
          {restore_set_button, restore_selected_button, open_button, delete_button}) {
@@ -123,12 +135,12 @@ QWidget* BackupsPage::build_files_card() {
 
     auto* progress_row = new QHBoxLayout;
     progress_bar = new QProgressBar;
-    progress_bar->setAccessibleName("bar_restore");
+    describe(progress_bar, "bar_restore", "a11y_restore_progress");
     progress_bar->setTextVisible(false);
     progress_label = new QLabel;
-    progress_label->setAccessibleName("lbl_restore_progress");
+    describe(progress_label, "lbl_restore_progress");
     cancel_button = new QPushButton;
-    cancel_button->setAccessibleName("btn_restore_cancel");
+    describe(cancel_button, "btn_restore_cancel");
     connect(cancel_button, &QPushButton::clicked, this, [this] { cancel_restore(); });
     progress_row->addWidget(progress_bar, 1);
     progress_row->addWidget(progress_label);
@@ -155,6 +167,7 @@ void BackupsPage::set_language(const QString& lang_code) {
     open_button->setText(t("open_set_folder"));
     delete_button->setText(t("delete_set"));
     cancel_button->setText(t("cancel"));
+    empty_label->setText(t("backups_empty"));
     // The listing reads every set's tree: only for a page someone looks at.
     if (isVisible()) {
         refresh();
@@ -165,7 +178,9 @@ void BackupsPage::refresh() {
     const QString chosen = chosen_set() ? QString::fromStdString(chosen_set()->path) : QString();
     listing = cleaner.get_backup_info();
     folder_label->setText(
-        t("backups_hint", {{"folder", QString::fromStdString(listing.backup_dir)}}));
+        t("backups_hint",
+          {{"folder", QString::fromStdString(
+                          canonical_keep_path(listing.backup_dir).value_or(listing.backup_dir))}}));
     const QSignalBlocker quiet(sets_tree);
     sets_tree->clear();
     QTreeWidgetItem* current = nullptr;
@@ -190,7 +205,28 @@ void BackupsPage::refresh() {
     for (int column = 0; column < kStateColumn; ++column) {
         sets_tree->resizeColumnToContents(column);
     }
+    const bool none = listing.backups.empty();
+    sets_tree->setVisible(!none);
+    empty_label->setVisible(none);
+    files_card->setVisible(!none);
     show_chosen_set();
+}
+
+void BackupsPage::show_set(const std::string& set_folder) {
+    refresh();
+    for (int row = 0; row < sets_tree->topLevelItemCount(); ++row) {
+        QTreeWidgetItem* item = sets_tree->topLevelItem(row);
+        const auto index = item->data(kTimeColumn, Qt::UserRole).toULongLong();
+        if (index < listing.backups.size() && listing.backups[index].path == set_folder) {
+            sets_tree->setCurrentItem(item);
+            return;
+        }
+    }
+}
+
+QList<QWidget*> BackupsPage::tab_chain() const {
+    return {refresh_button,          sets_tree,   files_view,    restore_set_button,
+            restore_selected_button, open_button, delete_button, cancel_button};
 }
 
 const BackupEntry* BackupsPage::chosen_set() const {

@@ -26,6 +26,10 @@ class BackupsPage : public QWidget {
     void set_language(const QString& lang);
     // Lists the store afresh, keeping the chosen set while it is still there.
     void refresh();
+    // Lists the store afresh and chooses the set in `set_folder` when it is there.
+    void show_set(const std::string& set_folder);
+    // The page's controls in the order Tab reaches them.
+    QList<QWidget*> tab_chain() const;
     // While a scan or a clean runs, nothing is restored or deleted.
     void set_blocked(bool blocked);
 
@@ -71,6 +75,8 @@ class BackupsPage : public QWidget {
     QLabel* folder_label = nullptr;
     QPushButton* refresh_button = nullptr;
     QTreeWidget* sets_tree = nullptr;
+    QLabel* empty_label = nullptr;
+    QWidget* files_card = nullptr;
     QLabel* files_label = nullptr;
     BackupFilesModel* files_model = nullptr;
     QTreeView* files_view = nullptr;

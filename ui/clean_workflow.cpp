@@ -1,5 +1,5 @@
-// The clean workflow: collecting the items, the guard for personal files, the CleanWorker,
-// the clean summary, and the two backup folder buttons.
+// The clean workflow: collecting the items, the question before every real clean, the
+// CleanWorker, and the two backup folder buttons.
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -7,45 +7,50 @@
 
 #include <numeric>
 
+#include "clean_question.h"
 #include "config.h"
 #include "engine_log.h"
 #include "folder_opener.h"
 #include "qt_app.h"
-#include "report_text.h"
 
 namespace tesvane {
 
 namespace {
 
-// Categories whose items are the user's own files rather than caches.
-const QStringList kPersonalCategories = {"downloads", "large_files"};
+// The places whose items have a path: one without names nothing to clean.
+std::vector<ItemRowData> named_places(std::vector<ItemRowData> places, const ScanResults& results) {
+    std::erase_if(places, [&](const ItemRowData& place) {
+        return results.list(place.category)[place.item].path.empty();
+    });
+    return places;
+}
 
 }  // namespace
 
-// The selected rows in the selection's order; a path met before (two categories listing one
-// file) is handed over once.
-std::vector<ScanItem> CleanerWindow::_collect_selected_items() const {
-    const std::vector<ItemRowData> places = selected_places();
+// The items at `places` in their order; with `distinct`, a path met before (two categories
+// listing one file) is handed over once.
+std::vector<ScanItem> CleanerWindow::items_at(std::span<const ItemRowData> places,
+                                              bool distinct) const {
     std::vector<const ScanItem*> candidates;
     candidates.reserve(places.size());
     for (const ItemRowData& place : places) {
-        const ScanItem& item = scan_results.list(place.category)[place.item];
-        if (!item.path.empty()) {
-            candidates.push_back(&item);
+        candidates.push_back(&scan_results.list(place.category)[place.item]);
+    }
+    std::vector<bool> repeat(candidates.size());
+    if (distinct) {
+        // A stable sort by path marks every repeat after its first: no set of a million texts.
+        std::vector<std::uint32_t> by_path(candidates.size());
+        std::iota(by_path.begin(), by_path.end(), 0u);
+        std::stable_sort(by_path.begin(), by_path.end(), [&](std::uint32_t a, std::uint32_t b) {
+            return candidates[a]->path < candidates[b]->path;
+        });
+        for (std::size_t index = 1; index < by_path.size(); ++index) {
+            repeat[by_path[index]] =
+                candidates[by_path[index]]->path == candidates[by_path[index - 1]]->path;
         }
     }
-    // A stable sort by path marks every repeat after its first: no set of a million texts.
-    std::vector<std::uint32_t> by_path(candidates.size());
-    std::iota(by_path.begin(), by_path.end(), 0u);
-    std::stable_sort(by_path.begin(), by_path.end(), [&](std::uint32_t a, std::uint32_t b) {
-        return candidates[a]->path < candidates[b]->path;
-    });
-    std::vector<bool> repeat(candidates.size());
-    for (std::size_t index = 1; index < by_path.size(); ++index) {
-        repeat[by_path[index]] =
-            candidates[by_path[index]]->path == candidates[by_path[index - 1]]->path;
-    }
     std::vector<ScanItem> items;
+    items.reserve(candidates.size());
     for (std::size_t index = 0; index < candidates.size(); ++index) {
         if (!repeat[index]) {
             items.push_back(*candidates[index]);
@@ -54,74 +59,78 @@ std::vector<ScanItem> CleanerWindow::_collect_selected_items() const {
     return items;
 }
 
+// The selected rows in the selection's order, each path once; rows without a path are left out.
+std::vector<ScanItem> CleanerWindow::_collect_selected_items() const {
+    return items_at(named_places(selected_places(), scan_results), true);
+}
+
 void CleanerWindow::start_clean_selected() {
-    const std::vector<ScanItem> items = _collect_selected_items();
+    std::vector<ItemRowData> places = named_places(selected_places(), scan_results);
+    std::vector<ScanItem> items = items_at(places, true);
     if (items.empty()) {
         QMessageBox::information(this, APP_NAME, t("select_prompt"));
         return;
     }
-    _start_clean(items);
+    _start_clean(std::move(items), std::move(places), true);
 }
 
+// Every item in category order, a path two categories list handed over twice.
 void CleanerWindow::start_clean_all() {
-    std::vector<ScanItem> items;
-    for (std::size_t index = 0; index < kCategoryCount; ++index) {
-        const auto& list = scan_results.list(index);
-        items.insert(items.end(), list.begin(), list.end());
+    std::vector<ItemRowData> places;
+    for (std::size_t category = 0; category < kCategoryCount; ++category) {
+        for (std::size_t item = 0; item < scan_results.list(category).size(); ++item) {
+            places.push_back(
+                {static_cast<std::uint8_t>(category), static_cast<std::uint32_t>(item)});
+        }
     }
+    std::vector<ScanItem> items = items_at(places, false);
     if (items.empty()) {
         QMessageBox::information(this, APP_NAME, t("no_items"));
         return;
     }
-    _start_clean(items);
+    _start_clean(std::move(items), std::move(places), false);
 }
 
-bool CleanerWindow::confirm_personal_files(const std::vector<ScanItem>& items) {
-    QStringList lines;
-    ScanResults personal;  // for the space they free together: a large download counts once
-    for (const QString& category : kPersonalCategories) {
-        std::size_t count = 0;
-        std::uint64_t bytes = 0;
-        for (const ScanItem& item : items) {
-            if (QString::fromStdString(item.type) == category) {
-                ++count;
-                bytes += item.size;
-                personal[category.toStdString()].push_back(item);
-            }
-        }
-        if (count > 0) {
-            lines << t("confirm_category_line",
-                       {{"name", get_category_name(category)},
-                        {"items", items_text(lang, count)},
-                        {"size", format_size(static_cast<double>(bytes))}});
-        }
+bool CleanerWindow::confirm_clean(std::span<const ItemRowData> places) {
+    std::optional<QString> backup_folder;
+    if (backup_checkbox->isChecked()) {
+        const QString field = backup_dir_edit->text().trimmed();
+        backup_folder = field.isEmpty() ? QString::fromStdString(cleaner->backup_dir()) : field;
     }
-    if (lines.isEmpty()) {
-        return true;
+    const QuestionText question =
+        clean_question(plan_clean(scan_results, scan_sizes, places), lang, backup_folder);
+    QMessageBox box(QMessageBox::Question, APP_NAME, question.text,
+                    QMessageBox::Yes | QMessageBox::No, this);
+    box.setObjectName("box_confirm_clean");
+    box.setDefaultButton(QMessageBox::No);
+    box.setEscapeButton(QMessageBox::No);
+    if (!question.details.isEmpty()) {
+        box.setDetailedText(question.details);
     }
-    if (lines.size() > 1) {
-        lines << t("confirm_total",
-                   {{"size", format_size(static_cast<double>(distinct_total(personal)))}});
-    }
-    return QMessageBox::question(
-               this, APP_NAME, t("confirm_personal_files", {{"categories", lines.join("\n")}}),
-               QMessageBox::Yes | QMessageBox::No, QMessageBox::No) == QMessageBox::Yes;
+    return box.exec() == QMessageBox::Yes;
 }
 
-void CleanerWindow::_start_clean(const std::vector<ScanItem>& items) {
+bool CleanerWindow::_start_clean(std::vector<ScanItem> items, std::vector<ItemRowData> places,
+                                 bool distinct, std::optional<bool> simulate_choice) {
     if (busy()) {
-        return;
+        return false;
     }
-    const bool simulate = simulate_checkbox->isChecked();
-    if (!simulate && !confirm_personal_files(items)) {
-        return;
-    }
+    const bool simulate = simulate_choice.value_or(simulate_checkbox->isChecked());
     // The keep list as the file holds it now, not as it was when the window opened: a path
     // kept from the command line meanwhile is left alone too.
     reload_user_settings();
+    // A real clean the settings file forbids is refused by the engine before it touches
+    // anything; that refusal is the answer, not a question.
+    const bool refused = !simulate && !cleaner->options().settings_problem.empty();
+    // While the question is open a timer may have started a scan.
+    if (!simulate && !refused && (!confirm_clean(places) || busy())) {
+        return false;
+    }
     cleaner->set_options({.simulate = simulate,
                           .backup = backup_checkbox->isChecked(),
                           .backup_dir = backup_dir_edit->text().trimmed().toStdString()});
+    last_clean.places = std::move(places);
+    last_clean.distinct = distinct;
 
     is_cleaning = true;
     show_busy(static_cast<int>(std::min<std::size_t>(items.size(), INT_MAX)));
@@ -130,7 +139,7 @@ void CleanerWindow::_start_clean(const std::vector<ScanItem>& items) {
 
     cleaner->clear_cancel_request();  // a Cancel from now on stops this clean
     retire_worker(clean_worker);
-    clean_worker = new CleanWorker(*cleaner, items);
+    clean_worker = new CleanWorker(*cleaner, std::move(items));
     connect(
         clean_worker, &CleanWorker::finished, this,
         [this, simulate](const CleanReport& report) { on_clean_finished(report, simulate); },
@@ -144,6 +153,19 @@ void CleanerWindow::_start_clean(const std::vector<ScanItem>& items) {
     connect(clean_worker, &CleanWorker::error, this, &CleanerWindow::_reset_clean_state,
             Qt::QueuedConnection);
     clean_worker->start();
+    return true;
+}
+
+// No scan has run since the simulation, so its places still name the same items.
+bool CleanerWindow::clean_again_for_real() {
+    std::vector<ItemRowData> places = last_clean.places;
+    std::erase_if(places, [&](const ItemRowData& place) {
+        return place.category >= kCategoryCount ||
+               place.item >= scan_results.list(place.category).size();
+    });
+    std::vector<ScanItem> items = items_at(places, last_clean.distinct);
+    return !items.empty() &&
+           _start_clean(std::move(items), std::move(places), last_clean.distinct, false);
 }
 
 // Also called first by the report handlers, as for the scan.
@@ -155,73 +177,6 @@ void CleanerWindow::_reset_clean_state() {
     hide_busy();
     update_button_states();
     close_if_pending();
-}
-
-void CleanerWindow::on_clean_finished(const CleanReport& report, bool simulate) {
-    _reset_clean_state();
-    if (close_when_idle) {
-        return;  // the window is closing: no summary, no new scan
-    }
-    const QString done_key =
-        report.cancelled ? "clean_cancelled" : (simulate ? "clean_done_sim" : "clean_done");
-    // The status line has the outcome at once, whatever the box then says.
-    if (report.errors.empty()) {
-        show_status(done_key, report.freed_space);
-    } else {
-        show_status("clean_errors_title");
-    }
-    QString summary = t(done_key, {{"size", format_size(static_cast<double>(report.freed_space))}});
-    if (const QStringList parts = clean_part_lines(report, lang); !parts.isEmpty()) {
-        summary += "\n" + parts.join("\n");
-    }
-    if (!report.errors.empty()) {
-        summary += "\n" + t("clean_error_prefix",
-                            {{"count", static_cast<qulonglong>(report.errors.size())}});
-        QStringList details;
-        for (std::size_t index = 0; index < std::min<std::size_t>(3, report.errors.size());
-             ++index) {
-            if (const QString line = error_line(report.errors[index]); !line.isEmpty()) {
-                details << line;
-            }
-        }
-        if (!details.isEmpty()) {
-            summary += "\n" + details.join("\n");
-        }
-    }
-    if (!report.backup_set.empty()) {
-        summary +=
-            "\n" + t("backup_set_made", {{"path", QString::fromStdString(report.backup_set)}});
-    }
-    QMessageBox box(report.errors.empty() ? QMessageBox::Information : QMessageBox::Warning,
-                    APP_NAME, summary, QMessageBox::Ok, this);
-    if (!report.errors.empty()) {
-        box.setDetailedText(clean_summary_details(report));
-    }
-    box.exec();
-    update_disk_info();
-    emit clean_ended();
-    start_scan();
-}
-
-// Every error of the clean, and where the log keeps the rest of the story.
-QString CleanerWindow::clean_summary_details(const CleanReport& report) const {
-    QStringList lines;
-    for (const CleanError& entry : report.errors) {
-        if (const QString line = error_line(entry); !line.isEmpty()) {
-            lines << line;
-        }
-    }
-    return with_log_file(lines, lang);
-}
-
-void CleanerWindow::on_clean_error(const QString& error) {
-    _reset_clean_state();
-    if (close_when_idle) {
-        return;
-    }
-    QMessageBox::critical(this, t("clean_errors_title"), error);
-    show_status("clean_errors_title");
-    emit clean_ended();
 }
 
 void CleanerWindow::choose_backup_dir() {

@@ -1,5 +1,5 @@
-// CleanerWindow: construction of the frameless window and its widget tree, the language
-// switch, the drive-usage and status lines, and dragging the window by its top card.
+// CleanerWindow: construction of the frameless window, its widget tree with the names a screen
+// reader hears, and the order in which Tab reaches its controls.
 #include <QApplication>
 #include <QEvent>
 #include <QGridLayout>
@@ -12,10 +12,12 @@
 #include <QTranslator>
 #include <QVBoxLayout>
 
+#include "accessible_text.h"
 #include "backups_page.h"
 #include "config.h"
 #include "engine_log.h"
 #include "frame_resizer.h"
+#include "kept_page.h"
 #include "qt_app.h"
 #include "size_text.h"
 
@@ -49,14 +51,14 @@ QFrame* card() {
     return frame;
 }
 
-// One of the frameless window's own title-bar buttons.
-QPushButton* title_button(const QString& icon, const QString& icon_color,
-                          const QString& accessible_name) {
+// One of the frameless window's own title-bar buttons, named for a screen reader.
+QPushButton* title_button(const QString& icon, const QString& icon_color, const char* id,
+                          const char* name_key) {
     auto* button = new QPushButton;
     button->setProperty("class", "titleBtn");
     button->setIcon(build_window_icon(icon, icon_color));
     button->setIconSize(QSize(12, 12));
-    button->setAccessibleName(accessible_name);
+    describe(button, id, name_key);
     return button;
 }
 
@@ -114,7 +116,7 @@ void CleanerWindow::_build_ui() {
     setWindowTitle(APP_NAME + " (Qt) v" + VERSION);
     setWindowFlags(Qt::FramelessWindowHint | Qt::Window);
     setAttribute(Qt::WA_TranslucentBackground);
-    setAccessibleName("win_main");
+    describe(this, "win_main", "title");
     installEventFilter(this);
 
     auto* central = new QWidget;
@@ -140,6 +142,8 @@ void CleanerWindow::_build_ui() {
 
     central_layout->addWidget(body, 1);
     setCentralWidget(central);
+    set_tab_order();
+    translate_accessible_texts(*this, lang);
     update_button_states();
     new FrameResizer(*this);  // a child of the window
     fit_to_screen();
@@ -208,13 +212,13 @@ QWidget* CleanerWindow::build_top_card() {
 
     auto* top_actions = new QHBoxLayout;
     top_actions->setSpacing(8);
-    auto* min_btn = title_button("minus", "#2B2F3A", "btn_minimize");
-    connect(min_btn, &QPushButton::clicked, this, &QWidget::showMinimized);
-    auto* close_btn = title_button("close", "#FFFFFF", "btn_close");
-    close_btn->setProperty("role", "close");
-    connect(close_btn, &QPushButton::clicked, this, &QWidget::close);
-    top_actions->addWidget(min_btn);
-    top_actions->addWidget(close_btn);
+    min_button = title_button("minus", "#2B2F3A", "btn_minimize", "a11y_minimize");
+    connect(min_button, &QPushButton::clicked, this, &QWidget::showMinimized);
+    close_button = title_button("close", "#FFFFFF", "btn_close", "a11y_close");
+    close_button->setProperty("role", "close");
+    connect(close_button, &QPushButton::clicked, this, &QWidget::close);
+    top_actions->addWidget(min_button);
+    top_actions->addWidget(close_button);
     header_row->addLayout(top_actions);
     header_row->setAlignment(top_actions, Qt::AlignRight | Qt::AlignTop);
     layout->addLayout(header_row);
@@ -227,7 +231,8 @@ QWidget* CleanerWindow::build_top_card() {
     lang_row->setSpacing(8);
     language_label = new QLabel(t("language"));
     language_combo = new QComboBox;
-    language_combo->setAccessibleName("combo_language");
+    describe(language_combo, "combo_language", "language");
+    language_label->setBuddy(language_combo);
     for (const auto& [key, code] : _lang_items) {
         language_combo->addItem(t(key), code);
     }
@@ -241,7 +246,7 @@ QWidget* CleanerWindow::build_top_card() {
     lang_row->addStretch();
     info_col->addLayout(lang_row);
     disk_label = new QLabel(t("disk_loading"));
-    disk_label->setAccessibleName("lbl_disk");
+    describe(disk_label, "lbl_disk", "a11y_disk");
     disk_label->setAccessibleDescription(disk_label->text());
     info_col->addWidget(disk_label);
     info_row->addLayout(info_col);
@@ -265,14 +270,14 @@ QWidget* CleanerWindow::build_control_card() {
 
     scan_button = new QPushButton(t("scan"));
     scan_button->setProperty("class", "primary");
-    scan_button->setAccessibleName("btn_scan");
+    describe(scan_button, "btn_scan");
     connect(scan_button, &QPushButton::clicked, this, &CleanerWindow::start_scan);
     clean_selected_button = new QPushButton(t("clean_selected"));
-    clean_selected_button->setAccessibleName("btn_clean_selected");
+    describe(clean_selected_button, "btn_clean_selected", "", "a11y_clean");
     connect(clean_selected_button, &QPushButton::clicked, this,
             &CleanerWindow::start_clean_selected);
     clean_all_button = new QPushButton(t("clean_all"));
-    clean_all_button->setAccessibleName("btn_clean_all");
+    describe(clean_all_button, "btn_clean_all", "", "a11y_clean");
     connect(clean_all_button, &QPushButton::clicked, this, &CleanerWindow::start_clean_all);
     int column = 0;
     for (QPushButton* action : {scan_button, clean_selected_button, clean_all_button}) {
@@ -282,10 +287,10 @@ QWidget* CleanerWindow::build_control_card() {
     }
 
     simulate_checkbox = new QCheckBox(t("simulate"));
-    simulate_checkbox->setAccessibleName("chk_simulate");
+    describe(simulate_checkbox, "chk_simulate", "", "a11y_simulate");
     grid->addWidget(simulate_checkbox, 1, 0, 1, 2);
     backup_checkbox = new QCheckBox(t("backup_before_delete"));
-    backup_checkbox->setAccessibleName("chk_backup");
+    describe(backup_checkbox, "chk_backup", "", "a11y_backup");
     grid->addWidget(backup_checkbox, 1, 2);
 
     auto* backup_row = new QHBoxLayout;
@@ -293,12 +298,13 @@ QWidget* CleanerWindow::build_control_card() {
     backup_dir_label = new QLabel(t("backup_dir"));
     backup_dir_edit = new QLineEdit(QString::fromStdString(cleaner->backup_dir()));
     backup_dir_edit->setMinimumWidth(320);
-    backup_dir_edit->setAccessibleName("edit_backup_dir");
+    describe(backup_dir_edit, "edit_backup_dir", "backup_dir");
+    backup_dir_label->setBuddy(backup_dir_edit);
     browse_button = new QPushButton(t("browse"));
-    browse_button->setAccessibleName("btn_browse");
+    describe(browse_button, "btn_browse");
     connect(browse_button, &QPushButton::clicked, this, &CleanerWindow::choose_backup_dir);
     backup_manager_button = new QPushButton(t("backup_manager"));
-    backup_manager_button->setAccessibleName("btn_backup_manager");
+    describe(backup_manager_button, "btn_backup_manager");
     connect(backup_manager_button, &QPushButton::clicked, this, &CleanerWindow::open_backup_dir);
     backup_row->addWidget(backup_dir_label);
     backup_row->addWidget(backup_dir_edit, 1);
@@ -308,42 +314,16 @@ QWidget* CleanerWindow::build_control_card() {
     return control_card;
 }
 
-// Drawn once per scale a screen may have, so that the glyph stays sharp at 150 % and 200 %.
-QIcon build_window_icon(const QString& kind, const QString& color) {
-    QIcon icon;
-    for (const qreal scale : {1.0, 1.25, 1.5, 2.0, 3.0}) {
-        const int side = qRound(12 * scale);
-        QPixmap image(side, side);
-        image.setDevicePixelRatio(scale);
-        image.fill(Qt::transparent);
-        QPainter painter(&image);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(QPen(QColor(color), 2, Qt::SolidLine, Qt::RoundCap));
-        if (kind == "minus") {
-            painter.drawLine(QPointF(3, 6), QPointF(9, 6));
-        } else {
-            painter.drawLine(QPointF(3, 3), QPointF(9, 9));
-            painter.drawLine(QPointF(9, 3), QPointF(3, 9));
-        }
-        painter.end();
-        icon.addPixmap(image);
-    }
-    return icon;
-}
-
-void CleanerWindow::fit_to_screen() {
-    const QRect available = screen()->availableGeometry();
-    // Every control still shows at the least size, unless the screen itself is smaller.
-    setMinimumSize(minimumSizeHint().boundedTo(available.size()));
-    const QSize wanted = QSize(1150, 720).boundedTo(available.size());
-    setGeometry(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, wanted, available));
-}
-
-void CleanerWindow::toggle_maximized() {
-    if (isMaximized()) {
-        showNormal();
-    } else {
-        showMaximized();
+// Tab follows the screen: the navigation column, then the content from top to bottom and left to
+// right. Widgets of hidden pages are passed over.
+void CleanerWindow::set_tab_order() {
+    QList<QWidget*> chain(nav_buttons.begin(), nav_buttons.end());
+    chain << min_button << close_button << language_combo << scan_button << clean_selected_button
+          << clean_all_button << simulate_checkbox << backup_checkbox << backup_dir_edit
+          << browse_button << backup_manager_button << result_tree << cancel_button;
+    chain << kept_page->tab_chain() << backups_page->tab_chain();
+    for (qsizetype index = 1; index < chain.size(); ++index) {
+        QWidget::setTabOrder(chain[index - 1], chain[index]);
     }
 }
 

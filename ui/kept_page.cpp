@@ -5,12 +5,13 @@
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
+#include "accessible_text.h"
 #include "texts.h"
 
 namespace tesvane {
 
 KeptItemsPage::KeptItemsPage(QWidget* parent) : QWidget(parent) {
-    setAccessibleName("page_kept");
+    describe(this, "page_kept", "nav_kept");
     auto* page_layout = new QVBoxLayout(this);
     page_layout->setContentsMargins(0, 0, 0, 0);
     auto* card = new QFrame;
@@ -26,19 +27,21 @@ KeptItemsPage::KeptItemsPage(QWidget* parent) : QWidget(parent) {
     hint_label->setObjectName("mutedText");
     hint_label->setWordWrap(true);
     warning_label = new QLabel;
-    warning_label->setAccessibleName("lbl_kept_warning");
+    describe(warning_label, "lbl_kept_warning");
     warning_label->setObjectName("warningText");
     warning_label->setWordWrap(true);
     warning_label->setTextInteractionFlags(Qt::TextSelectableByMouse);
     path_list = new QListWidget;
-    path_list->setAccessibleName("list_kept");
+    describe(path_list, "list_kept", "a11y_kept_list");
     path_list->setSelectionMode(QAbstractItemView::ExtendedSelection);
     path_list->setTextElideMode(Qt::ElideMiddle);
     empty_label = new QLabel;
-    empty_label->setAccessibleName("lbl_kept_empty");
+    describe(empty_label, "lbl_kept_empty");
+    empty_label->setObjectName("mutedText");
     empty_label->setWordWrap(true);
+    empty_label->setAlignment(Qt::AlignCenter);
     remove_button = new QPushButton;
-    remove_button->setAccessibleName("btn_kept_remove");
+    describe(remove_button, "btn_kept_remove");
     connect(path_list, &QListWidget::itemSelectionChanged, this, &KeptItemsPage::update_states);
     connect(remove_button, &QPushButton::clicked, this, [this] {
         QStringList paths;
@@ -53,8 +56,9 @@ KeptItemsPage::KeptItemsPage(QWidget* parent) : QWidget(parent) {
     layout->addWidget(title_label);
     layout->addWidget(hint_label);
     layout->addWidget(warning_label);
+    // The list, or in its place the text that says how to fill it.
     layout->addWidget(path_list, 1);
-    layout->addWidget(empty_label);
+    layout->addWidget(empty_label, 1);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
     buttons->addWidget(remove_button);
@@ -71,6 +75,7 @@ void KeptItemsPage::show_paths(const std::vector<std::string>& paths) {
         row->setToolTip(row->text());
     }
     path_list->setVisible(!paths.empty());
+    remove_button->setVisible(!paths.empty());
     empty_label->setVisible(paths.empty());
     update_states();
 }
@@ -101,6 +106,10 @@ void KeptItemsPage::set_language(const QString& lang_code) {
     empty_label->setText(translate(lang, "kept_empty"));
     remove_button->setText(translate(lang, "kept_remove"));
     update_warning();
+}
+
+QList<QWidget*> KeptItemsPage::tab_chain() const {
+    return {path_list, remove_button};
 }
 
 void KeptItemsPage::set_blocked(bool is_blocked) {

@@ -25,6 +25,8 @@ class KeptItemsPage : public QWidget {
     void set_language(const QString& lang);
     // While a scan or a clean runs, the list stays as that work took it.
     void set_blocked(bool blocked);
+    // The page's controls in the order Tab reaches them.
+    QList<QWidget*> tab_chain() const;
 
   signals:
     void remove_requested(const QStringList& paths);

@@ -16,12 +16,14 @@ void CleanerWindow::show_busy(int total) {
     progress_label->show();
     cancel_button->setEnabled(true);
     cancel_button->show();
+    update_share_line();  // the progress row takes its place
 }
 
 void CleanerWindow::hide_busy() {
     progress_bar->hide();
     progress_label->hide();
     cancel_button->hide();
+    update_share_line();
 }
 
 void CleanerWindow::on_scan_progress(const ScanProgress& progress) {

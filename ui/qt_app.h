@@ -14,9 +14,12 @@
 #include <QThread>
 #include <QTreeView>
 
+#include <array>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
+#include <string>
 #include <vector>
 
 #include "backup_restore.h"
@@ -174,7 +177,7 @@ class CleanerWindow : public QMainWindow {
     // Takes paths off the keep list; the next scan lists them again.
     void forget_kept(const QStringList& paths);
 
-    // ---- Clean ----
+    // ---- Clean (a real one only after the user's yes) ----
     std::vector<ScanItem> _collect_selected_items() const;
     void start_clean_selected();
     void start_clean_all();
@@ -195,7 +198,8 @@ class CleanerWindow : public QMainWindow {
     const Settings& settings() const { return user_settings; }
 
   signals:
-    // After the report of a scan or a clean has been handled (its box closed).
+    // After the report of a scan or a clean has been handled (its box closed); for a clean,
+    // before the scan that follows it starts.
     void scan_ended();
     void clean_ended();
 
@@ -226,17 +230,38 @@ class CleanerWindow : public QMainWindow {
     void _do_drag(QMouseEvent* event);
     void _end_drag(QMouseEvent* event);
 
-    QWidget* build_selection_row();
+    void set_tab_order();
+    void show_item_menu(const QModelIndex& row, const QPoint& global);
     void fit_item_column();
     std::vector<ItemRowData> selected_places() const;
     void select_places(const std::vector<ItemRowData>& places);
+    std::array<bool, kCategoryCount> expanded_categories() const;
+    void expand_categories(const std::array<bool, kCategoryCount>& expanded);
+    // What the rows of a new scan take over from those before: the selected paths, sorted,
+    // and the open categories.
+    struct RememberedRows {
+        std::array<std::vector<std::string>, kCategoryCount> selected;
+        std::array<bool, kCategoryCount> expanded;
+    };
+    RememberedRows remember_rows() const;
+    void restore_rows(const RememberedRows& kept);
     void show_status(QString key, std::optional<std::uint64_t> size = std::nullopt);
+    // "· 0.9% of the 150.12 GB used on drive C:" beside the status line, while there are rows.
+    void update_share_line();
+    QString clean_summary(const CleanReport& report, const QString& done_key) const;
     QString clean_summary_details(const CleanReport& report) const;
     void show_busy(int total);
     void hide_busy();
 
-    bool confirm_personal_files(const std::vector<ScanItem>& items);
-    void _start_clean(const std::vector<ScanItem>& items);
+    // The scan items at `places`; with `distinct`, a path met before is left out.
+    std::vector<ScanItem> items_at(std::span<const ItemRowData> places, bool distinct) const;
+    bool confirm_clean(std::span<const ItemRowData> places);
+    // Starts a clean of `items`, those at `places`, unless work runs or the user says no to a
+    // real one; `simulate` replaces the check box's choice. True when it started.
+    bool _start_clean(std::vector<ScanItem> items, std::vector<ItemRowData> places, bool distinct,
+                      std::optional<bool> simulate = std::nullopt);
+    // The items of the simulation just reported, cleaned for real (after the question).
+    bool clean_again_for_real();
     void close_if_pending();
 
   private slots:
@@ -257,6 +282,15 @@ class CleanerWindow : public QMainWindow {
     ScanResults scan_results;
     DistinctSizes scan_sizes;  // of scan_results
     std::uint64_t selection_count = 0;
+    // Whether the rows of the next scan take over the selection: not after a real clean, which
+    // dealt with it.
+    bool keep_selection = true;
+    // The last clean's items, by their places in scan_results, which stay until the next scan.
+    struct {
+        std::vector<ItemRowData> places;
+        bool distinct = true;
+    } last_clean;
+    DiskUsage disk_usage;  // as last read
     // What the status line says, kept as its text key so that a language switch re-renders
     // it; an empty key: a text set as it is.
     QString status_key;
@@ -288,6 +322,7 @@ class CleanerWindow : public QMainWindow {
     QComboBox* language_combo = nullptr;
     QLabel* disk_label = nullptr;
     QLabel* status_label = nullptr;
+    QLabel* share_label = nullptr;
     QPushButton* scan_button = nullptr;
     QPushButton* clean_selected_button = nullptr;
     QPushButton* clean_all_button = nullptr;
@@ -305,6 +340,8 @@ class CleanerWindow : public QMainWindow {
     QLabel* progress_label = nullptr;
     QPushButton* cancel_button = nullptr;
     QWidget* top_card = nullptr;
+    QPushButton* min_button = nullptr;
+    QPushButton* close_button = nullptr;
     QStackedWidget* page_stack = nullptr;
     KeptItemsPage* kept_page = nullptr;
     BackupsPage* backups_page = nullptr;

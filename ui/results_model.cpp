@@ -1,6 +1,7 @@
 #include "results_model.h"
 
 #include <algorithm>
+#include <cmath>
 #include <numeric>
 
 #include "saturating.h"
@@ -35,6 +36,11 @@ int compare_folded(std::string_view left, std::string_view right) {
 
 }  // namespace
 
+QString share_percent_text(double share) {
+    const long percent = std::lround(share * 100);
+    return percent == 0 && share > 0 ? QString("<1%") : QString::number(percent) + "%";
+}
+
 std::string_view item_name_of(std::string_view path) {
     const std::size_t separator = path.find_last_of("\\/");
     if (separator != std::string_view::npos) {
@@ -47,9 +53,10 @@ std::string_view item_name_of(std::string_view path) {
 
 ResultsModel::ResultsModel(QObject* parent) : QAbstractItemModel(parent) {}
 
-void ResultsModel::show_results(const ScanResults* results) {
+void ResultsModel::show_results(const ScanResults* results, std::uint64_t reclaimable) {
     beginResetModel();
     results_ = results;
+    reclaimable_ = reclaimable;
     groups_.clear();
     shown_.clear();
     row_of_.clear();
@@ -173,6 +180,20 @@ QVariant ResultsModel::category_data(const Group& group, int column, int role) c
     if (role == Qt::UserRole) {
         return column == kItemColumn ? QVariant(key) : QVariant();
     }
+    if (role == Qt::ToolTipRole) {
+        return category_tip(lang_, key);
+    }
+    // Categories overlap, so that shares need not add up to 100 %; none goes beyond it.
+    const double share =
+        reclaimable_ == 0 ? 0.0 : std::min(1.0, double(group.size) / double(reclaimable_));
+    if (column == kPathColumn && role == kShareRole) {
+        return share;
+    }
+    if (column == kPathColumn && role == Qt::AccessibleTextRole) {
+        return translate(lang_, "category_share",
+                         {{"percent", share_percent_text(share)},
+                          {"items", items_text(lang_, group.items.size())}});
+    }
     if (role != Qt::DisplayRole) {
         return {};
     }
@@ -233,8 +254,8 @@ Qt::ItemFlags ResultsModel::flags(const QModelIndex& index) const {
     if (!index.isValid()) {
         return Qt::NoItemFlags;
     }
-    // Category rows are headings: clicking one selects nothing.
-    return index.internalId() == 0 ? Qt::ItemIsEnabled : Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+    // A category row is selectable too: selecting it selects its items (the window's doing).
+    return Qt::ItemIsEnabled | Qt::ItemIsSelectable;
 }
 
 void ResultsModel::sort(int column, Qt::SortOrder order) {

@@ -20,6 +20,9 @@ namespace tesvane {
 // and the item's place in its list).
 using ItemRowData = ItemPlace;
 
+// "42%" for a share of 0.42; "<1%" for a share too small to round to 1 % but above 0.
+QString share_percent_text(double share);
+
 // The last component of a Windows path (after the last "\" or "/", or after a drive's colon);
 // empty for an empty path, one that ends in a separator and a bare drive.
 std::string_view item_name_of(std::string_view path);
@@ -28,12 +31,15 @@ class ResultsModel : public QAbstractItemModel {
     Q_OBJECT
   public:
     enum Column { kItemColumn, kSizeColumn, kPathColumn, kColumnCount };
+    // A category row's share of the space the whole scan frees, 0 to 1, in its Path column.
+    static constexpr int kShareRole = Qt::UserRole + 1;
 
     explicit ResultsModel(QObject* parent = nullptr);
 
-    // Shows `results` in the order of the scan, or nothing for nullptr. The results must stay
-    // unchanged until they are replaced here.
-    void show_results(const ScanResults* results);
+    // Shows `results` in the order of the scan, or nothing for nullptr; `reclaimable` is the
+    // space they free together, each byte once. The results must stay unchanged until they
+    // are replaced here.
+    void show_results(const ScanResults* results, std::uint64_t reclaimable = 0);
     // Texts of the rows and headers from now on, in `lang`.
     void set_language(const QString& lang);
 
@@ -77,6 +83,7 @@ class ResultsModel : public QAbstractItemModel {
     void sort_rows(int column, Qt::SortOrder order);
 
     const ScanResults* results_ = nullptr;
+    std::uint64_t reclaimable_ = 0;
     QString lang_ = "en";
     std::vector<Group> groups_;          // in the scan's order
     std::vector<std::uint32_t> shown_;   // category row → group

@@ -1,5 +1,6 @@
-// CleanerWindow's results card: the tree over the results model, its column widths, sorting,
-// the live selection line, and the context menu of item rows.
+// CleanerWindow's results card: the tree over the results model with a share bar per category,
+// its column widths and sorting (the largest first until the user picks another order), and
+// the context menu of item rows.
 #include <QApplication>
 #include <QClipboard>
 #include <QHBoxLayout>
@@ -9,12 +10,22 @@
 #include <QMessageBox>
 #include <QVBoxLayout>
 
+#include "accessible_text.h"
+#include "category_selection.h"
 #include "config.h"
 #include "folder_opener.h"
 #include "path_text.h"
 #include "qt_app.h"
+#include "share_bar_delegate.h"
 
 namespace tesvane {
+
+namespace {
+
+// The rows the results tree shows at the least window size, the header aside.
+constexpr int kLeastRows = 8;
+
+}  // namespace
 
 QWidget* CleanerWindow::build_result_card() {
     auto* result_card = new QFrame;
@@ -33,19 +44,30 @@ QWidget* CleanerWindow::build_result_card() {
     results_model->set_language(lang);
     result_tree = new QTreeView;
     result_tree->setModel(results_model);
-    result_tree->setAccessibleName("tree_results");
+    // A category row stands for its items; the view's own selection model goes.
+    QItemSelectionModel* plain_selection = result_tree->selectionModel();
+    result_tree->setSelectionModel(new CategorySelectionModel(results_model, result_tree));
+    delete plain_selection;
+    describe(result_tree, "tree_results", "scan_results_title", "a11y_results");
+    result_tree->setItemDelegateForColumn(ResultsModel::kPathColumn,
+                                          new ShareBarDelegate(result_tree));
+    result_tree->setAllColumnsShowFocus(true);  // the focused row is marked across its width
     result_tree->setSelectionMode(QAbstractItemView::ExtendedSelection);
     result_tree->setSelectionBehavior(QAbstractItemView::SelectRows);
     // Rows are drawn on demand; equal heights let the view skip measuring a million of them.
     result_tree->setUniformRowHeights(true);
     result_tree->setTextElideMode(Qt::ElideMiddle);
     result_tree->setContextMenuPolicy(Qt::CustomContextMenu);
+    // A row is a line of text with the style sheet's padding above and below.
+    const int row_height = result_tree->fontMetrics().height() + 8;
+    result_tree->setMinimumHeight((kLeastRows + 2) * row_height);
     QHeaderView* header = result_tree->header();
     header->setStretchLastSection(true);
     header->setSectionResizeMode(QHeaderView::Interactive);
     header->setSectionsClickable(true);
     header->setSortIndicatorShown(true);
-    header->setSortIndicator(-1, Qt::AscendingOrder);  // the scan's order until a click
+    // The largest first, categories and items, until the user sorts otherwise.
+    header->setSortIndicator(ResultsModel::kSizeColumn, Qt::DescendingOrder);
     // The window sorts itself, so that a large selection survives a sort cheaply.
     connect(header, &QHeaderView::sortIndicatorChanged, this, &CleanerWindow::sort_results);
     connect(result_tree->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
@@ -53,54 +75,54 @@ QWidget* CleanerWindow::build_result_card() {
         update_button_states();
     });
     connect(result_tree, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
-        if (QMenu* menu = item_menu(result_tree->indexAt(at))) {
-            menu->exec(result_tree->viewport()->mapToGlobal(at));
-            delete menu;
-        }
+        show_item_menu(result_tree->indexAt(at), result_tree->viewport()->mapToGlobal(at));
     });
     result_tree->installEventFilter(this);
     layout->addWidget(result_tree, 1);
 
     selection_label = new QLabel;
     selection_label->setObjectName("mutedText");
-    selection_label->setAccessibleName("lbl_selection");
+    describe(selection_label, "lbl_selection");
     layout->addWidget(selection_label);
 
+    // Hidden widgets take no spacing: at rest the status line lines up with the selection line.
     auto* status_row = new QHBoxLayout;
+    status_row->setSpacing(8);
     progress_bar = new QProgressBar;
-    progress_bar->setAccessibleName("bar_progress");
+    describe(progress_bar, "bar_progress", "a11y_progress");
     progress_bar->setTextVisible(false);
     progress_bar->hide();
     status_row->addWidget(progress_bar, 1);
     progress_label = new QLabel;
     progress_label->setObjectName("mutedText");
-    progress_label->setAccessibleName("lbl_progress");
+    describe(progress_label, "lbl_progress");
     progress_label->hide();
     status_row->addWidget(progress_label);
     cancel_button = new QPushButton(t("cancel"));
-    cancel_button->setAccessibleName("btn_cancel");
+    describe(cancel_button, "btn_cancel");
     connect(cancel_button, &QPushButton::clicked, this, &CleanerWindow::cancel_work);
     cancel_button->hide();
     status_row->addWidget(cancel_button);
-    status_row->addSpacing(8);
     status_label = new QLabel;
     status_label->setObjectName("mutedText");
-    status_label->setAccessibleName("lbl_status");
+    describe(status_label, "lbl_status", "a11y_status");
     status_row->addWidget(status_label);
+    share_label = new QLabel;
+    share_label->setObjectName("mutedText");
+    share_label->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    describe(share_label, "lbl_share");
+    share_label->hide();
+    status_row->addWidget(share_label);
     layout->addLayout(status_row);
     return result_card;
 }
 
 void CleanerWindow::populate_results_tree() {
     result_tree->setUpdatesEnabled(false);
-    results_model->show_results(&scan_results);
+    results_model->show_results(&scan_results, scan_sizes.total());
     const QHeaderView* header = result_tree->header();
     if (header->sortIndicatorSection() >= 0) {
         results_model->sort(header->sortIndicatorSection(), header->sortIndicatorOrder());
-    }
-    // Row by row: expandAll would keep a persistent index for every item row.
-    for (int row = 0; row < results_model->rowCount(); ++row) {
-        result_tree->expand(results_model->index(row, 0));
     }
     result_tree->resizeColumnToContents(ResultsModel::kSizeColumn);
     fit_item_column();
@@ -124,86 +146,11 @@ const ScanItem* CleanerWindow::item_of_row(const QModelIndex& row) const {
     return results_model->item_at(row);
 }
 
-// Every selected item row once, in the order of the selection's ranges (they may overlap).
-std::vector<ItemRowData> CleanerWindow::selected_places() const {
-    std::array<std::size_t, kCategoryCount + 1> offsets{};  // of each category's items
-    for (std::size_t category = 0; category < kCategoryCount; ++category) {
-        offsets[category + 1] = offsets[category] + scan_results.list(category).size();
+void CleanerWindow::show_item_menu(const QModelIndex& row, const QPoint& global) {
+    if (QMenu* menu = item_menu(row)) {
+        menu->exec(global);
+        delete menu;
     }
-    std::vector<bool> seen(offsets.back());
-    std::vector<ItemRowData> places;
-    for (const QItemSelectionRange& range : result_tree->selectionModel()->selection()) {
-        const auto rows = results_model->item_rows(range.parent());  // none for category rows
-        if (!rows) {
-            continue;
-        }
-        for (int row = range.top(); row <= range.bottom(); ++row) {
-            const std::uint32_t item = rows->items[std::size_t(row)];
-            if (const std::size_t flat = offsets[rows->category] + item; !seen[flat]) {
-                seen[flat] = true;
-                places.push_back({rows->category, item});
-            }
-        }
-    }
-    return places;
-}
-
-void CleanerWindow::update_selection_line() {
-    const std::vector<ItemRowData> places = selected_places();
-    selection_count = places.size();
-    if (places.empty()) {
-        selection_label->clear();
-        return;
-    }
-    selection_label->setText(
-        t("selection_line", {{"items", items_text(lang, places.size())},
-                             {"size", format_size(static_cast<double>(scan_sizes.of(places)))}}));
-}
-
-// Selects the rows of `places`, one range per run of neighbouring rows.
-void CleanerWindow::select_places(const std::vector<ItemRowData>& places) {
-    std::vector<std::vector<bool>> chosen(kCategoryCount);
-    for (const ItemRowData& place : places) {
-        std::vector<bool>& rows = chosen[place.category];
-        rows.resize(scan_results.list(place.category).size());
-        rows[place.item] = true;
-    }
-    QItemSelection selection;
-    for (std::size_t category = 0; category < kCategoryCount; ++category) {
-        if (chosen[category].empty()) {
-            continue;
-        }
-        const QModelIndex parent = results_model->category_row(category);
-        const std::span<const std::uint32_t> items = results_model->item_rows(parent)->items;
-        const std::vector<bool>& wanted = chosen[category];
-        for (std::size_t row = 0; row < items.size();) {
-            if (!wanted[items[row]]) {
-                ++row;
-                continue;
-            }
-            const std::size_t first = row;
-            while (row < items.size() && wanted[items[row]]) {
-                ++row;
-            }
-            selection.select(
-                results_model->index(int(first), 0, parent),
-                results_model->index(int(row - 1), ResultsModel::kColumnCount - 1, parent));
-        }
-    }
-    result_tree->selectionModel()->select(selection, QItemSelectionModel::Select);
-}
-
-void CleanerWindow::sort_results(int column, Qt::SortOrder order) {
-    // Kept as scan items, not as thousands of persistent rows the sort would have to move.
-    const std::vector<ItemRowData> selected = selected_places();
-    {
-        const QSignalBlocker quiet(result_tree->selectionModel());
-        result_tree->selectionModel()->clearSelection();
-        results_model->sort(column, order);
-        select_places(selected);
-    }
-    result_tree->viewport()->update();
-    update_selection_line();
 }
 
 QMenu* CleanerWindow::item_menu(const QModelIndex& row) {
@@ -227,15 +174,15 @@ QMenu* CleanerWindow::item_menu(const QModelIndex& row) {
     menu->addAction(t("menu_copy_path"), this, [path] { QApplication::clipboard()->setText(path); })
         ->setObjectName("act_copy_path");
     const QPersistentModelIndex category = row.parent();
-    menu->addAction(t("menu_select_category"), this,
-                    [this, category] {
-                        const int rows = results_model->rowCount(category);
-                        result_tree->selectionModel()->select(
-                            QItemSelection(results_model->index(0, 0, category),
-                                           results_model->index(
-                                               rows - 1, ResultsModel::kColumnCount - 1, category)),
-                            QItemSelectionModel::ClearAndSelect);
-                    })
+    // The category row, which brings all of its items.
+    menu->addAction(
+            t("menu_select_category"), this,
+            [this, category] {
+                result_tree->selectionModel()->select(
+                    QItemSelection(
+                        category, category.sibling(category.row(), ResultsModel::kColumnCount - 1)),
+                    QItemSelectionModel::ClearAndSelect);
+            })
         ->setObjectName("act_select_category");
     // The selection when the row is part of it, as file managers do; else the row alone.
     const bool in_selection = result_tree->selectionModel()->isSelected(row);

@@ -1,4 +1,5 @@
-// The scan workflow: a ScanWorker runs the scan, the report fills the results tree.
+// The scan workflow: a ScanWorker runs the scan, the report fills the results tree. The rows
+// of the scan before stay until then, so that a cancelled scan leaves them in place.
 #include <QMessageBox>
 
 #include "backups_page.h"
@@ -20,10 +21,6 @@ void CleanerWindow::start_scan() {
         return;
     }
     is_scanning = true;
-    results_model->show_results(nullptr);  // first: its rows read the results
-    scan_results = ScanResults();
-    scan_sizes = DistinctSizes();
-    update_selection_line();
     show_busy(static_cast<int>(kCategoryCount));
     show_status("status_scanning");
     update_button_states();
@@ -62,12 +59,15 @@ void CleanerWindow::_reset_scan_state() {
 
 void CleanerWindow::on_scan_finished(const ScanReport& results) {
     _reset_scan_state();
+    const RememberedRows kept = keep_selection ? remember_rows() : RememberedRows{};
+    keep_selection = true;
     // The worker has let go of the report: its results move here. An absent map is empty.
     // Rows read the results they were made from, so none may outlive them.
     results_model->show_results(nullptr);
     scan_results = results ? std::move(results->results) : ScanResults();
     scan_sizes = results ? std::move(results->sizes) : DistinctSizes();
     update_selection_line();
+    update_share_line();
     if (close_when_idle) {
         return;  // the window is closing: no box
     }
@@ -78,6 +78,7 @@ void CleanerWindow::on_scan_finished(const ScanReport& results) {
         // Every byte once: a file two categories list is freed once.
         show_status("scan_done", scan_sizes.total());
         populate_results_tree();
+        restore_rows(kept);
         update_disk_info();
     }
     update_button_states();
@@ -86,6 +87,13 @@ void CleanerWindow::on_scan_finished(const ScanReport& results) {
 
 void CleanerWindow::on_scan_error(const QString& error) {
     _reset_scan_state();
+    // The rows of the scan before would claim more than is known now.
+    results_model->show_results(nullptr);
+    scan_results = ScanResults();
+    scan_sizes = DistinctSizes();
+    update_selection_line();
+    update_share_line();
+    update_button_states();
     if (close_when_idle) {
         return;
     }
@@ -94,10 +102,10 @@ void CleanerWindow::on_scan_error(const QString& error) {
     emit scan_ended();
 }
 
-// The scan stopped as asked: its results are gone, the buttons idle again.
+// The scan stopped as asked: the rows of the scan before stay, and the status line says so.
 void CleanerWindow::on_scan_cancelled() {
     _reset_scan_state();
-    show_status("scan_cancelled");
+    show_status(scan_results.total_items() > 0 ? "scan_cancelled_kept" : "scan_cancelled");
     emit scan_ended();
 }
 

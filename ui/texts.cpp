@@ -6,8 +6,10 @@
 
 namespace tesvane {
 
-const QHash<QString, TextTable>& LANG_STRINGS() {
-    static const QHash<QString, TextTable> tables = {
+namespace {
+
+QHash<QString, TextTable> window_texts() {
+    return {
         {"en",
          {
              {"title", "Tesvane"},
@@ -36,7 +38,7 @@ const QHash<QString, TextTable>& LANG_STRINGS() {
              {"no_items", "No items to clean"},
              {"select_prompt", "Please select items to clean"},
              {"language", "Language"},
-             {"lang_zh", "Chinese (Simplified)"},
+             {"lang_zh", "简体中文"},
              {"lang_en", "English"},
              {"backup_manager", "Open backup folder"},
              {"tagline", "Smart clean, safe & efficient"},
@@ -45,19 +47,34 @@ const QHash<QString, TextTable>& LANG_STRINGS() {
              {"size", "Size"},
              {"path", "Path"},
              {"nav_home", "Home"},
-             {"confirm_personal_files",
-              "These items hold your own files, and they will be deleted:\n{categories}\n\n"
-              "Delete them?"},
+             {"confirm_clean", "Clean {items} for real, {size} in all?"},
+             {"confirm_categories", "Categories:"},
              {"confirm_category_line", "{name}: {items}, {size}"},
-             {"confirm_total", "Together: {size}"},
+             {"confirm_more_categories", "and {count} more (see the details)"},
+             {"confirm_recycled", "To the Recycle Bin, can be restored: {files}, {size}"},
+             {"confirm_deleted", "Deleted for good: everything in {folders}, {size}"},
+             {"confirm_bin", "Emptied for good: the Recycle Bin, {size}"},
+             {"confirm_backup", "Backup copies are made first, in {folder}"},
+             {"confirm_no_backup", "No backup copies are made"},
+             {"confirm_personal", "Your own files, not caches: {names}"},
+             {"confirm_question", "Clean now?"},
+             {"clean_for_real", "Clean these for real"},
+             {"show_backup_set", "Show the backup set"},
              {"cancel", "Cancel"},
              {"cancelling", "Cancelling..."},
              {"scan_cancelled", "Scan cancelled"},
+             {"scan_cancelled_kept", "Scan cancelled: these are the results of the scan before"},
+             {"share_of_used", "· {percent} of the {used} used on drive C:"},
+             {"category_share", "{percent} of the space to free, {items}"},
              {"clean_cancelled", "Clean cancelled, removed: {size}"},
              {"progress_scan", "Scanning... {done}/{total} · {items}"},
              {"progress_clean", "Cleaning... {done}/{total} · {size} removed"},
              {"items_one", "1 item"},
              {"items_many", "{count} items"},
+             {"files_one", "1 file"},
+             {"files_many", "{count} files"},
+             {"folders_one", "1 folder"},
+             {"folders_many", "{count} folders"},
              {"selection_line", "Selected: {items}, {size}"},
              {"menu_open_folder", "Open containing folder"},
              {"menu_copy_path", "Copy path"},
@@ -67,51 +84,17 @@ const QHash<QString, TextTable>& LANG_STRINGS() {
              {"no_application", "No application opens {path}"},
              {"backup_dir_not_folder", "Not a folder: {path}"},
              {"backup_dir_not_created", "The folder cannot be created: {path}"},
-             {"nav_kept", "Kept items"},
-             {"nav_backups", "Backups"},
-             {"menu_keep", "Always keep"},
-             {"keep_save_failed", "The keep list cannot be saved to {path}: {error}"},
-             {"kept_hint",
-              "Tesvane never lists or deletes these files and folders, nor anything inside "
-              "them. A path removed here is listed again by the next scan."},
-             {"kept_empty",
-              "Nothing is kept. Right-click an item of the scan results and choose "
-              "Always keep."},
-             {"kept_remove", "Remove from list"},
-             {"kept_skipped",
-              "Skipped in {path}, since they are no full paths (the rest is kept): {entries}"},
-             {"kept_unusable",
-              "{problem}. Nothing is kept, and no real clean runs until the file is fixed or "
-              "removed."},
-             {"backups_hint", "Backup sets in {folder}, newest first"},
-             {"backups_refresh", "Refresh"},
-             {"backup_time", "Time"},
-             {"backup_files", "Files"},
-             {"backup_state", "Restore"},
-             {"restorable", "Restorable"},
-             {"not_restorable", "Not restorable (no manifest)"},
-             {"damaged", "Damaged (manifest unreadable)"},
-             {"original_path", "Original path"},
-             {"restore_set", "Restore set"},
-             {"restore_selected", "Restore selected files"},
-             {"open_set_folder", "Open folder"},
-             {"delete_set", "Delete set"},
-             {"files_one", "1 file"},
-             {"files_many", "{count} files"},
-             {"confirm_restore",
-              "Put {files} ({size}) back where they were?\n\nNothing is overwritten: where a "
-              "file of that name exists, the copy is restored beside it as \"name "
-              "(restored).ext\"."},
-             {"confirm_delete_set",
-              "Delete the backup set {name} with its {files} ({size})?\n\nIts copies cannot be "
-              "restored afterwards."},
-             {"progress_restore", "Restoring... {done}/{total} · {size}"},
-             {"restore_title", "Restore"},
-             {"restore_done", "Restored: {files}, {size}"},
-             {"restore_cancelled", "Restore cancelled. Restored: {files}, {size}"},
-             {"restored_beside", "Restored beside an existing file: {files}"},
-             {"restore_failed", "The set cannot be restored: {error}"},
-             {"delete_set_failed", "The set cannot be deleted: {error}"},
+             {"a11y_minimize", "Minimize"},
+             {"a11y_close", "Close"},
+             {"a11y_disk", "Drive C:"},
+             {"a11y_status", "Status"},
+             {"a11y_progress", "Progress"},
+             {"a11y_results",
+              "Categories, the largest first. Select items, or a category for all of its items, "
+              "then clean them; the Menu key offers more."},
+             {"a11y_simulate", "Shows what a clean would free without deleting anything"},
+             {"a11y_backup", "Copies every file into the backup folder before it is deleted"},
+             {"a11y_clean", "Asks before anything is deleted"},
          }},
         {"zh",
          {
@@ -140,8 +123,8 @@ const QHash<QString, TextTable>& LANG_STRINGS() {
              {"no_items", "没有可清理的项目"},
              {"select_prompt", "请选择需要清理的项目"},
              {"language", "语言"},
-             {"lang_zh", "中文简体"},
-             {"lang_en", "英文"},
+             {"lang_zh", "简体中文"},
+             {"lang_en", "English"},
              {"backup_manager", "打开备份目录"},
              {"tagline", "智能清理 · 安全高效"},
              {"version_label", "版本：{version}"},
@@ -149,18 +132,34 @@ const QHash<QString, TextTable>& LANG_STRINGS() {
              {"size", "大小"},
              {"path", "路径"},
              {"nav_home", "首页"},
-             {"confirm_personal_files",
-              "以下项目包含您自己的文件，它们将被删除：\n{categories}\n\n确定删除吗？"},
+             {"confirm_clean", "确定真正清理 {items}，共 {size} 吗？"},
+             {"confirm_categories", "类别："},
              {"confirm_category_line", "{name}：{items}，{size}"},
-             {"confirm_total", "合计：{size}"},
+             {"confirm_more_categories", "以及另外 {count} 个类别（见详细信息）"},
+             {"confirm_recycled", "移至回收站，可以还原：{files}，{size}"},
+             {"confirm_deleted", "永久删除：{folders}中的全部内容，{size}"},
+             {"confirm_bin", "永久清空：回收站，{size}"},
+             {"confirm_backup", "先将备份副本保存到 {folder}"},
+             {"confirm_no_backup", "不创建备份副本"},
+             {"confirm_personal", "以下是您自己的文件，而不是缓存：{names}"},
+             {"confirm_question", "现在清理吗？"},
+             {"clean_for_real", "真正清理这些项目"},
+             {"show_backup_set", "查看备份"},
              {"cancel", "取消"},
              {"cancelling", "正在取消..."},
              {"scan_cancelled", "扫描已取消"},
+             {"scan_cancelled_kept", "扫描已取消：显示的是上一次扫描的结果"},
+             {"share_of_used", "· 占 C 盘已用空间 {used} 的 {percent}"},
+             {"category_share", "占可释放空间的 {percent}，{items}"},
              {"clean_cancelled", "清理已取消，已移除：{size}"},
              {"progress_scan", "正在扫描... {done}/{total} · {items}"},
              {"progress_clean", "正在清理... {done}/{total} · 已移除 {size}"},
              {"items_one", "1 项"},
              {"items_many", "{count} 项"},
+             {"files_one", "1 个文件"},
+             {"files_many", "{count} 个文件"},
+             {"folders_one", "1 个文件夹"},
+             {"folders_many", "{count} 个文件夹"},
              {"selection_line", "已选择：{items}，{size}"},
              {"menu_open_folder", "打开所在文件夹"},
              {"menu_copy_path", "复制路径"},
@@ -170,88 +169,33 @@ const QHash<QString, TextTable>& LANG_STRINGS() {
              {"no_application", "没有应用程序可以打开 {path}"},
              {"backup_dir_not_folder", "不是文件夹：{path}"},
              {"backup_dir_not_created", "无法创建文件夹：{path}"},
-             {"nav_kept", "保留项目"},
-             {"nav_backups", "备份"},
-             {"menu_keep", "始终保留"},
-             {"keep_save_failed", "无法将保留列表保存到 {path}：{error}"},
-             {"kept_hint",
-              "Tesvane 不会列出或删除这些文件和文件夹及其中的任何内容。"
-              "从这里移除的路径会在下次扫描时重新列出。"},
-             {"kept_empty", "没有保留的项目。在扫描结果中右键单击项目，然后选择“始终保留”。"},
-             {"kept_remove", "从列表中移除"},
-             {"kept_skipped", "{path} 中的这些条目不是完整路径，已跳过（其余仍然保留）：{entries}"},
-             {"kept_unusable",
-              "{problem}。在修复或删除该文件之前，不保留任何项目，也不会进行真实清理。"},
-             {"backups_hint", "{folder} 中的备份，最新的在前"},
-             {"backups_refresh", "刷新"},
-             {"backup_time", "时间"},
-             {"backup_files", "文件数"},
-             {"backup_state", "恢复"},
-             {"restorable", "可恢复"},
-             {"not_restorable", "不可恢复（没有备份清单）"},
-             {"damaged", "已损坏（备份清单无法读取）"},
-             {"original_path", "原始路径"},
-             {"restore_set", "恢复整个备份"},
-             {"restore_selected", "恢复所选文件"},
-             {"open_set_folder", "打开文件夹"},
-             {"delete_set", "删除备份"},
-             {"files_one", "1 个文件"},
-             {"files_many", "{count} 个文件"},
-             {"confirm_restore",
-              "将 {files}（{size}）恢复到原来的位置吗？\n\n不会覆盖任何文件："
-              "如果同名文件已存在，副本将恢复到它旁边，名为“名称 (restored).扩展名”。"},
-             {"confirm_delete_set",
-              "删除备份 {name} 及其 {files}（{size}）吗？\n\n删除后将无法再恢复这些副本。"},
-             {"progress_restore", "正在恢复... {done}/{total} · {size}"},
-             {"restore_title", "恢复"},
-             {"restore_done", "已恢复：{files}，{size}"},
-             {"restore_cancelled", "恢复已取消。已恢复：{files}，{size}"},
-             {"restored_beside", "恢复到已有文件旁边：{files}"},
-             {"restore_failed", "无法恢复此备份：{error}"},
-             {"delete_set_failed", "无法删除此备份：{error}"},
+             {"a11y_minimize", "最小化"},
+             {"a11y_close", "关闭"},
+             {"a11y_disk", "C 盘"},
+             {"a11y_status", "状态"},
+             {"a11y_progress", "进度"},
+             {"a11y_results",
+              "按大小排列的类别，最大的在前。选择项目，或选择类别以选中其全部项目，然后清理；菜单键"
+              "提供更多操作。"},
+             {"a11y_simulate", "只显示清理能释放多少空间，不删除任何文件"},
+             {"a11y_backup", "删除每个文件之前先将其复制到备份目录"},
+             {"a11y_clean", "删除任何内容之前都会先询问"},
          }},
     };
-    return tables;
 }
 
-const QHash<QString, QHash<QString, QString>>& CATEGORY_NAMES() {
-    static const QHash<QString, QHash<QString, QString>> names = {
-        {"temp", {{"en", "Temporary Files"}, {"zh", "临时文件"}}},
-        {"recycle", {{"en", "Recycle Bin"}, {"zh", "回收站"}}},
-        {"cache", {{"en", "Browser Cache"}, {"zh", "浏览器缓存"}}},
-        {"logs", {{"en", "System Logs"}, {"zh", "系统日志"}}},
-        {"updates", {{"en", "Windows Update Cache"}, {"zh", "Windows更新缓存"}}},
-        {"thumbnails", {{"en", "Thumbnails Cache"}, {"zh", "缩略图缓存"}}},
-        {"prefetch", {{"en", "Prefetch Files"}, {"zh", "预读取文件"}}},
-        {"old_windows", {{"en", "Old Windows Files"}, {"zh", "旧版 Windows 文件"}}},
-        {"error_reports", {{"en", "Error Reports"}, {"zh", "错误报告"}}},
-        {"service_packs", {{"en", "Service Pack Backups"}, {"zh", "服务包备份"}}},
-        {"memory_dumps", {{"en", "Memory Dumps"}, {"zh", "内存转储"}}},
-        {"font_cache", {{"en", "Font Cache"}, {"zh", "字体缓存"}}},
-        {"disk_cleanup", {{"en", "Disk Cleanup Backups"}, {"zh", "磁盘清理备份"}}},
-        {"app_cache", {{"en", "App Cache"}, {"zh", "应用程序缓存"}}},
-        {"media_cache", {{"en", "Media Player Cache"}, {"zh", "媒体播放器缓存"}}},
-        {"search_index", {{"en", "Search Index Temp"}, {"zh", "搜索索引临时文件"}}},
-        {"backup_temp", {{"en", "Backup Temp Files"}, {"zh", "备份临时文件"}}},
-        {"update_temp", {{"en", "Update Temp Files"}, {"zh", "更新临时文件"}}},
-        {"driver_backup", {{"en", "Driver Backup"}, {"zh", "驱动备份"}}},
-        {"app_crash", {{"en", "App Crash Dumps"}, {"zh", "应用崩溃转储"}}},
-        {"app_logs", {{"en", "App Logs"}, {"zh", "应用日志"}}},
-        {"recent_items", {{"en", "Recent Files"}, {"zh", "最近使用的文件"}}},
-        {"notification", {{"en", "Windows Notifications Cache"}, {"zh", "Windows 通知缓存"}}},
-        {"dns_cache", {{"en", "DNS Cache"}, {"zh", "DNS 缓存"}}},
-        {"printer_temp", {{"en", "Printer Temp Files"}, {"zh", "打印机临时文件"}}},
-        {"device_temp", {{"en", "Device Temp Files"}, {"zh", "设备临时文件"}}},
-        {"windows_defender", {{"en", "Windows Defender Cache"}, {"zh", "Windows Defender 缓存"}}},
-        {"store_cache", {{"en", "Windows Store Cache"}, {"zh", "Windows Store 缓存"}}},
-        {"onedrive_cache", {{"en", "OneDrive Cache"}, {"zh", "OneDrive 缓存"}}},
-        {"downloads", {{"en", "Downloads (instant clean)"}, {"zh", "下载文件夹（立刻清理）"}}},
-        {"installer_cache",
-         {{"en", "Installer Cache (>30 days)"}, {"zh", "安装程序缓存（30天前）"}}},
-        {"delivery_opt", {{"en", "Delivery Optimization"}, {"zh", "Windows 传递优化缓存"}}},
-        {"large_files", {{"en", "Large Files (>100MB)"}, {"zh", "大文件（>100MB）"}}},
-    };
-    return names;
+}  // namespace
+
+const QHash<QString, TextTable>& LANG_STRINGS() {
+    static const QHash<QString, TextTable> tables = [] {
+        QHash<QString, TextTable> all = window_texts();
+        const QHash<QString, TextTable> pages = page_texts();
+        for (auto language = pages.begin(); language != pages.end(); ++language) {
+            all[language.key()].insert(language.value());
+        }
+        return all;
+    }();
+    return tables;
 }
 
 namespace {
@@ -295,14 +239,6 @@ QString translate(const QString& lang, const QString& key, NamedValues values) {
     return fill(text, values).value_or(text);
 }
 
-QString category_name(const QString& lang, const QString& key) {
-    const auto row = CATEGORY_NAMES().find(key);
-    if (row == CATEGORY_NAMES().end()) {
-        return key;
-    }
-    return row->value(lang, row->value("en", key));
-}
-
 namespace {
 
 // "1 …" or "{count} …", the count grouped by thousands in both languages: "18,204 items",
@@ -323,6 +259,10 @@ QString items_text(const QString& lang, std::uint64_t count) {
 
 QString files_text(const QString& lang, std::uint64_t count) {
     return counted(lang, "files_one", "files_many", count);
+}
+
+QString folders_text(const QString& lang, std::uint64_t count) {
+    return counted(lang, "folders_one", "folders_many", count);
 }
 
 QString language_of_locale(const QString& locale_name) {

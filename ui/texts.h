@@ -18,6 +18,8 @@ using TextTable = QHash<QString, QString>;
 const QHash<QString, TextTable>& LANG_STRINGS();
 // Category key to its name per language code.
 const QHash<QString, QHash<QString, QString>>& CATEGORY_NAMES();
+// The texts of the Kept items and Backups pages, per language code; part of LANG_STRINGS.
+QHash<QString, TextTable> page_texts();
 
 using NamedValues = std::initializer_list<std::pair<QString, QVariant>>;
 
@@ -28,11 +30,16 @@ QString translate(const QString& lang, const QString& key, NamedValues values = 
 
 // The display name of a category in `lang`, else in English, else the key itself.
 QString category_name(const QString& lang, const QString& key);
+// A sentence on what a category holds and what deleting it means, in `lang`, else in
+// English; empty for a key that is no category.
+QString category_tip(const QString& lang, const QString& key);
 
 // "1 item", "{count} items" in `lang`, the count grouped by thousands.
 QString items_text(const QString& lang, std::uint64_t count);
 // "1 file", "{count} files" in `lang`, grouped the same way.
 QString files_text(const QString& lang, std::uint64_t count);
+// "1 folder", "{count} folders" in `lang`, grouped the same way.
+QString folders_text(const QString& lang, std::uint64_t count);
 
 // "zh" when the user's locale name starts with "zh" in any letter case, else "en".
 QString detect_language();

@@ -1,9 +1,11 @@
 // CleanerWindow's pages: Home (the scan and its results), Kept items and Backups, one shown
-// at a time as the navigation column picks it, and the busy state they share.
+// at a time as the navigation column picks it, the busy state they share, and the rescan
+// after a restore.
 #include <QStackedWidget>
 #include <QStyle>
 #include <QVBoxLayout>
 
+#include "accessible_text.h"
 #include "backups_page.h"
 #include "kept_page.h"
 #include "qt_app.h"
@@ -13,7 +15,7 @@ namespace tesvane {
 QWidget* CleanerWindow::build_pages() {
     page_stack = new QStackedWidget;
     auto* home = new QWidget;
-    home->setAccessibleName("page_home");
+    describe(home, "page_home", "nav_home");
     auto* home_layout = new QVBoxLayout(home);
     home_layout->setContentsMargins(0, 0, 0, 0);
     home_layout->setSpacing(4);
@@ -29,6 +31,8 @@ QWidget* CleanerWindow::build_pages() {
     backups_page = new BackupsPage(*cleaner);
     backups_page->set_language(lang);
     connect(backups_page, &BackupsPage::busy_changed, this, &CleanerWindow::on_restore_busy);
+    // Home shows what a restore put back without being asked, as after a clean.
+    connect(backups_page, &BackupsPage::restore_ended, this, &CleanerWindow::start_scan);
     page_stack->addWidget(backups_page);
     return page_stack;
 }
@@ -37,7 +41,7 @@ QPushButton* CleanerWindow::add_nav_btn(const QString& key, int page) {
     auto* button = new QPushButton(t(key));
     button->setProperty("class", "nav");
     button->setProperty("current", page == 0 ? "true" : "false");
-    button->setAccessibleName(key);
+    describe(button, key.toUtf8().constData());
     button->setCursor(Qt::PointingHandCursor);
     button->setMinimumHeight(36);
     connect(button, &QPushButton::clicked, this, [this, page] { show_page(page); });

@@ -1,5 +1,7 @@
-// CleanerWindow's texts: the language switch that re-renders every text (Qt's own included),
-// the status line kept as its text key, and the drive-usage line.
+// CleanerWindow's texts: the language switch that re-renders every text (Qt's own included,
+// and what a screen reader hears), the status line kept as its text key with the scan's share
+// of the used space beside it, and the drive-usage line.
+#include "accessible_text.h"
 #include "backups_page.h"
 #include "config.h"
 #include "engine_log.h"
@@ -58,6 +60,7 @@ void CleanerWindow::refresh_texts() {
     results_model->set_language(lang);
     kept_page->set_language(lang);
     backups_page->set_language(lang);
+    translate_accessible_texts(*this, lang);
 
     update_disk_info();
     show_status(status_key, status_size);
@@ -101,10 +104,29 @@ void CleanerWindow::update_disk_info() {
         engine_log::error(std::string("Get disk info failed: ") + failure.what());
         return;
     }
+    disk_usage = usage;
     const QString line = disk_usage_line(usage, lang);
     disk_label->setText(line);
     disk_label->setAccessibleDescription(line);
     disk_label->setToolTip(line);
+    update_share_line();
+}
+
+void CleanerWindow::update_share_line() {
+    const double used = disk_usage.used * 1024.0 * 1024.0 * 1024.0;
+    const std::uint64_t reclaimable = scan_sizes.total();
+    if (scan_results.total_items() == 0 || used <= 0 || is_scanning || is_cleaning) {
+        share_label->clear();
+        share_label->hide();
+        return;
+    }
+    const double percent = 100.0 * double(reclaimable) / used;
+    share_label->setText(
+        t("share_of_used",
+          {{"percent", percent > 0 && percent < 0.1 ? QString("<0.1%")
+                                                    : QString::number(percent, 'f', 1) + "%"},
+           {"used", format_size(used)}}));
+    share_label->show();
 }
 
 }  // namespace tesvane

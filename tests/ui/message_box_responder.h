@@ -9,6 +9,7 @@
 
 #include <deque>
 #include <functional>
+#include <variant>
 #include <vector>
 
 namespace tesvane::testing {
@@ -19,7 +20,12 @@ struct ShownBox {
     QString text;
     QString details;  // the text under "Show details"
     QStringList buttons;
+    QString default_button;  // its text; empty without one
+    QString name;            // the box's object name
 };
+
+// A standard button, or the object name of a button of the window's own.
+using BoxAnswer = std::variant<QMessageBox::StandardButton, QString>;
 
 class MessageBoxResponder : public QObject {
   public:
@@ -27,9 +33,7 @@ class MessageBoxResponder : public QObject {
     ~MessageBoxResponder() override { qApp->removeEventFilter(this); }
 
     // The next boxes are answered with these buttons; after them, with the default button.
-    void answer_with(std::deque<QMessageBox::StandardButton> answers) {
-        answers_ = std::move(answers);
-    }
+    void answer_with(std::deque<BoxAnswer> answers) { answers_ = std::move(answers); }
     // Runs while the box is open, before it is answered.
     void while_open(std::function<void()> check) { while_open_ = std::move(check); }
 
@@ -44,9 +48,11 @@ class MessageBoxResponder : public QObject {
             for (const QAbstractButton* button : box->buttons()) {
                 buttons << button->text();
             }
-            shown_.push_back(
-                {box->icon(), box->windowTitle(), box->text(), box->detailedText(), buttons});
-            QMessageBox::StandardButton answer = QMessageBox::NoButton;
+            const QPushButton* default_button = box->defaultButton();
+            shown_.push_back({box->icon(), box->windowTitle(), box->text(), box->detailedText(),
+                              buttons, default_button ? default_button->text() : QString(),
+                              box->objectName()});
+            BoxAnswer answer = QMessageBox::NoButton;
             if (!answers_.empty()) {
                 answer = answers_.front();
                 answers_.pop_front();
@@ -56,9 +62,12 @@ class MessageBoxResponder : public QObject {
                 if (while_open_) {
                     while_open_();
                 }
-                QAbstractButton* button = answer != QMessageBox::NoButton
-                                              ? box->button(answer)
-                                              : static_cast<QAbstractButton*>(box->defaultButton());
+                QAbstractButton* button =
+                    std::holds_alternative<QString>(answer)
+                        ? box->findChild<QAbstractButton*>(std::get<QString>(answer))
+                    : std::get<QMessageBox::StandardButton>(answer) != QMessageBox::NoButton
+                        ? box->button(std::get<QMessageBox::StandardButton>(answer))
+                        : static_cast<QAbstractButton*>(box->defaultButton());
                 if (button == nullptr) {
                     button = box->buttons().value(0);
                 }
@@ -69,7 +78,7 @@ class MessageBoxResponder : public QObject {
     }
 
   private:
-    std::deque<QMessageBox::StandardButton> answers_;
+    std::deque<BoxAnswer> answers_;
     std::function<void()> while_open_;
     std::vector<ShownBox> shown_;
 };

@@ -141,6 +141,7 @@ TEST_F(Pages, BackupsPageRestoresACleanedSetBesideWhatExistsAndDeletesItOnlyWhen
     named<QCheckBox>("chk_backup")->setChecked(true);
     named<QLineEdit>("edit_backup_dir")
         ->setText(QString::fromStdString(join_path(scratch_.path(), "bk")));
+    boxes_.answer_with({QMessageBox::Yes});
     clean_and_wait([&] { window.start_clean_all(); });
     ASSERT_FALSE(platform::exists(file));
 
@@ -153,18 +154,21 @@ TEST_F(Pages, BackupsPageRestoresACleanedSetBesideWhatExistsAndDeletesItOnlyWhen
     ASSERT_EQ(files->model()->rowCount(), 1);
     EXPECT_EQ(files->model()->index(0, 0).data().toString().toStdString(), file);
 
+    // Each restore is followed by a rescan, so that Home shows what came back.
     const auto restore = [&](const char* button) {
-        QSignalSpy ended(named<QWidget>("page_backups"), SIGNAL(restore_ended()));
+        QSignalSpy scanned(&window, &CleanerWindow::scan_ended);
         boxes_.clear();
         boxes_.answer_with({QMessageBox::Yes});
         named<QPushButton>(button)->click();
-        ASSERT_TRUE(!ended.isEmpty() || ended.wait(30000)) << "no restore reported";
+        ASSERT_TRUE(!scanned.isEmpty() || scanned.wait(30000)) << "no rescan after the restore";
     };
     restore("btn_restore_set");
     ASSERT_EQ(boxes_.shown().size(), 2u);  // the question, then the report
     EXPECT_EQ(boxes_.shown()[1].text, "Restored: 1 file, 300 B");
     ASSERT_TRUE(platform::is_regular_file(file));
     EXPECT_EQ(platform::status(file).value().size, 300u);
+    ASSERT_NE(category_row("temp"), nullptr);
+    EXPECT_EQ(category_row("temp")->child(0)->text(2).toStdString(), file);
 
     // Again: the file is there now, so the copy goes beside it.
     files->selectAll();

@@ -45,11 +45,14 @@ TEST_F(Progress, ScanShowsScannersFinishedOutOf33AndTheItemsFound) {
     EXPECT_TRUE(progress_text().contains("/33 · ")) << progress_text().toStdString();
 }
 
-TEST_F(Progress, CancelledScanKeepsNoResultsAndLeavesTheButtonsIdle) {
+// A cancelled rescan leaves the rows of the scan before, with their selection, and says so.
+TEST_F(Progress, CancelledRescanKeepsThePreviousRowsAndLeavesTheButtonsIdle) {
     layout_.file("C:\\Windows\\Prefetch\\APP.EXE-1.pf", 10);
     CleanerWindow& window = open_window();
     window.set_language("en");
     boxes_.clear();
+    category_row("prefetch")->child(0)->setSelected(true);
+    layout_.file("C:\\Windows\\Prefetch\\NEW.EXE-2.pf", 20);  // what the rescan would find
 
     QSignalSpy scanned(&window, &CleanerWindow::scan_ended);
     window.start_scan();
@@ -57,16 +60,20 @@ TEST_F(Progress, CancelledScanKeepsNoResultsAndLeavesTheButtonsIdle) {
     EXPECT_EQ(named<QLabel>("lbl_status")->text(), "Cancelling...");
     EXPECT_FALSE(named<QPushButton>("btn_cancel")->isEnabled());
     ASSERT_TRUE(!scanned.isEmpty() || scanned.wait(30000));
-    EXPECT_EQ(named<QLabel>("lbl_status")->text(), "Scan cancelled");
-    EXPECT_EQ(top_level_count(), 0);
-    EXPECT_EQ(window.results().total_items(), 0u);
+    EXPECT_EQ(named<QLabel>("lbl_status")->text(),
+              "Scan cancelled: these are the results of the scan before");
+    ASSERT_EQ(top_level_count(), 1);
+    ASSERT_EQ(category_row("prefetch")->childCount(), 1);
+    EXPECT_TRUE(category_row("prefetch")->child(0)->isSelected());
+    EXPECT_EQ(window.results().total_items(), 1u);
     EXPECT_TRUE(named<QPushButton>("btn_scan")->isEnabled());
-    EXPECT_FALSE(named<QPushButton>("btn_clean_all")->isEnabled());
+    EXPECT_TRUE(named<QPushButton>("btn_clean_all")->isEnabled());
+    EXPECT_TRUE(named<QPushButton>("btn_clean_selected")->isEnabled());
     EXPECT_TRUE(boxes_.shown().empty());
 
     window.start_scan();  // the next scan is not cancelled by the last request
     wait_for_scan();
-    EXPECT_EQ(window.results().total_items(), 1u);
+    EXPECT_EQ(window.results().total_items(), 2u);
 }
 
 TEST_F(Progress, CancelledCleanReportsWhatItDidAndRescans) {
@@ -77,12 +84,13 @@ TEST_F(Progress, CancelledCleanReportsWhatItDidAndRescans) {
     boxes_.clear();
 
     // Cancelled before its first file: nothing removed, and the summary says so.
+    boxes_.answer_with({QMessageBox::Yes});
     clean_and_wait([&] {
         window.start_clean_all();
         named<QPushButton>("btn_cancel")->click();
     });
-    ASSERT_FALSE(boxes_.shown().empty());
-    EXPECT_EQ(boxes_.shown()[0].text, "Clean cancelled, removed: 0 B");
+    ASSERT_GE(boxes_.shown().size(), 2u);  // the question, then the summary
+    EXPECT_EQ(boxes_.shown()[1].text, "Clean cancelled, removed: 0 B");
     EXPECT_TRUE(platform::exists(first));
     EXPECT_TRUE(platform::exists(second));
     EXPECT_EQ(window.results().total_items(), 2u);  // rescanned

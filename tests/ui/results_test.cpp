@@ -74,13 +74,17 @@ TEST_F(Results, HeaderClicksSortItemsWithinCategoriesAndCategoriesOnlyBySize) {
     EXPECT_EQ(category_row("temp")->text(2), "3 items");
     EXPECT_EQ(category_row("logs")->text(2), "1 item");
 
-    // The first click on Size sorts the largest first; categories follow their sizes.
+    // The largest first at the start, categories and items; a click on Size turns it round.
     QHeaderView* header = tree()->header();
-    QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
-                      QPoint(header->sectionViewportPosition(1) + 5, header->height() / 2));
+    EXPECT_EQ(header->sortIndicatorSection(), 1);
     EXPECT_EQ(header->sortIndicatorOrder(), Qt::DescendingOrder);
     EXPECT_EQ(top_level(0)->data(0, Qt::UserRole).toString(), "logs");
     EXPECT_EQ(names("temp"), QStringList({"b.tmp", "C.tmp", "a.tmp"}));
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                      QPoint(header->sectionViewportPosition(1) + 5, header->height() / 2));
+    EXPECT_EQ(header->sortIndicatorOrder(), Qt::AscendingOrder);
+    EXPECT_EQ(top_level(0)->data(0, Qt::UserRole).toString(), "temp");
+    EXPECT_EQ(names("temp"), QStringList({"a.tmp", "C.tmp", "b.tmp"}));
 
     // By name, letter case ignored; the categories are back in the scan's order.
     header->setSortIndicator(0, Qt::AscendingOrder);
@@ -93,6 +97,42 @@ TEST_F(Results, HeaderClicksSortItemsWithinCategoriesAndCategoriesOnlyBySize) {
 
     header->setSortIndicator(-1, Qt::AscendingOrder);
     EXPECT_EQ(names("temp"), QStringList({"b.tmp", "C.tmp", "a.tmp"}));
+}
+
+// A click on a category row selects all of its items, with Ctrl and Shift as usual; an item
+// taken out takes the category row out and leaves its other items.
+TEST_F(Results, AClickOnACategoryRowSelectsItsItems) {
+    ScanResults results;
+    add(results, "temp", "C:\\T\\a.tmp", 100);
+    add(results, "temp", "C:\\T\\b.tmp", 200);
+    add(results, "logs", "C:\\L\\x.log", 1000);
+    add(results, "prefetch", "C:\\P\\y.pf", 10);
+    show(std::move(results));
+    EXPECT_EQ(category_row("temp")->toolTip(0), category_tip("en", "temp"));
+    const auto click = [&](const Row& row, Qt::KeyboardModifiers modifiers = {}) {
+        QTest::mouseClick(tree()->viewport(), Qt::LeftButton, modifiers,
+                          tree()->visualRect(row.index()).center());
+    };
+
+    click(category_row("temp"));
+    EXPECT_EQ(selection_line(), "Selected: 2 items, 300 B");
+    EXPECT_TRUE(named<QPushButton>("btn_clean_selected")->isEnabled());
+    click(category_row("prefetch"), Qt::ControlModifier);
+    EXPECT_EQ(selection_line(), "Selected: 3 items, 310 B");
+    click(category_row("logs"), Qt::ShiftModifier);  // the rows from logs down to prefetch
+    EXPECT_EQ(selection_line(), "Selected: 4 items, 1.28 KB");
+
+    tree()->expand(category_row("temp").index());
+    QApplication::processEvents();  // the rows laid out anew
+    ASSERT_EQ(category_row("temp")->child(0)->text(0), "b.tmp");
+    click(category_row("temp")->child(0), Qt::ControlModifier);
+    EXPECT_FALSE(category_row("temp")->isSelected());
+    EXPECT_TRUE(category_row("temp")->child(1)->isSelected());
+    EXPECT_EQ(selection_line(), "Selected: 3 items, 1.08 KB");
+
+    click(category_row("temp")->child(1));
+    EXPECT_EQ(selection_line(), "Selected: 1 item, 100 B");
+    EXPECT_FALSE(category_row("logs")->isSelected());
 }
 
 TEST_F(Results, TotalsAndTheSelectionLineCountEveryByteOnce) {
@@ -145,7 +185,7 @@ TEST_F(Results, ContextMenuCopiesAPathAndSelectsACategory) {
     EXPECT_EQ(window.item_menu(category_row("temp").index()), nullptr);
 
     category_row("logs")->child(0)->setSelected(true);
-    std::unique_ptr<QMenu> menu(window.item_menu(category_row("temp")->child(1).index()));
+    std::unique_ptr<QMenu> menu(window.item_menu(category_row("temp")->child(0).index()));
     ASSERT_NE(menu, nullptr);
     const auto action = [&](const char* name) { return menu->findChild<QAction*>(name); };
     EXPECT_EQ(action("act_open_folder")->text(), "Open containing folder");

@@ -34,11 +34,15 @@ TEST(Texts, BothLanguagesHaveTheSameKeysAndEveryCategoryHasNames) {
     for (const QString& key : LANG_STRINGS()["en"].keys()) {
         EXPECT_TRUE(LANG_STRINGS()["zh"].contains(key)) << key.toStdString();
     }
+    // Every category also says in a sentence what it holds and what deleting it means.
     for (std::string_view key : CATEGORY_KEYS) {
         const QString name = QString::fromUtf8(key.data(), static_cast<qsizetype>(key.size()));
         EXPECT_NE(category_name("zh", name), name);
         EXPECT_NE(category_name("en", name), name);
+        EXPECT_TRUE(category_tip("en", name).endsWith('.')) << key;
+        EXPECT_TRUE(category_tip("zh", name).endsWith(QString("。"))) << key;
     }
+    EXPECT_EQ(category_tip("en", "never_scanned"), "");
     EXPECT_EQ(category_name("zh", "notification"), "Windows 通知缓存");
     EXPECT_EQ(category_name("zh", "updates"), "Windows更新缓存");
     EXPECT_EQ(category_name("en", "never_scanned"), "never_scanned");

@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 
+#include "accessible_text.h"
 #include "drive_layout.h"
 #include "message_box_responder.h"
 #include "platform/wine_prefix.h"
@@ -49,10 +50,11 @@ class WindowFixture : public ::testing::Test {
         }
     }
 
+    // A widget by the id the window gave it, whatever the language.
     template <typename Widget = QWidget>
-    Widget* named(const QString& accessible_name) const {
+    Widget* named(const QString& id) const {
         for (Widget* widget : window_->findChildren<Widget*>()) {
-            if (widget->accessibleName() == accessible_name) {
+            if (control_id(*widget) == id) {
                 return widget;
             }
         }

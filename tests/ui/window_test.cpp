@@ -17,7 +17,8 @@ class Window : public WindowFixture {};
 
 TEST_F(Window, HasEveryNamedControl) {
     CleanerWindow& window = open_window();
-    EXPECT_EQ(window.accessibleName(), "win_main");
+    EXPECT_EQ(control_id(window), "win_main");
+    EXPECT_EQ(window.accessibleName(), window.t("title"));
     EXPECT_EQ(window.windowTitle(), APP_NAME + " (Qt) v1.0.0");
     EXPECT_EQ(window.size(), QSize(1150, 720));
     EXPECT_TRUE(window.windowFlags() & Qt::FramelessWindowHint);
@@ -63,7 +64,9 @@ TEST_F(Window, LanguageSwitchRetranslatesEverythingOnce) {
     EXPECT_EQ(named<QPushButton>("btn_scan")->text(), "Scan System");
     EXPECT_EQ(named<QPushButton>("btn_backup_manager")->text(), "Open backup folder");
     EXPECT_EQ(window.findChild<QLabel*>("heroSubtitle")->text(), "Smart clean, safe & efficient");
-    EXPECT_EQ(combo->itemText(0), "Chinese (Simplified)");
+    // Each language in its own name, whatever the window's.
+    EXPECT_EQ(combo->itemText(0), "简体中文");
+    EXPECT_EQ(combo->itemText(1), "English");
     EXPECT_EQ(header_text(2), "Path");
     EXPECT_EQ(category_row("prefetch")->text(0), "Prefetch Files");
     EXPECT_EQ(category_row("prefetch")->child(0)->text(0), "APP.EXE-1.pf");

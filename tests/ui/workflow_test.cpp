@@ -1,5 +1,6 @@
 // The scan and clean workflows of the window, on a laid-out drive C:.
 #include <QMetaObject>
+#include <QRegularExpression>
 #include <QtTest/QTest>
 
 #include "config.h"
@@ -25,7 +26,9 @@ class Workflow : public WindowFixture {
     }
 };
 
-TEST_F(Workflow, ScanFillsTheTreeInCategoryOrder) {
+// The overview: the largest category first (equal ones in the scan's order), every category
+// closed, each with its share of the space to free.
+TEST_F(Workflow, ScanFillsTheTreeLargestFirstWithTheCategoriesClosed) {
     layout_.file("C:\\Windows\\Logs\\CBS\\CBS.log", 2048);  // a logs item and a disk_cleanup total
     layout_.file("C:\\Windows\\Prefetch\\APP.EXE-1.pf", 1024);
     CleanerWindow& window = open_window();
@@ -33,12 +36,21 @@ TEST_F(Workflow, ScanFillsTheTreeInCategoryOrder) {
 
     ASSERT_EQ(top_level_count(), 3);
     EXPECT_EQ(top_level(0)->data(0, Qt::UserRole).toString(), "logs");
-    EXPECT_EQ(top_level(1)->data(0, Qt::UserRole).toString(), "prefetch");
-    EXPECT_EQ(top_level(2)->data(0, Qt::UserRole).toString(), "disk_cleanup");
+    EXPECT_EQ(top_level(1)->data(0, Qt::UserRole).toString(), "disk_cleanup");
+    EXPECT_EQ(top_level(2)->data(0, Qt::UserRole).toString(), "prefetch");
     testing::Row logs = category_row("logs");
     EXPECT_EQ(logs->text(1), "2.00 KB");
-    EXPECT_TRUE(logs->isExpanded());
-    EXPECT_FALSE(logs->flags() & Qt::ItemIsSelectable);
+    for (int row = 0; row < top_level_count(); ++row) {
+        EXPECT_FALSE(top_level(row)->isExpanded()) << row;
+    }
+    // 2 KB of the 3 KB the scan frees: the same file counts once in the total.
+    EXPECT_DOUBLE_EQ(logs->data(2, ResultsModel::kShareRole).toDouble(), 2.0 / 3.0);
+    EXPECT_EQ(logs->data(2, Qt::AccessibleTextRole).toString(), "67% of the space to free, 1 item");
+    // Beside the status line: the space to free against the drive's used space.
+    const QRegularExpression share(
+        R"(^· (<0\.1|\d+\.\d)% of the \d+(\.\d\d)? (B|KB|MB|GB|TB|PB) used on drive C:$)");
+    EXPECT_TRUE(share.match(named<QLabel>("lbl_share")->text()).hasMatch())
+        << named<QLabel>("lbl_share")->text().toStdString();
     ASSERT_EQ(logs->childCount(), 1);
     EXPECT_EQ(logs->child(0)->text(0), "CBS.log");
     EXPECT_EQ(logs->child(0)->text(2), "C:\\Windows\\Logs\\CBS\\CBS.log");
@@ -247,11 +259,12 @@ TEST_F(Workflow, FailedCleanKeepsTheTreeAndTheSelection) {
     testing::Row row = category_row("prefetch")->child(0);
     select(row);
     boxes_.clear();
+    boxes_.answer_with({QMessageBox::Yes});
 
     clean_and_wait([&] { window.start_clean_selected(); }, false);
-    ASSERT_EQ(boxes_.shown().size(), 1u);
-    EXPECT_EQ(boxes_.shown()[0].icon, QMessageBox::Critical);
-    EXPECT_EQ(boxes_.shown()[0].title, "Clean Errors");
+    ASSERT_EQ(boxes_.shown().size(), 2u);  // the question, then the failure
+    EXPECT_EQ(boxes_.shown()[1].icon, QMessageBox::Critical);
+    EXPECT_EQ(boxes_.shown()[1].title, "Clean Errors");
     EXPECT_EQ(named<QLabel>("lbl_status")->text(), "Clean Errors");
     ASSERT_NE(category_row("prefetch"), nullptr);
     EXPECT_TRUE(category_row("prefetch")->child(0)->isSelected());
@@ -292,9 +305,10 @@ TEST_F(Workflow, RealCleanEndToEndEmptiesTheDriveAndRescans) {
     named<QLineEdit>("edit_backup_dir")
         ->setText(QString::fromStdString(join_path(scratch_.path(), "bk")));
     boxes_.clear();
+    boxes_.answer_with({QMessageBox::Yes});
 
     clean_and_wait([&] { window.start_clean_all(); });
-    EXPECT_TRUE(boxes_.shown().at(0).text.startsWith(
+    EXPECT_TRUE(boxes_.shown().at(1).text.startsWith(
         "Clean completed, removed: 1000 B\n700 B deleted: the drive has this space back\n"
         "300 B moved to the Recycle Bin: still on the drive until the bin is emptied\n"
         "1000 B copied to the backup set\nBackup copies: " +

@@ -1,0 +1,26 @@
+// The results tree's selection model: a category row stands for all of its items. Selecting
+// it selects them, deselecting it deselects them, and taking an item out of a selected
+// category takes the category row out while its other items stay selected. Every change goes
+// through select(), the view's and the window's alike, so this holds whatever made it.
+#pragma once
+
+#include <QItemSelectionModel>
+
+namespace tesvane {
+
+class CategorySelectionModel : public QItemSelectionModel {
+    Q_OBJECT
+  public:
+    using QItemSelectionModel::QItemSelectionModel;
+    using QItemSelectionModel::select;
+
+    void select(const QItemSelection& selection,
+                QItemSelectionModel::SelectionFlags command) override;
+
+  private:
+    QItemSelectionRange items_of(int category_row) const;
+
+    bool adjusting_ = false;  // while select() adds or takes the rows that follow a change
+};
+
+}  // namespace tesvane

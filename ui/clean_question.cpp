@@ -1,0 +1,162 @@
+#include "clean_question.h"
+
+#include <QStringList>
+
+#include <algorithm>
+#include <array>
+#include <deque>
+#include <stdexcept>
+#include <string_view>
+
+#include "location_table.h"
+#include "path_key.h"
+#include "platform/platform.h"
+#include "size_text.h"
+#include "texts.h"
+
+namespace tesvane {
+
+namespace {
+
+// The categories whose items are the user's own files rather than caches.
+constexpr std::string_view kPersonalCategories[] = {"downloads", "large_files"};
+// The categories a question names one by one; the rest go to its details.
+constexpr std::size_t kNamedCategories = 8;
+
+// Whether a category's items can be folders: only the aggregate rules list folders. A
+// scanner with logic of its own is not in the table, and its items are looked up.
+bool may_list_folders(std::string_view key) {
+    try {
+        const LocationScanner& row = location_scanner(key);
+        return std::any_of(row.locations.begin(), row.locations.end(), [](const Location& at) {
+            return at.rule == LocationRule::aggregate || at.rule == LocationRule::file_or_aggregate;
+        });
+    } catch (const std::out_of_range&) {
+        return true;
+    }
+}
+
+std::uint64_t distinct_paths(const ScanResults& results, std::span<const ItemPlace> places) {
+    std::vector<std::string_view> paths;
+    paths.reserve(places.size());
+    for (const ItemPlace& place : places) {
+        paths.push_back(results.list(place.category)[place.item].path);
+    }
+    std::sort(paths.begin(), paths.end());
+    return static_cast<std::uint64_t>(std::unique(paths.begin(), paths.end()) - paths.begin());
+}
+
+QString size_text(std::uint64_t bytes) {
+    return QString::fromStdString(format_size(static_cast<double>(bytes)));
+}
+
+}  // namespace
+
+CleanPlan plan_clean(const ScanResults& results, const DistinctSizes& sizes,
+                     std::span<const ItemPlace> places) {
+    CleanPlan plan;
+    plan.items = distinct_paths(results, places);
+    plan.bytes = sizes.of(places);
+
+    std::array<std::vector<ItemPlace>, kCategoryCount> by_category;
+    std::vector<ItemPlace> files;
+    std::vector<ItemPlace> folders;
+    std::vector<ItemPlace> bin;
+    const std::size_t recycle = *category_index("recycle");
+    std::array<bool, kCategoryCount> folder_category{};
+    for (std::size_t category = 0; category < kCategoryCount; ++category) {
+        folder_category[category] = may_list_folders(CATEGORY_KEYS[category]);
+    }
+    for (const ItemPlace& place : places) {
+        by_category[place.category].push_back(place);
+        const std::string& path = results.list(place.category)[place.item].path;
+        if (place.category == recycle) {
+            bin.push_back(place);
+        } else if (folder_category[place.category] && platform::is_directory(path)) {
+            folders.push_back(place);
+        } else {
+            files.push_back(place);
+        }
+    }
+    for (std::size_t category = 0; category < kCategoryCount; ++category) {
+        if (!by_category[category].empty()) {
+            plan.categories.push_back({static_cast<std::uint8_t>(category),
+                                       distinct_paths(results, by_category[category]),
+                                       sizes.of(by_category[category])});
+        }
+    }
+    std::stable_sort(plan.categories.begin(), plan.categories.end(),
+                     [](const auto& a, const auto& b) { return a.bytes > b.bytes; });
+
+    plan.empties_bin = !bin.empty();
+    plan.bin_bytes = sizes.of(bin);
+    std::vector<ItemPlace> for_good = bin;
+    for_good.insert(for_good.end(), folders.begin(), folders.end());
+    const std::uint64_t gone_for_good = sizes.of(for_good);
+    plan.folders = distinct_paths(results, folders);
+    plan.deleted_bytes = gone_for_good - plan.bin_bytes;
+    // A file inside a folder that goes too goes with the folder: only the others are counted.
+    std::deque<std::string> spare;
+    std::vector<std::string_view> folder_keys;
+    for (const ItemPlace& place : folders) {
+        folder_keys.push_back(path_key(results.list(place.category)[place.item].path, spare));
+    }
+    std::erase_if(files, [&](const ItemPlace& place) {
+        const std::string_view key = path_key(results.list(place.category)[place.item].path, spare);
+        return std::any_of(folder_keys.begin(), folder_keys.end(),
+                           [&](std::string_view folder) { return path_key_covers(folder, key); });
+    });
+    plan.files = distinct_paths(results, files);
+    plan.recycled_bytes = plan.bytes - gone_for_good;
+    return plan;
+}
+
+QuestionText clean_question(const CleanPlan& plan, const QString& lang,
+                            const std::optional<QString>& backup_folder) {
+    const auto t = [&](const char* key, NamedValues values = {}) {
+        return translate(lang, key, values);
+    };
+    QStringList lines{t("confirm_clean",
+                        {{"items", items_text(lang, plan.items)}, {"size", size_text(plan.bytes)}}),
+                      "", t("confirm_categories")};
+    QStringList every_category;
+    QStringList personal;
+    for (const CleanPlan::Category& category : plan.categories) {
+        const QString key = QString::fromUtf8(CATEGORY_KEYS[category.category].data(),
+                                              qsizetype(CATEGORY_KEYS[category.category].size()));
+        every_category << t("confirm_category_line", {{"name", category_name(lang, key)},
+                                                      {"items", items_text(lang, category.items)},
+                                                      {"size", size_text(category.bytes)}});
+        if (std::find(std::begin(kPersonalCategories), std::end(kPersonalCategories),
+                      CATEGORY_KEYS[category.category]) != std::end(kPersonalCategories)) {
+            personal << category_name(lang, key);
+        }
+    }
+    const bool all_named = std::size_t(every_category.size()) <= kNamedCategories;
+    lines << every_category.mid(0, all_named ? every_category.size() : kNamedCategories - 1);
+    if (!all_named) {
+        lines << t("confirm_more_categories",
+                   {{"count", every_category.size() - qsizetype(kNamedCategories - 1)}});
+    }
+    lines << "";
+    if (plan.files > 0) {
+        lines << t("confirm_recycled", {{"files", files_text(lang, plan.files)},
+                                        {"size", size_text(plan.recycled_bytes)}});
+    }
+    if (plan.folders > 0) {
+        lines << t("confirm_deleted", {{"folders", folders_text(lang, plan.folders)},
+                                       {"size", size_text(plan.deleted_bytes)}});
+    }
+    if (plan.empties_bin) {
+        lines << t("confirm_bin", {{"size", size_text(plan.bin_bytes)}});
+    }
+    lines << (backup_folder ? t("confirm_backup", {{"folder", *backup_folder}})
+                            : t("confirm_no_backup"));
+    if (!personal.isEmpty()) {
+        lines << t("confirm_personal", {{"names", personal.join(lang == "zh" ? "、" : ", ")}});
+    }
+    lines << "" << t("confirm_question");
+    return {lines.join("\n"), all_named ? QString() : every_category.join("\n")};
+}
+
+}  // namespace tesvane
