@@ -30,5 +30,7 @@ function(add_wine_deployed_test name folder program)
     add_test(NAME ${name} COMMAND wine "C:\\tesvane-tests\\${name}\\${program}")
     set_tests_properties(${name} PROPERTIES
         FIXTURES_REQUIRED "${name}_prefix;${name}_deployed" WORKING_DIRECTORY ${drive_folder}
-        ENVIRONMENT "LC_ALL=C.UTF-8;WINEPREFIX=${prefix};WINEDEBUG=-all;WINEDLLOVERRIDES=mscoree,mshtml=;QT_QPA_FONTDIR=C:\\tesvane-tests\\${name}\\fonts")
+        # In Chinese: the log is written in the system's code page, and the tests read the
+        # engine's Chinese messages from it.
+        ENVIRONMENT "LC_ALL=zh_CN.UTF-8;WINEPREFIX=${prefix};WINEDEBUG=-all;WINEDLLOVERRIDES=mscoree,mshtml=;QT_QPA_FONTDIR=C:\\tesvane-tests\\${name}\\fonts")
 endfunction()

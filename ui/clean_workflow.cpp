@@ -122,8 +122,10 @@ bool CleanerWindow::_start_clean(std::vector<ScanItem> items, std::vector<ItemRo
     // A real clean the settings file forbids is refused by the engine before it touches
     // anything; that refusal is the answer, not a question.
     const bool refused = !simulate && !cleaner->options().settings_problem.empty();
-    // While the question is open a timer may have started a scan.
-    if (!simulate && !refused && (!confirm_clean(places) || busy())) {
+    // While the question is open a timer may have started a scan, which may even have ended.
+    const std::uint64_t scans_before = scans_started;
+    if (!simulate && !refused &&
+        (!confirm_clean(places) || busy() || scans_started != scans_before)) {
         return false;
     }
     cleaner->set_options({.simulate = simulate,

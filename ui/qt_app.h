@@ -15,6 +15,7 @@
 #include <QTreeView>
 
 #include <array>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -297,6 +298,9 @@ class CleanerWindow : public QMainWindow {
     std::optional<std::uint64_t> status_size;
     QTranslator* qt_translator = nullptr;  // installed in the application; owned by the window
     bool is_scanning = false;
+    // Scans started so far: a question the user answered after a scan began (and perhaps
+    // already ended) named rows that are gone.
+    std::uint64_t scans_started = 0;
     bool is_cleaning = false;
     bool is_restoring = false;  // the Backups page's restore
     // The settings file and what it holds; the keep list also goes to the engine.

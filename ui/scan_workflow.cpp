@@ -21,6 +21,7 @@ void CleanerWindow::start_scan() {
         return;
     }
     is_scanning = true;
+    ++scans_started;
     show_busy(static_cast<int>(kCategoryCount));
     show_status("status_scanning");
     update_button_states();

@@ -5,6 +5,7 @@
 #include <QMenu>
 #include <QTreeWidget>
 
+#include "keep_list.h"
 #include "path_text.h"
 #include "window_fixture.h"
 
@@ -22,6 +23,11 @@ class Pages : public testing::WindowFixture {
     }
     QString status() const {
         return named<QLabel>("lbl_status")->text();
+    }
+    // A path as the system spells it, as the window keeps and lists it: Wine's drive C: has
+    // "windows" and "users" in lower case.
+    static std::string spelled(const std::string& path) {
+        return canonical_keep_path(path).value_or(path);
     }
 
     void keep_row(testing::Row row) {
@@ -42,7 +48,7 @@ class Pages : public testing::WindowFixture {
 };
 
 TEST_F(Pages, AlwaysKeepTakesAnItemOutOfEveryTotalAndEveryScanUntilItIsRemoved) {
-    const std::string log = layout_.file("C:\\Windows\\Logs\\CBS\\CBS.log", 2048);
+    const std::string log = spelled(layout_.file("C:\\Windows\\Logs\\CBS\\CBS.log", 2048));
     layout_.file("C:\\Windows\\Temp\\other.tmp", 24);
     CleanerWindow& window = open_window();
     window.set_language("en");
@@ -79,17 +85,19 @@ TEST_F(Pages, AlwaysKeepTakesAnItemOutOfEveryTotalAndEveryScanUntilItIsRemoved) 
 // Always keep changes the file as it is then, under its lock: a path another process kept
 // since the window read the file stays on the list.
 TEST_F(Pages, AlwaysKeepRereadsTheFileSoAnotherProcessesEntryStays) {
-    const std::string log = layout_.file("C:\\Windows\\Logs\\CBS\\CBS.log", 2048);
+    const std::string log = spelled(layout_.file("C:\\Windows\\Logs\\CBS\\CBS.log", 2048));
+    const std::string other = spelled("C:\\Users\\tester\\kept elsewhere");
     CleanerWindow& window = open_window();
+    window.set_language("en");
     rescan();
-    const auto elsewhere = update_settings(settings_file(), [](Settings& settings) {
-        settings.keep.push_back("C:\\Users\\tester\\kept elsewhere");
+    const auto elsewhere = update_settings(settings_file(), [&](Settings& settings) {
+        settings.keep.push_back(other);
         return true;
     });
     ASSERT_TRUE(elsewhere) << elsewhere.error().description;
 
     keep_row(category_row("logs")->child(0));
-    const std::vector<std::string> both = {"C:\\Users\\tester\\kept elsewhere", log};
+    const std::vector<std::string> both = {other, log};
     EXPECT_EQ(load_settings(settings_file()).settings.keep, both);
     EXPECT_EQ(window.settings().keep, both);
     EXPECT_EQ(named<QListWidget>("list_kept")->count(), 2);
@@ -107,7 +115,7 @@ TEST_F(Pages, AlwaysKeepRereadsTheFileSoAnotherProcessesEntryStays) {
 // A bad entry is shown on the Kept items page while the rest stays kept; a file that cannot
 // be parsed stops a real clean with a message naming it, and stays as it is.
 TEST_F(Pages, SettingsProblemsReachTheUser) {
-    const std::string kept = layout_.file("C:\\Windows\\Temp\\kept.tmp", 10);
+    const std::string kept = spelled(layout_.file("C:\\Windows\\Temp\\kept.tmp", 10));
     const std::string other = layout_.file("C:\\Windows\\Temp\\other.tmp", 20);
     ASSERT_TRUE(platform::create_directories(std::string(parent_of(settings_file()))));
     testing::write_file_at(settings_file(),
@@ -135,7 +143,9 @@ TEST_F(Pages, SettingsProblemsReachTheUser) {
 }
 
 TEST_F(Pages, BackupsPageRestoresACleanedSetBesideWhatExistsAndDeletesItOnlyWhenAsked) {
-    const std::string file = layout_.file("C:\\Windows\\Temp\\old.tmp", 300);
+    // The scan lists the file as its location is spelt, the backup set as the system spells it.
+    const std::string listed = layout_.file("C:\\Windows\\Temp\\old.tmp", 300);
+    const std::string file = spelled(listed);
     CleanerWindow& window = open_window();
     window.set_language("en");
     named<QCheckBox>("chk_backup")->setChecked(true);
@@ -168,7 +178,7 @@ TEST_F(Pages, BackupsPageRestoresACleanedSetBesideWhatExistsAndDeletesItOnlyWhen
     ASSERT_TRUE(platform::is_regular_file(file));
     EXPECT_EQ(platform::status(file).value().size, 300u);
     ASSERT_NE(category_row("temp"), nullptr);
-    EXPECT_EQ(category_row("temp")->child(0)->text(2).toStdString(), file);
+    EXPECT_EQ(category_row("temp")->child(0)->text(2).toStdString(), listed);
 
     // Again: the file is there now, so the copy goes beside it.
     files->selectAll();
