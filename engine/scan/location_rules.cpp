@@ -78,12 +78,25 @@ LocationScan::LocationScan(const CleanerLogic& engine, const LocationScanner& sc
 
 void LocationScan::run() {
     for (const Location& location : scanner_.locations) {
+        if (location.rule != LocationRule::wildcard && location.rule != LocationRule::file_only &&
+            location.rule != LocationRule::folder_wildcard) {
+            expect_tree(expand(location.text));
+        }
+    }
+    for (const Location& location : scanner_.locations) {
         read(expand(location.text), location.rule, nullptr, location.name_pattern);
     }
 }
 
 std::string LocationScan::expand(std::string_view text) const {
     return expand_location(text, engine_.environment());
+}
+
+void LocationScan::expect_tree(const std::string& path) const {
+    const std::optional<std::string> canonical = canonical_drive_path(path);
+    if (shared_ != nullptr && canonical) {
+        shared_->expect(*canonical);
+    }
 }
 
 bool LocationScan::passes_location_test(const std::string& path) const {

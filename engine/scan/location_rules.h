@@ -104,6 +104,10 @@ class LocationScan {
     // Reads every location of the row in order by its rule.
     void run();
 
+    // When shared, tells the large-file walk that this scan is going to read the folder tree
+    // at `path`, so that what the walk lists there first is kept for it.
+    void expect_tree(const std::string& path) const;
+
     std::string expand(std::string_view text) const;
     // Lies outside the backup store and the user's keep list and (unless the row says
     // existence only) _is_safe_path accepts it.
