@@ -26,38 +26,6 @@ constexpr auto kDay = std::chrono::hours(24);
 
 }  // namespace
 
-Examination examine(const DirEntry& entry) {
-    if (entry.is_link) {
-        return Examination::not_counted;  // what it leads to lies elsewhere
-    }
-    if (entry.status_error) {
-        if (entry.type == FileType::file && is_expected(*entry.status_error)) {
-            return Examination::unreadable;  // seen as a file, then gone or refused
-        }
-        if (entry.type == FileType::file) {
-            throw OsFailure(*entry.status_error);
-        }
-        return Examination::not_counted;
-    }
-    return entry.type == FileType::file ? Examination::counted : Examination::not_counted;
-}
-
-TreeTotal total_of_tree(OpenFolder root, const ListFolder& list) {
-    TreeTotal total;
-    walk_folder(
-        std::move(root),
-        [&](const std::string&, std::vector<DirEntry>& files) {
-            for (const DirEntry& file : files) {
-                if (examine(file) == Examination::counted) {
-                    total.bytes += file.size;
-                    ++total.files;
-                }
-            }
-        },
-        nullptr, list);
-    return total;
-}
-
 bool SuffixFilter::matches(std::string_view name) const {
     return std::any_of(suffixes.begin(), suffixes.end(),
                        [&](std::string_view suffix) { return name.ends_with(suffix); });

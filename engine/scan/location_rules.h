@@ -85,7 +85,8 @@ enum class Examination { counted, not_counted, unreadable };
 Examination examine(const platform::DirEntry& entry);
 
 // The files beneath a folder that examine counts: their number and total size. Folders that
-// cannot be listed are left out; an unexpected failure is thrown as OsFailure.
+// cannot be listed are left out; an unexpected failure is thrown as OsFailure. The tree is
+// read on several threads at once: `list` must be thread-safe.
 struct TreeTotal {
     std::uint64_t bytes = 0;
     std::uint64_t files = 0;
