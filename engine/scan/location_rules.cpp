@@ -26,38 +26,6 @@ constexpr auto kDay = std::chrono::hours(24);
 
 }  // namespace
 
-Examination examine(const DirEntry& entry) {
-    if (entry.is_link) {
-        return Examination::not_counted;  // what it leads to lies elsewhere
-    }
-    if (entry.status_error) {
-        if (entry.type == FileType::file && is_expected(*entry.status_error)) {
-            return Examination::unreadable;  // seen as a file, then gone or refused
-        }
-        if (entry.type == FileType::file) {
-            throw OsFailure(*entry.status_error);
-        }
-        return Examination::not_counted;
-    }
-    return entry.type == FileType::file ? Examination::counted : Examination::not_counted;
-}
-
-TreeTotal total_of_tree(OpenFolder root, const ListFolder& list) {
-    TreeTotal total;
-    walk_folder(
-        std::move(root),
-        [&](const std::string&, std::vector<DirEntry>& files) {
-            for (const DirEntry& file : files) {
-                if (examine(file) == Examination::counted) {
-                    total.bytes += file.size;
-                    ++total.files;
-                }
-            }
-        },
-        nullptr, list);
-    return total;
-}
-
 bool SuffixFilter::matches(std::string_view name) const {
     return std::any_of(suffixes.begin(), suffixes.end(),
                        [&](std::string_view suffix) { return name.ends_with(suffix); });
@@ -78,12 +46,25 @@ LocationScan::LocationScan(const CleanerLogic& engine, const LocationScanner& sc
 
 void LocationScan::run() {
     for (const Location& location : scanner_.locations) {
+        if (location.rule != LocationRule::wildcard && location.rule != LocationRule::file_only &&
+            location.rule != LocationRule::folder_wildcard) {
+            expect_tree(expand(location.text));
+        }
+    }
+    for (const Location& location : scanner_.locations) {
         read(expand(location.text), location.rule, nullptr, location.name_pattern);
     }
 }
 
 std::string LocationScan::expand(std::string_view text) const {
     return expand_location(text, engine_.environment());
+}
+
+void LocationScan::expect_tree(const std::string& path) const {
+    const std::optional<std::string> canonical = canonical_drive_path(path);
+    if (shared_ != nullptr && canonical) {
+        shared_->expect(*canonical);
+    }
 }
 
 bool LocationScan::passes_location_test(const std::string& path) const {

@@ -85,7 +85,8 @@ enum class Examination { counted, not_counted, unreadable };
 Examination examine(const platform::DirEntry& entry);
 
 // The files beneath a folder that examine counts: their number and total size. Folders that
-// cannot be listed are left out; an unexpected failure is thrown as OsFailure.
+// cannot be listed are left out; an unexpected failure is thrown as OsFailure. The tree is
+// read on several threads at once: `list` must be thread-safe.
 struct TreeTotal {
     std::uint64_t bytes = 0;
     std::uint64_t files = 0;
@@ -103,6 +104,10 @@ class LocationScan {
 
     // Reads every location of the row in order by its rule.
     void run();
+
+    // When shared, tells the large-file walk that this scan is going to read the folder tree
+    // at `path`, so that what the walk lists there first is kept for it.
+    void expect_tree(const std::string& path) const;
 
     std::string expand(std::string_view text) const;
     // Lies outside the backup store and the user's keep list and (unless the row says

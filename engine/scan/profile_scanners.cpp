@@ -95,6 +95,9 @@ void CleanerLogic::_scan_browser_cache(ScanResults& results) const {
         scan.expand("{LOCALAPPDATA}\\Google\\Chrome\\User Data\\Default\\Cache"),
         scan.expand("{LOCALAPPDATA}\\Microsoft\\Edge\\User Data\\Default\\Cache"),
     };
+    for (const std::string& location : locations) {
+        scan.expect_tree(location);
+    }
     const std::string profiles = scan.expand("{APPDATA}\\Mozilla\\Firefox\\Profiles");
     if (const auto folder = scan.open_location(profiles)) {
         const auto listing = scan.list(*folder);
@@ -102,6 +105,7 @@ void CleanerLogic::_scan_browser_cache(ScanResults& results) const {
             for (const DirEntry& entry : listing.value()) {
                 if (entry.type == platform::FileType::directory && !entry.is_link) {
                     locations.push_back(join_path(join_path(profiles, entry.name), "cache2"));
+                    scan.expect_tree(locations.back());
                 }
             }
         } else if (listing.error().kind == ErrorKind::other) {
@@ -136,6 +140,9 @@ void CleanerLogic::_scan_installer_cache_safe(ScanResults& results) const {
         }
         return true;
     };
+    for (std::string_view location : kInstallerTempLocations) {
+        installer_temp.expect_tree(installer_temp.expand(location));
+    }
     for (std::string_view location : kInstallerTempLocations) {
         installer_temp.read(installer_temp.expand(location), LocationRule::per_file, temp_or_old);
     }

@@ -1,12 +1,12 @@
 #include "scan_tasks.h"
 
 #include <algorithm>
+#include <bit>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
 #include <optional>
 #include <thread>
-#include <unordered_set>
 
 #include "cleaner_logic.h"
 #include "engine_log.h"
@@ -57,7 +57,9 @@ class OutcomeQueue {
 
 // Locations of one category can name the same file or folder: two texts for one folder,
 // letter-case variants of one file, a file that two passes list. Each is kept once, at its
-// first place. Paths are compared where they lie; the hash set holds only positions.
+// first place. Paths are compared where they lie; an open-addressed table of positions and
+// hashes finds a repeat in about one memory access per item, as the temp folder alone gives
+// tens of thousands.
 void keep_first_of_each_path(std::vector<ScanItem>& items) {
     if (items.size() < 2) {
         return;
@@ -68,15 +70,31 @@ void keep_first_of_each_path(std::vector<ScanItem>& items) {
     for (const ScanItem& item : items) {
         keys.push_back(path_key(item.path, spare));
     }
-    const auto hash = [&keys](std::size_t index) { return hash_path_key(keys[index]); };
-    const auto same = [&keys](std::size_t a, std::size_t b) {
-        return compare_path_keys(keys[a], keys[b]) == 0;
+    struct Slot {
+        std::size_t hash = 0;
+        std::size_t index = 0;  // of the item, plus one; 0: free
     };
-    std::unordered_set<std::size_t, decltype(hash), decltype(same)> seen(items.size(), hash, same);
+    std::vector<Slot> table(std::bit_ceil(2 * items.size()));
+    const std::size_t mask = table.size() - 1;
     std::vector<bool> first(items.size());
     for (std::size_t index = 0; index < items.size(); ++index) {
         // An item without a path names nothing another one could repeat.
-        first[index] = keys[index].empty() || seen.insert(index).second;
+        first[index] = true;
+        if (keys[index].empty()) {
+            continue;
+        }
+        const std::size_t hash = hash_path_key(keys[index]);
+        for (std::size_t at = hash & mask;; at = (at + 1) & mask) {
+            Slot& slot = table[at];
+            if (slot.index == 0) {
+                slot = Slot{hash, index + 1};
+                break;
+            }
+            if (slot.hash == hash && compare_path_keys(keys[slot.index - 1], keys[index]) == 0) {
+                first[index] = false;
+                break;
+            }
+        }
     }
     std::size_t kept = 0;
     for (std::size_t index = 0; index < items.size(); ++index) {
