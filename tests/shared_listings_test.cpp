@@ -6,8 +6,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
 
 #include "drive_layout.h"
+#ifndef _WIN32
+#include "platform/wine_prefix.h"
+#endif
 
 namespace tesvane {
 namespace {
@@ -92,6 +97,34 @@ TEST(SharedListings, WalkKeepsOnlyWhatAScannerExpectsAndHandsEachOverOnce) {
                   std::vector<std::string>{"stays.tmp"});
     }
 }
+
+#ifndef _WIN32
+// Where letter case tells folders apart, "Temp" and "temp" are two folders with one key: a
+// scanner's listing of one, handed to the walk for the other, would list files that are not
+// there and sizes a clean would not free.
+TEST(SharedListings, AFolderOfTheSameNameInAnotherCaseNeverTakesItsListing) {
+    testing::DriveLayout layout;
+    const std::string shared_root = layout.folder("C:\\Users\\tester\\Shared");
+    const std::filesystem::path host = platform::native_path(shared_root);
+    std::filesystem::create_directories(host / "Temp");
+    std::filesystem::create_directories(host / "temp");
+    std::ofstream(host / "Temp" / "upper.tmp") << "u";
+    std::ofstream(host / "temp" / "canary.tmp") << "c";
+    const auto remove_both = [&] {
+        std::filesystem::remove_all(host / "Temp");
+        std::filesystem::remove_all(host / "temp");
+    };
+
+    SharedListings shared({"C:\\Users\\tester\\Shared"});
+    auto upper = platform::OpenFolder::open_beneath_drive(shared_root + "\\Temp");
+    auto lower = platform::OpenFolder::open_beneath_drive(shared_root + "\\temp");
+    ASSERT_TRUE(upper.ok() && lower.ok());
+    ASSERT_NE(upper.value().identity(), lower.value().identity());
+    EXPECT_EQ(names(shared.list_and_keep(upper.value())), std::vector<std::string>{"upper.tmp"});
+    EXPECT_EQ(names(shared.take_or_list(lower.value())), std::vector<std::string>{"canary.tmp"});
+    remove_both();
+}
+#endif
 
 TEST(SharedListings, ListingCutShortIsNotKept) {
     testing::DriveLayout layout;

@@ -52,8 +52,9 @@ platform::Result<std::vector<platform::DirEntry>> SharedListings::take_or_list_k
             const auto listing = listing_.find(key);
             return listing == listing_.end() || listing->second == side;
         });
-        if (auto kept = mine.find(key); kept != mine.end()) {
-            std::vector<platform::DirEntry> listing = std::move(kept->second);
+        if (auto kept = mine.find(key);
+            kept != mine.end() && kept->second.folder == folder.identity()) {
+            std::vector<platform::DirEntry> listing = std::move(kept->second.entries);
             mine.erase(kept);
             return listing;
         }
@@ -65,7 +66,7 @@ platform::Result<std::vector<platform::DirEntry>> SharedListings::take_or_list_k
         const std::string& key;
         bool keeps;
         Kept& theirs;
-        std::optional<std::vector<platform::DirEntry>> copy;
+        std::optional<KeptListing> copy;
         ~UnderWay() {
             if (!keeps) {
                 return;
@@ -86,7 +87,7 @@ platform::Result<std::vector<platform::DirEntry>> SharedListings::take_or_list_k
     } finish{*this, key, keeps, theirs, std::nullopt};
     auto listing = folder.list(stop);
     if (listing && keeps) {
-        finish.copy = listing.value();  // made before the lock
+        finish.copy = KeptListing{folder.identity(), listing.value()};  // made before the lock
     }
     return listing;
 }

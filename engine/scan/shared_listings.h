@@ -39,7 +39,13 @@ class SharedListings {
         const platform::OpenFolder& folder, const std::atomic<bool>* stop = nullptr);
 
   private:
-    using Kept = std::unordered_map<std::string, std::vector<platform::DirEntry>>;
+    // A listing with the folder it was read from: where letter case tells folders apart, two
+    // folders share a key, and one's entries must never be taken for the other's.
+    struct KeptListing {
+        platform::FileIdentity folder;
+        std::vector<platform::DirEntry> entries;
+    };
+    using Kept = std::unordered_map<std::string, KeptListing>;
     enum class Side { scanners, walk };
 
     // For `side`: takes the listing kept for it, or lists the folder and keeps a copy for the
