@@ -54,4 +54,17 @@ void CategorySelectionModel::select(const QItemSelection& selection,
     adjusting_ = false;
 }
 
+void CategoryTreeView::selectAll() {
+    const QAbstractItemModel* rows = model();
+    const SelectionMode mode = selectionMode();
+    if (rows == nullptr || rows->rowCount() == 0 || mode == SingleSelection ||
+        mode == NoSelection) {
+        return;
+    }
+    selectionModel()->select(
+        QItemSelection(rows->index(0, 0),
+                       rows->index(rows->rowCount() - 1, rows->columnCount() - 1)),
+        QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+}
+
 }  // namespace tesvane

@@ -135,6 +135,37 @@ TEST_F(Results, AClickOnACategoryRowSelectsItsItems) {
     EXPECT_FALSE(category_row("logs")->isSelected());
 }
 
+// Ctrl+A selects every row, open categories' items and closed ones' alike, and each category
+// row with them; an item taken out afterwards takes its category row out as a click would.
+TEST_F(Results, CtrlASelectsEveryCategoryWithItsItems) {
+    ScanResults results;
+    add(results, "temp", "C:\\T\\a.tmp", 100);
+    add(results, "temp", "C:\\T\\b.tmp", 200);
+    add(results, "logs", "C:\\L\\x.log", 1000);
+    CleanerWindow& window = show(std::move(results));
+    tree()->expand(category_row("temp").index());
+    QApplication::processEvents();
+
+    QTest::keyClick(tree(), Qt::Key_A, Qt::ControlModifier);
+    EXPECT_EQ(window.selected_count(), 3u);
+    EXPECT_EQ(selection_line(), "Selected: 3 items, 1.27 KB");
+    for (const char* key : {"temp", "logs"}) {
+        const Row category = category_row(key);
+        EXPECT_TRUE(category->isSelected()) << key;
+        for (int child = 0; child < category->childCount(); ++child) {
+            EXPECT_TRUE(category->child(child)->isSelected()) << key << " " << child;
+        }
+    }
+
+    ASSERT_EQ(category_row("temp")->child(0)->text(0), "b.tmp");
+    QTest::mouseClick(tree()->viewport(), Qt::LeftButton, Qt::ControlModifier,
+                      tree()->visualRect(category_row("temp")->child(0).index()).center());
+    EXPECT_FALSE(category_row("temp")->isSelected());
+    EXPECT_TRUE(category_row("temp")->child(1)->isSelected());
+    EXPECT_TRUE(category_row("logs")->isSelected());
+    EXPECT_EQ(selection_line(), "Selected: 2 items, 1.07 KB");
+}
+
 TEST_F(Results, TotalsAndTheSelectionLineCountEveryByteOnce) {
     ScanResults results;
     add(results, "temp", "C:\\Windows\\Temp\\a.tmp", 100);
