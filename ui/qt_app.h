@@ -235,6 +235,13 @@ class CleanerWindow : public QMainWindow {
     void show_item_menu(const QModelIndex& row, const QPoint& global);
     void fit_item_column();
     std::vector<ItemRowData> selected_places() const;
+    // The selected items as whole categories and the other selected item rows, each once.
+    struct SelectedRows {
+        CategorySet whole;
+        std::vector<ItemRowData> others;
+        std::size_t count = 0;  // of items, the whole categories' among them
+    };
+    SelectedRows selected_rows() const;
     void select_places(const std::vector<ItemRowData>& places);
     std::array<bool, kCategoryCount> expanded_categories() const;
     void expand_categories(const std::array<bool, kCategoryCount>& expanded);
