@@ -83,7 +83,9 @@ int main(int argc, char* argv[]) {
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     // Every row shown, as after a user opened the categories: what Ctrl+A then selects.
-    tree->expandAll();
+    for (int row = 0; row < tree->model()->rowCount(); ++row) {
+        tree->expand(tree->model()->index(row, 0));
+    }
     QApplication::processEvents();
     // Ctrl+A as the keyboard sends it (Qt's selection model included), and the selection
     // line's own update.
