@@ -33,6 +33,35 @@ TEST(ItemNames, AreTheLastComponentAfterASeparatorOrADrivesColon) {
     }
 }
 
+// Each column's order is built once and read again either way round; ties keep the list's
+// order in both directions.
+TEST(ItemOrders, SortEachKeyEitherWayWithTiesInTheListsOrder) {
+    const std::vector<ScanItem> list = {
+        {.path = "C:\\T\\b.tmp", .size = 300, .type = "temp"},
+        {.path = "C:\\U\\B.TMP", .size = 20, .type = "temp"},
+        {.path = "C:\\T\\a.tmp", .size = 20, .type = "temp"},
+        {.path = "C:\\t\\A.tmp", .size = 300, .type = "temp"},
+        {.path = "C:\\T\\c.tmp", .size = (std::uint64_t{1} << 40) + 20, .type = "temp"},
+    };
+    const struct {
+        ItemKey key;
+        bool descending;
+        std::vector<std::uint32_t> rows;
+    } cases[] = {
+        {ItemKey::size, false, {1, 2, 0, 3, 4}}, {ItemKey::size, true, {4, 0, 3, 1, 2}},
+        {ItemKey::name, false, {2, 3, 0, 1, 4}}, {ItemKey::name, true, {4, 0, 1, 2, 3}},
+        {ItemKey::path, true, {1, 4, 0, 2, 3}},  {ItemKey::path, false, {2, 3, 0, 4, 1}},
+    };
+    ItemOrders orders;
+    for (int round = 0; round < 2; ++round) {  // built, then kept
+        for (const auto& c : cases) {
+            std::vector<std::uint32_t> rows;
+            orders.sort(list, c.key, c.descending, rows);
+            EXPECT_EQ(rows, c.rows) << int(c.key) << " " << c.descending << " " << round;
+        }
+    }
+}
+
 class Results : public testing::WindowFixture {
   protected:
     // Opens the window (its own scan finds nothing) and shows `results` as a scan report.
