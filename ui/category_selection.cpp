@@ -29,8 +29,10 @@ void CategorySelectionModel::select(const QItemSelection& selection,
             continue;
         }
         // A click that starts afresh (no Ctrl) took the category row away already; an item
-        // toggled or taken out of a category that stays selected takes its row out.
-        if (command & Clear || !isRowSelected(category.row(), {})) {
+        // toggled or taken out of a category that stays selected takes its row out. Items
+        // only added take nothing out, however many they are.
+        if (command & Clear || !(command & (Deselect | Toggle)) ||
+            !isRowSelected(category.row(), {})) {
             continue;
         }
         for (int row = range.top(); row <= range.bottom(); ++row) {

@@ -242,7 +242,7 @@ class CleanerWindow : public QMainWindow {
         std::size_t count = 0;  // of items, the whole categories' among them
     };
     SelectedRows selected_rows() const;
-    void select_places(const std::vector<ItemRowData>& places);
+    void select_places(const std::vector<ItemRowData>& places, const CategorySet& whole = {});
     std::array<bool, kCategoryCount> expanded_categories() const;
     void expand_categories(const std::array<bool, kCategoryCount>& expanded);
     // What the rows of a new scan take over from those before: the selected paths, sorted,

@@ -83,8 +83,9 @@ void CleanerWindow::update_selection_line() {
 }
 
 // Selects the rows of `places`, one range per run of neighbouring rows, and the row of every
-// category whose items are all among them.
-void CleanerWindow::select_places(const std::vector<ItemRowData>& places) {
+// category whose items are all among them or that is in `whole`, with all of its items.
+void CleanerWindow::select_places(const std::vector<ItemRowData>& places,
+                                  const CategorySet& whole) {
     std::vector<std::vector<bool>> chosen(kCategoryCount);
     std::array<std::size_t, kCategoryCount> counts{};
     for (const ItemRowData& place : places) {
@@ -95,6 +96,10 @@ void CleanerWindow::select_places(const std::vector<ItemRowData>& places) {
     }
     QItemSelection selection;
     for (std::size_t category = 0; category < kCategoryCount; ++category) {
+        if (whole[category]) {
+            chosen[category].assign(scan_results.list(category).size(), true);
+            counts[category] = chosen[category].size();
+        }
         if (chosen[category].empty()) {
             continue;
         }
@@ -122,13 +127,14 @@ void CleanerWindow::select_places(const std::vector<ItemRowData>& places) {
 }
 
 void CleanerWindow::sort_results(int column, Qt::SortOrder order) {
-    // Kept as scan items, not as thousands of persistent rows the sort would have to move.
-    const std::vector<ItemRowData> selected = selected_places();
+    // Kept as whole categories and scan items, not as thousands of persistent rows the sort
+    // would have to move.
+    const SelectedRows selected = selected_rows();
     {
         const QSignalBlocker quiet(result_tree->selectionModel());
         result_tree->selectionModel()->clearSelection();
         results_model->sort(column, order);
-        select_places(selected);
+        select_places(selected.others, selected.whole);
     }
     result_tree->viewport()->update();
     update_selection_line();

@@ -90,6 +90,14 @@ class Results : public testing::WindowFixture {
     }
 
     QString selection_line() const { return named<QLabel>("lbl_selection")->text(); }
+
+    // `results` with two temp files and a log besides, shown.
+    CleanerWindow& show_with_temp_and_logs(ScanResults results = {}) {
+        add(results, "temp", "C:\\T\\a.tmp", 100);
+        add(results, "temp", "C:\\T\\b.tmp", 200);
+        add(results, "logs", "C:\\L\\x.log", 1000);
+        return show(std::move(results));
+    }
 };
 
 TEST_F(Results, HeaderClicksSortItemsWithinCategoriesAndCategoriesOnlyBySize) {
@@ -167,11 +175,7 @@ TEST_F(Results, AClickOnACategoryRowSelectsItsItems) {
 // Ctrl+A selects every row, open categories' items and closed ones' alike, and each category
 // row with them; an item taken out afterwards takes its category row out as a click would.
 TEST_F(Results, CtrlASelectsEveryCategoryWithItsItems) {
-    ScanResults results;
-    add(results, "temp", "C:\\T\\a.tmp", 100);
-    add(results, "temp", "C:\\T\\b.tmp", 200);
-    add(results, "logs", "C:\\L\\x.log", 1000);
-    CleanerWindow& window = show(std::move(results));
+    CleanerWindow& window = show_with_temp_and_logs();
     tree()->expand(category_row("temp").index());
     QApplication::processEvents();
 
@@ -193,6 +197,28 @@ TEST_F(Results, CtrlASelectsEveryCategoryWithItsItems) {
     EXPECT_TRUE(category_row("temp")->child(1)->isSelected());
     EXPECT_TRUE(category_row("logs")->isSelected());
     EXPECT_EQ(selection_line(), "Selected: 2 items, 1.07 KB");
+}
+
+// A sort keeps a whole category whole, its row selected with every item, and a single item
+// selected wherever it moves.
+TEST_F(Results, ASortKeepsWholeCategoriesAndItemsSelected) {
+    ScanResults results;
+    add(results, "logs", "C:\\L\\y.log", 10);
+    CleanerWindow& window = show_with_temp_and_logs(std::move(results));
+    category_row("temp")->setSelected(true);
+    category_row("logs")->child(1)->setSelected(true);  // y.log
+    ASSERT_EQ(selection_line(), "Selected: 3 items, 310 B");
+
+    tree()->header()->setSortIndicator(2, Qt::DescendingOrder);
+    EXPECT_TRUE(category_row("temp")->isSelected());
+    EXPECT_TRUE(category_row("temp")->child(0)->isSelected());
+    EXPECT_TRUE(category_row("temp")->child(1)->isSelected());
+    EXPECT_EQ(category_row("logs")->child(0)->text(0), "y.log");
+    EXPECT_TRUE(category_row("logs")->child(0)->isSelected());
+    EXPECT_FALSE(category_row("logs")->child(1)->isSelected());
+    EXPECT_FALSE(category_row("logs")->isSelected());
+    EXPECT_EQ(window.selected_count(), 3u);
+    EXPECT_EQ(selection_line(), "Selected: 3 items, 310 B");
 }
 
 TEST_F(Results, TotalsAndTheSelectionLineCountEveryByteOnce) {
