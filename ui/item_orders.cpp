@@ -58,19 +58,52 @@ void order_by_size(std::span<const ScanItem> list, std::vector<std::uint32_t>& a
     }
 }
 
-// By text: the texts gathered first, so that comparisons read no scan items.
+// The length of the beginning two texts share, letter case ignored as compare_folded does.
+std::size_t shared_length(std::string_view a, std::string_view b) {
+    std::size_t length = 0;
+    while (length < a.size() && length < b.size() && fold(a[length]) == fold(b[length])) {
+        ++length;
+    }
+    return length;
+}
+
+// By text. Each text's first eight bytes after the beginning all of them share, folded, decide
+// most comparisons without reading the text itself, which may lie anywhere in memory; a past
+// the end reads as 0, below every byte, as a shorter text sorts first.
 void order_by_text(std::span<const ScanItem> list, ItemKey key,
                    std::vector<std::uint32_t>& ascending, std::vector<bool>& tied) {
     std::vector<std::string_view> texts(list.size());
+    std::size_t shared = std::string_view::npos;
     for (std::size_t index = 0; index < list.size(); ++index) {
         texts[index] = key == ItemKey::name ? item_name_of(list[index].path) : list[index].path;
+        shared = std::min(shared, shared_length(texts[0], texts[index]));
     }
-    std::iota(ascending.begin(), ascending.end(), 0u);
-    std::stable_sort(ascending.begin(), ascending.end(), [&](std::uint32_t a, std::uint32_t b) {
-        return compare_folded(texts[a], texts[b]) < 0;
+    struct Entry {
+        std::uint64_t head;
+        std::uint32_t index;
+    };
+    std::vector<Entry> by(list.size());
+    for (std::uint32_t index = 0; index < list.size(); ++index) {
+        const std::string_view text = texts[index];
+        std::uint64_t head = 0;
+        for (std::size_t at = shared; at < shared + 8; ++at) {
+            head = head << 8 | (at < text.size() ? static_cast<unsigned char>(fold(text[at])) : 0u);
+        }
+        by[index] = {head, index};
+    }
+    const auto compare = [&](const Entry& a, const Entry& b) {
+        if (a.head != b.head) {
+            return a.head < b.head ? -1 : 1;
+        }
+        return compare_folded(texts[a.index].substr(shared), texts[b.index].substr(shared));
+    };
+    std::sort(by.begin(), by.end(), [&](const Entry& a, const Entry& b) {
+        const int result = compare(a, b);
+        return result != 0 ? result < 0 : a.index < b.index;
     });
-    for (std::size_t row = 1; row < ascending.size(); ++row) {
-        tied[row] = compare_folded(texts[ascending[row]], texts[ascending[row - 1]]) == 0;
+    for (std::size_t row = 0; row < by.size(); ++row) {
+        ascending[row] = by[row].index;
+        tied[row] = row > 0 && compare(by[row], by[row - 1]) == 0;
     }
 }
 

@@ -42,15 +42,20 @@ TEST(ItemOrders, SortEachKeyEitherWayWithTiesInTheListsOrder) {
         {.path = "C:\\T\\a.tmp", .size = 20, .type = "temp"},
         {.path = "C:\\t\\A.tmp", .size = 300, .type = "temp"},
         {.path = "C:\\T\\c.tmp", .size = (std::uint64_t{1} << 40) + 20, .type = "temp"},
+        {.path = "C:\\T\\long-name-2.tmp", .size = 7, .type = "temp"},  // alike in 8 bytes
+        {.path = "C:\\T\\LONG-name-1.tmp", .size = 7, .type = "temp"},
     };
     const struct {
         ItemKey key;
         bool descending;
         std::vector<std::uint32_t> rows;
     } cases[] = {
-        {ItemKey::size, false, {1, 2, 0, 3, 4}}, {ItemKey::size, true, {4, 0, 3, 1, 2}},
-        {ItemKey::name, false, {2, 3, 0, 1, 4}}, {ItemKey::name, true, {4, 0, 1, 2, 3}},
-        {ItemKey::path, true, {1, 4, 0, 2, 3}},  {ItemKey::path, false, {2, 3, 0, 4, 1}},
+        {ItemKey::size, false, {5, 6, 1, 2, 0, 3, 4}},
+        {ItemKey::size, true, {4, 0, 3, 1, 2, 5, 6}},
+        {ItemKey::name, false, {2, 3, 0, 1, 4, 6, 5}},
+        {ItemKey::name, true, {5, 6, 4, 0, 1, 2, 3}},
+        {ItemKey::path, true, {1, 5, 6, 4, 0, 2, 3}},
+        {ItemKey::path, false, {2, 3, 0, 4, 6, 5, 1}},
     };
     ItemOrders orders;
     for (int round = 0; round < 2; ++round) {  // built, then kept
