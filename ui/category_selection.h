@@ -2,13 +2,28 @@
 // it selects them, deselecting it deselects them, and taking an item out of a selected
 // category takes the category row out while its other items stay selected. Every change goes
 // through select(), the view's and the window's alike, so this holds whatever made it. The
-// results tree's Ctrl+A selects the category rows, and so every item.
+// results tree's Ctrl+A selects the category rows, and so every item; the window reads the
+// selection as whole categories and single items.
 #pragma once
 
 #include <QItemSelectionModel>
 #include <QTreeView>
 
+#include <cstddef>
+#include <vector>
+
+#include "distinct_sizes.h"
+#include "results_model.h"
+
 namespace tesvane {
+
+// The selected items of the results tree as whole categories and the other selected item
+// rows, each once.
+struct SelectedRows {
+    CategorySet whole;
+    std::vector<ItemRowData> others;
+    std::size_t count = 0;  // of items, the whole categories' among them
+};
 
 class CategorySelectionModel : public QItemSelectionModel {
     Q_OBJECT

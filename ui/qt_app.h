@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "backup_restore.h"
+#include "category_selection.h"
 #include "cleaner_logic.h"
 #include "distinct_sizes.h"
 #include "results_model.h"
@@ -235,12 +236,6 @@ class CleanerWindow : public QMainWindow {
     void show_item_menu(const QModelIndex& row, const QPoint& global);
     void fit_item_column();
     std::vector<ItemRowData> selected_places() const;
-    // The selected items as whole categories and the other selected item rows, each once.
-    struct SelectedRows {
-        CategorySet whole;
-        std::vector<ItemRowData> others;
-        std::size_t count = 0;  // of items, the whole categories' among them
-    };
     SelectedRows selected_rows() const;
     void select_places(const std::vector<ItemRowData>& places, const CategorySet& whole = {});
     std::array<bool, kCategoryCount> expanded_categories() const;

@@ -34,7 +34,7 @@ std::vector<ItemRowData> CleanerWindow::selected_places() const {
 
 // A category whose rows the selection covers is whole and not walked row by row: Ctrl+A over a
 // million items gives a few ranges, not a million places.
-CleanerWindow::SelectedRows CleanerWindow::selected_rows() const {
+SelectedRows CleanerWindow::selected_rows() const {
     std::array<std::vector<std::pair<int, int>>, kCategoryCount> spans;  // of item rows
     std::array<std::span<const std::uint32_t>, kCategoryCount> items;
     for (const QItemSelectionRange& range : result_tree->selectionModel()->selection()) {
