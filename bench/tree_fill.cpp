@@ -1,8 +1,8 @@
 // Times the window's results tree with N scan items spread over the categories: filling it,
-// sorting it by size, selecting every row (Ctrl+A) with every category open and the selection
-// line's update after it; prints the seconds of each and the process's peak resident memory
-// once the tree is shown (before the categories are opened). Fails when
-// Ctrl+A did not select every item, as then nothing worth timing was selected.
+// sorting it by size and then by path, selecting every row (Ctrl+A) with every category open
+// and the selection line's update after it; prints the seconds of each and the process's peak
+// resident memory once the tree is shown (before the sort by path). Fails when Ctrl+A
+// did not select every item, as then nothing worth timing was selected.
 // Usage: tree_fill N   (run with QT_QPA_PLATFORM=offscreen)
 #include <QApplication>
 #include <QEventLoop>
@@ -74,14 +74,19 @@ int main(int argc, char* argv[]) {
         window.sort_results(1, Qt::DescendingOrder);
         QApplication::processEvents();
     });
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    // The first sort by path, which builds that column's order from the texts.
+    const double path_sort = seconds_of([&] {
+        window.sort_results(2, Qt::AscendingOrder);
+        QApplication::processEvents();
+    });
     // By its name: the window holds other trees (the backups' among them).
     auto* tree = window.findChild<QTreeView*>("resultsTree");
     if (tree == nullptr) {
         std::fprintf(stderr, "tree_fill: the window has no tree named resultsTree\n");
         return 1;
     }
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
     // Every row shown, as after a user opened the categories: what Ctrl+A then selects.
     for (int row = 0; row < tree->model()->rowCount(); ++row) {
         tree->expand(tree->model()->index(row, 0));
@@ -97,9 +102,9 @@ int main(int argc, char* argv[]) {
     const double selection_line = seconds_of([&] { window.update_selection_line(); });
 
     std::printf(
-        "%ld items: fill %.3f s, sort %.3f s, select all %.3f s, selection line %.3f s, "
-        "peak %.1f MiB, %llu selected\n",
-        count, fill, sort, select_all, selection_line, usage.ru_maxrss / 1024.0,
+        "%ld items: fill %.3f s, sort %.3f s, path sort %.3f s, select all %.3f s, "
+        "selection line %.3f s, peak %.1f MiB, %llu selected\n",
+        count, fill, sort, path_sort, select_all, selection_line, usage.ru_maxrss / 1024.0,
         static_cast<unsigned long long>(window.selected_count()));
     if (window.selected_count() != static_cast<std::uint64_t>(count)) {
         std::fprintf(stderr, "tree_fill: Ctrl+A selected %llu of the %ld items\n",
