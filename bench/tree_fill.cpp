@@ -1,9 +1,12 @@
 // Times the window's results tree with N scan items spread over the categories: filling it,
-// sorting it by size, selecting every row (Ctrl+A) and the selection line's update after it;
-// prints the seconds of each and the process's peak resident memory afterwards.
+// sorting it by size and then by path, selecting every row (Ctrl+A) with every category open
+// and the selection line's update after it; prints the seconds of each and the process's peak
+// resident memory once the tree is shown (before the sort by path). Fails when Ctrl+A
+// did not select every item, as then nothing worth timing was selected.
 // Usage: tree_fill N   (run with QT_QPA_PLATFORM=offscreen)
 #include <QApplication>
 #include <QEventLoop>
+#include <QKeyEvent>
 #include <QMetaObject>
 #include <QTimer>
 #include <QTreeView>
@@ -71,20 +74,42 @@ int main(int argc, char* argv[]) {
         window.sort_results(1, Qt::DescendingOrder);
         QApplication::processEvents();
     });
-    auto* tree = window.findChild<QTreeView*>();
-    // Ctrl+A as a whole (Qt's selection model included), and the selection line's own update.
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    // The first sort by path, which builds that column's order from the texts.
+    const double path_sort = seconds_of([&] {
+        window.sort_results(2, Qt::AscendingOrder);
+        QApplication::processEvents();
+    });
+    // By its name: the window holds other trees (the backups' among them).
+    auto* tree = window.findChild<QTreeView*>("resultsTree");
+    if (tree == nullptr) {
+        std::fprintf(stderr, "tree_fill: the window has no tree named resultsTree\n");
+        return 1;
+    }
+    // Every row shown, as after a user opened the categories: what Ctrl+A then selects.
+    for (int row = 0; row < tree->model()->rowCount(); ++row) {
+        tree->expand(tree->model()->index(row, 0));
+    }
+    QApplication::processEvents();
+    // Ctrl+A as the keyboard sends it (Qt's selection model included), and the selection
+    // line's own update.
     const double select_all = seconds_of([&] {
-        tree->selectAll();
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_A, Qt::ControlModifier);
+        QApplication::sendEvent(tree, &press);
         QApplication::processEvents();
     });
     const double selection_line = seconds_of([&] { window.update_selection_line(); });
 
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
     std::printf(
-        "%ld items: fill %.3f s, sort %.3f s, select all %.3f s, selection line %.3f s, "
-        "peak %.1f MiB, %llu selected\n",
-        count, fill, sort, select_all, selection_line, usage.ru_maxrss / 1024.0,
+        "%ld items: fill %.3f s, sort %.3f s, path sort %.3f s, select all %.3f s, "
+        "selection line %.3f s, peak %.1f MiB, %llu selected\n",
+        count, fill, sort, path_sort, select_all, selection_line, usage.ru_maxrss / 1024.0,
         static_cast<unsigned long long>(window.selected_count()));
+    if (window.selected_count() != static_cast<std::uint64_t>(count)) {
+        std::fprintf(stderr, "tree_fill: Ctrl+A selected %llu of the %ld items\n",
+                     static_cast<unsigned long long>(window.selected_count()), count);
+        return 1;
+    }
     return 0;
 }

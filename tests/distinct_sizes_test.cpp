@@ -121,5 +121,45 @@ TEST(DistinctSizes, OfASelectionCountsEachSelectedByteOnce) {
     EXPECT_EQ(DistinctSizes().of(std::vector<ItemPlace>{folder, movie}), 0u);
 }
 
+// Whole categories summed ahead come to what their items give one by one, whichever of them
+// overlap, with or without items of other categories besides.
+TEST(DistinctSizes, OfWholeCategoriesIsOfAllTheirItems) {
+    const ScanResults results = results_of({
+        {"temp", "C:\\Windows\\Temp\\a.tmp", 10},
+        {"temp", "C:\\Users\\me\\Downloads\\tool.tmp", 20},
+        {"temp", "C:\\Windows\\Temp\\b.tmp", 7},
+        {"logs", "C:\\WINDOWS\\Temp\\a.tmp", 10},
+        {"logs", "C:\\Windows\\Logs\\x.log", 3},
+        {"downloads", "C:\\Users\\me\\Downloads", 500},
+        {"large_files", "C:\\Users\\me\\Downloads\\movie.mkv", 300},
+        {"large_files", "D:\\film.mkv", 200},
+        {"prefetch", "C:\\P", 40},
+        {"prefetch", "C:\\P\\a.pf", 1},
+    });
+    const DistinctSizes sizes(results);
+    const char* const keys[] = {"temp", "logs", "downloads", "large_files", "prefetch"};
+    const std::vector<ItemPlace> besides[] = {{}, {place("temp", 1)}, {place("large_files", 0)}};
+    for (unsigned subset = 0; subset < 1u << std::size(keys); ++subset) {
+        CategorySet whole;
+        std::vector<ItemPlace> items;
+        for (std::size_t key = 0; key < std::size(keys); ++key) {
+            if (subset & (1u << key)) {
+                whole.set(*category_index(keys[key]));
+                for (std::uint32_t item = 0; item < results[keys[key]].size(); ++item) {
+                    items.push_back(place(keys[key], item));
+                }
+            }
+        }
+        for (const std::vector<ItemPlace>& extra : besides) {
+            std::vector<ItemPlace> all = items;
+            all.insert(all.end(), extra.begin(), extra.end());
+            EXPECT_EQ(sizes.of(extra, whole), sizes.of(all)) << subset << " " << extra.size();
+        }
+    }
+    EXPECT_EQ(sizes.of({}, CategorySet().set()), sizes.total());
+    EXPECT_EQ(sizes.total(), 760u);
+    EXPECT_EQ(DistinctSizes().of({}, CategorySet().set()), 0u);
+}
+
 }  // namespace
 }  // namespace tesvane

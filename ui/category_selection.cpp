@@ -29,8 +29,10 @@ void CategorySelectionModel::select(const QItemSelection& selection,
             continue;
         }
         // A click that starts afresh (no Ctrl) took the category row away already; an item
-        // toggled or taken out of a category that stays selected takes its row out.
-        if (command & Clear || !isRowSelected(category.row(), {})) {
+        // toggled or taken out of a category that stays selected takes its row out. Items
+        // only added take nothing out, however many they are.
+        if (command & Clear || !(command & (Deselect | Toggle)) ||
+            !isRowSelected(category.row(), {})) {
             continue;
         }
         for (int row = range.top(); row <= range.bottom(); ++row) {
@@ -52,6 +54,19 @@ void CategorySelectionModel::select(const QItemSelection& selection,
         QItemSelectionModel::select(categories_out, Deselect);
     }
     adjusting_ = false;
+}
+
+void CategoryTreeView::selectAll() {
+    const QAbstractItemModel* rows = model();
+    const SelectionMode mode = selectionMode();
+    if (rows == nullptr || rows->rowCount() == 0 || mode == SingleSelection ||
+        mode == NoSelection) {
+        return;
+    }
+    selectionModel()->select(
+        QItemSelection(rows->index(0, 0),
+                       rows->index(rows->rowCount() - 1, rows->columnCount() - 1)),
+        QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
 }
 
 }  // namespace tesvane

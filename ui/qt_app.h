@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "backup_restore.h"
+#include "category_selection.h"
 #include "cleaner_logic.h"
 #include "distinct_sizes.h"
 #include "results_model.h"
@@ -235,7 +236,8 @@ class CleanerWindow : public QMainWindow {
     void show_item_menu(const QModelIndex& row, const QPoint& global);
     void fit_item_column();
     std::vector<ItemRowData> selected_places() const;
-    void select_places(const std::vector<ItemRowData>& places);
+    SelectedRows selected_rows() const;
+    void select_places(const std::vector<ItemRowData>& places, const CategorySet& whole = {});
     std::array<bool, kCategoryCount> expanded_categories() const;
     void expand_categories(const std::array<bool, kCategoryCount>& expanded);
     // What the rows of a new scan take over from those before: the selected paths, sorted,

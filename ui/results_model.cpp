@@ -16,24 +16,6 @@ QString text_of(std::string_view text) {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
-char fold(char c) {
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-// Letter case ignored for ASCII, as the drive does; other bytes compare as they are, which
-// keeps a sort of hundreds of thousands of names quick.
-int compare_folded(std::string_view left, std::string_view right) {
-    const std::size_t common = std::min(left.size(), right.size());
-    for (std::size_t index = 0; index < common; ++index) {
-        const auto a = static_cast<unsigned char>(fold(left[index]));
-        const auto b = static_cast<unsigned char>(fold(right[index]));
-        if (a != b) {
-            return a < b ? -1 : 1;
-        }
-    }
-    return left.size() == right.size() ? 0 : (left.size() < right.size() ? -1 : 1);
-}
-
 }  // namespace
 
 QString share_percent_text(double share) {
@@ -66,7 +48,10 @@ void ResultsModel::show_results(const ScanResults* results, std::uint64_t reclai
             if (list.empty()) {
                 continue;
             }
-            Group group{.category = static_cast<std::uint8_t>(category), .size = 0, .items = {}};
+            Group group{.category = static_cast<std::uint8_t>(category),
+                        .size = 0,
+                        .items = {},
+                        .orders = {}};
             group.items.resize(list.size());
             std::iota(group.items.begin(), group.items.end(), 0u);
             for (const ScanItem& item : list) {
@@ -308,26 +293,13 @@ void ResultsModel::sort(int column, Qt::SortOrder order) {
 
 void ResultsModel::sort_rows(int column, Qt::SortOrder order) {
     const bool descending = order == Qt::DescendingOrder;
+    static constexpr ItemKey keys[kColumnCount] = {ItemKey::name, ItemKey::size, ItemKey::path};
     for (Group& group : groups_) {
-        const std::vector<ScanItem>& list = results_->list(group.category);
-        std::vector<std::uint32_t>& items = group.items;
-        std::iota(items.begin(), items.end(), 0u);  // ties keep the scan's order
-        const auto by = [&](auto compare) {
-            std::stable_sort(items.begin(), items.end(), [&](std::uint32_t a, std::uint32_t b) {
-                const int result = compare(list[a], list[b]);
-                return descending ? result > 0 : result < 0;
-            });
-        };
-        if (column == kSizeColumn) {
-            by([](const ScanItem& a, const ScanItem& b) {
-                return a.size == b.size ? 0 : (a.size < b.size ? -1 : 1);
-            });
-        } else if (column == kItemColumn) {
-            by([](const ScanItem& a, const ScanItem& b) {
-                return compare_folded(item_name_of(a.path), item_name_of(b.path));
-            });
-        } else if (column == kPathColumn) {
-            by([](const ScanItem& a, const ScanItem& b) { return compare_folded(a.path, b.path); });
+        if (column < 0 || column >= kColumnCount) {
+            std::iota(group.items.begin(), group.items.end(), 0u);
+        } else {
+            group.orders.sort(results_->list(group.category), keys[column], descending,
+                              group.items);
         }
     }
 

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "distinct_sizes.h"
+#include "item_orders.h"
 #include "scan_results.h"
 
 namespace tesvane {
@@ -73,6 +74,7 @@ class ResultsModel : public QAbstractItemModel {
         std::uint8_t category = 0;
         std::uint64_t size = 0;
         std::vector<std::uint32_t> items;  // row → index into the category's list
+        ItemOrders orders;                 // of the list, by column, as they are sorted
     };
 
     // An item row's internal id is 1 + the index of its group; a category row's is 0.

@@ -32,21 +32,60 @@ std::vector<ItemRowData> CleanerWindow::selected_places() const {
     return places;
 }
 
+// A category whose rows the selection covers is whole and not walked row by row: Ctrl+A over a
+// million items gives a few ranges, not a million places.
+SelectedRows CleanerWindow::selected_rows() const {
+    std::array<std::vector<std::pair<int, int>>, kCategoryCount> spans;  // of item rows
+    std::array<std::span<const std::uint32_t>, kCategoryCount> items;
+    for (const QItemSelectionRange& range : result_tree->selectionModel()->selection()) {
+        if (const auto rows = results_model->item_rows(range.parent())) {
+            spans[rows->category].emplace_back(range.top(), range.bottom());
+            items[rows->category] = rows->items;
+        }
+    }
+    SelectedRows selected;
+    for (std::size_t category = 0; category < kCategoryCount; ++category) {
+        std::vector<std::pair<int, int>>& runs = spans[category];
+        std::sort(runs.begin(), runs.end());
+        std::size_t covered = 0;
+        int next = 0;  // the first row after those the runs so far cover
+        for (const auto& [top, bottom] : runs) {
+            covered += std::size_t(std::max(bottom + 1 - std::max(top, next), 0));
+            next = std::max(next, bottom + 1);
+        }
+        selected.count += covered;
+        if (covered != 0 && covered == items[category].size()) {
+            selected.whole.set(category);
+            continue;
+        }
+        next = 0;
+        for (const auto& [top, bottom] : runs) {
+            for (int row = std::max(top, next); row <= bottom; ++row) {
+                selected.others.push_back(
+                    {static_cast<std::uint8_t>(category), items[category][std::size_t(row)]});
+            }
+            next = std::max(next, bottom + 1);
+        }
+    }
+    return selected;
+}
+
 void CleanerWindow::update_selection_line() {
-    const std::vector<ItemRowData> places = selected_places();
-    selection_count = places.size();
-    if (places.empty()) {
+    const SelectedRows selected = selected_rows();
+    selection_count = selected.count;
+    if (selected.count == 0) {
         selection_label->clear();
         return;
     }
-    selection_label->setText(
-        t("selection_line", {{"items", items_text(lang, places.size())},
-                             {"size", format_size(static_cast<double>(scan_sizes.of(places)))}}));
+    const std::uint64_t size = scan_sizes.of(selected.others, selected.whole);
+    selection_label->setText(t("selection_line", {{"items", items_text(lang, selected.count)},
+                                                  {"size", format_size(double(size))}}));
 }
 
 // Selects the rows of `places`, one range per run of neighbouring rows, and the row of every
-// category whose items are all among them.
-void CleanerWindow::select_places(const std::vector<ItemRowData>& places) {
+// category whose items are all among them or that is in `whole`, with all of its items.
+void CleanerWindow::select_places(const std::vector<ItemRowData>& places,
+                                  const CategorySet& whole) {
     std::vector<std::vector<bool>> chosen(kCategoryCount);
     std::array<std::size_t, kCategoryCount> counts{};
     for (const ItemRowData& place : places) {
@@ -57,6 +96,10 @@ void CleanerWindow::select_places(const std::vector<ItemRowData>& places) {
     }
     QItemSelection selection;
     for (std::size_t category = 0; category < kCategoryCount; ++category) {
+        if (whole[category]) {
+            chosen[category].assign(scan_results.list(category).size(), true);
+            counts[category] = chosen[category].size();
+        }
         if (chosen[category].empty()) {
             continue;
         }
@@ -84,13 +127,14 @@ void CleanerWindow::select_places(const std::vector<ItemRowData>& places) {
 }
 
 void CleanerWindow::sort_results(int column, Qt::SortOrder order) {
-    // Kept as scan items, not as thousands of persistent rows the sort would have to move.
-    const std::vector<ItemRowData> selected = selected_places();
+    // Kept as whole categories and scan items, not as thousands of persistent rows the sort
+    // would have to move.
+    const SelectedRows selected = selected_rows();
     {
         const QSignalBlocker quiet(result_tree->selectionModel());
         result_tree->selectionModel()->clearSelection();
         results_model->sort(column, order);
-        select_places(selected);
+        select_places(selected.others, selected.whole);
     }
     result_tree->viewport()->update();
     update_selection_line();

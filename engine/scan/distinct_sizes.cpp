@@ -39,12 +39,15 @@ DistinctSizes::DistinctSizes(const ScanResults& results) {
     std::deque<std::string> spare;  // the canonical forms of paths spelt otherwise
     std::vector<std::uint64_t> sizes;
     sizes.reserve(count);
+    std::vector<std::uint8_t> categories;  // per item
+    categories.reserve(count);
     for (std::size_t category = 0; category < kCategoryCount; ++category) {
         first_of_category_[category] = static_cast<std::uint32_t>(order.size());
         for (const ScanItem& item : results.list(category)) {
             const std::string_view key = path_key(item.path, spare);
             order.emplace_back(key, static_cast<std::uint32_t>(order.size()));
             sizes.push_back(item.size);
+            categories.push_back(static_cast<std::uint8_t>(category));
         }
     }
     first_of_category_[kCategoryCount] = static_cast<std::uint32_t>(count);
@@ -74,6 +77,18 @@ DistinctSizes::DistinctSizes(const ScanResults& results) {
     }
     for (std::uint32_t rank = 0; rank < count; rank = cover_end_[rank]) {
         total_ = saturating_add(total_, size_at_[rank]);
+        const std::uint8_t category = categories[order[rank].index()];
+        const std::uint32_t end = cover_end_[rank];
+        const bool alone = std::all_of(
+            order.begin() + rank, order.begin() + end,
+            [&](const PathSortEntry& path) { return categories[path.index()] == category; });
+        if (alone) {
+            alone_[category] = saturating_add(alone_[category], size_at_[rank]);
+            continue;
+        }
+        for (std::uint32_t covered = rank; covered < end; ++covered) {
+            shared_[categories[order[covered].index()]].push_back(covered);
+        }
     }
 }
 
@@ -82,23 +97,34 @@ std::uint64_t DistinctSizes::total() const {
 }
 
 std::uint64_t DistinctSizes::of(std::span<const ItemPlace> places) const {
+    return of(places, {});
+}
+
+std::uint64_t DistinctSizes::of(std::span<const ItemPlace> places, const CategorySet& whole) const {
     const auto count = static_cast<std::uint32_t>(size_at_.size());
     if (count == 0) {
         return 0;
     }
     std::vector<std::uint64_t> marks((count + 63) / 64);
+    const auto mark = [&marks](std::uint32_t rank) {
+        marks[rank / 64] |= std::uint64_t{1} << (rank % 64);
+    };
+    std::uint64_t sum = 0;
+    for (std::size_t category = 0; category < kCategoryCount; ++category) {
+        if (whole[category]) {
+            sum = saturating_add(sum, alone_[category]);
+            std::for_each(shared_[category].begin(), shared_[category].end(), mark);
+        }
+    }
     for (const ItemPlace& place : places) {
-        if (place.category >= kCategoryCount) {
+        if (place.category >= kCategoryCount || whole[place.category]) {
             continue;
         }
         const std::uint32_t first = first_of_category_[place.category];
-        if (place.item >= first_of_category_[place.category + 1u] - first) {
-            continue;
+        if (place.item < first_of_category_[place.category + 1u] - first) {
+            mark(rank_of_[first + place.item]);
         }
-        const std::uint32_t rank = rank_of_[first + place.item];
-        marks[rank / 64] |= std::uint64_t{1} << (rank % 64);
     }
-    std::uint64_t sum = 0;
     for (std::uint32_t rank = next_marked(marks, 0, count); rank < count;
          rank = next_marked(marks, cover_end_[rank], count)) {
         sum = saturating_add(sum, size_at_[rank]);

@@ -33,6 +33,40 @@ TEST(ItemNames, AreTheLastComponentAfterASeparatorOrADrivesColon) {
     }
 }
 
+// Each column's order is built once and read again either way round; ties keep the list's
+// order in both directions.
+TEST(ItemOrders, SortEachKeyEitherWayWithTiesInTheListsOrder) {
+    const std::vector<ScanItem> list = {
+        {.path = "C:\\T\\b.tmp", .size = 300, .type = "temp"},
+        {.path = "C:\\U\\B.TMP", .size = 20, .type = "temp"},
+        {.path = "C:\\T\\a.tmp", .size = 20, .type = "temp"},
+        {.path = "C:\\t\\A.tmp", .size = 300, .type = "temp"},
+        {.path = "C:\\T\\c.tmp", .size = (std::uint64_t{1} << 40) + 20, .type = "temp"},
+        {.path = "C:\\T\\long-name-2.tmp", .size = 7, .type = "temp"},  // alike in 8 bytes
+        {.path = "C:\\T\\LONG-name-1.tmp", .size = 7, .type = "temp"},
+    };
+    const struct {
+        ItemKey key;
+        bool descending;
+        std::vector<std::uint32_t> rows;
+    } cases[] = {
+        {ItemKey::size, false, {5, 6, 1, 2, 0, 3, 4}},
+        {ItemKey::size, true, {4, 0, 3, 1, 2, 5, 6}},
+        {ItemKey::name, false, {2, 3, 0, 1, 4, 6, 5}},
+        {ItemKey::name, true, {5, 6, 4, 0, 1, 2, 3}},
+        {ItemKey::path, true, {1, 5, 6, 4, 0, 2, 3}},
+        {ItemKey::path, false, {2, 3, 0, 4, 6, 5, 1}},
+    };
+    ItemOrders orders;
+    for (int round = 0; round < 2; ++round) {  // built, then kept
+        for (const auto& c : cases) {
+            std::vector<std::uint32_t> rows;
+            orders.sort(list, c.key, c.descending, rows);
+            EXPECT_EQ(rows, c.rows) << int(c.key) << " " << c.descending << " " << round;
+        }
+    }
+}
+
 class Results : public testing::WindowFixture {
   protected:
     // Opens the window (its own scan finds nothing) and shows `results` as a scan report.
@@ -61,6 +95,14 @@ class Results : public testing::WindowFixture {
     }
 
     QString selection_line() const { return named<QLabel>("lbl_selection")->text(); }
+
+    // `results` with two temp files and a log besides, shown.
+    CleanerWindow& show_with_temp_and_logs(ScanResults results = {}) {
+        add(results, "temp", "C:\\T\\a.tmp", 100);
+        add(results, "temp", "C:\\T\\b.tmp", 200);
+        add(results, "logs", "C:\\L\\x.log", 1000);
+        return show(std::move(results));
+    }
 };
 
 TEST_F(Results, HeaderClicksSortItemsWithinCategoriesAndCategoriesOnlyBySize) {
@@ -133,6 +175,55 @@ TEST_F(Results, AClickOnACategoryRowSelectsItsItems) {
     click(category_row("temp")->child(1));
     EXPECT_EQ(selection_line(), "Selected: 1 item, 100 B");
     EXPECT_FALSE(category_row("logs")->isSelected());
+}
+
+// Ctrl+A selects every row, open categories' items and closed ones' alike, and each category
+// row with them; an item taken out afterwards takes its category row out as a click would.
+TEST_F(Results, CtrlASelectsEveryCategoryWithItsItems) {
+    CleanerWindow& window = show_with_temp_and_logs();
+    tree()->expand(category_row("temp").index());
+    QApplication::processEvents();
+
+    QTest::keyClick(tree(), Qt::Key_A, Qt::ControlModifier);
+    EXPECT_EQ(window.selected_count(), 3u);
+    EXPECT_EQ(selection_line(), "Selected: 3 items, 1.27 KB");
+    for (const char* key : {"temp", "logs"}) {
+        const Row category = category_row(key);
+        EXPECT_TRUE(category->isSelected()) << key;
+        for (int child = 0; child < category->childCount(); ++child) {
+            EXPECT_TRUE(category->child(child)->isSelected()) << key << " " << child;
+        }
+    }
+
+    ASSERT_EQ(category_row("temp")->child(0)->text(0), "b.tmp");
+    QTest::mouseClick(tree()->viewport(), Qt::LeftButton, Qt::ControlModifier,
+                      tree()->visualRect(category_row("temp")->child(0).index()).center());
+    EXPECT_FALSE(category_row("temp")->isSelected());
+    EXPECT_TRUE(category_row("temp")->child(1)->isSelected());
+    EXPECT_TRUE(category_row("logs")->isSelected());
+    EXPECT_EQ(selection_line(), "Selected: 2 items, 1.07 KB");
+}
+
+// A sort keeps a whole category whole, its row selected with every item, and a single item
+// selected wherever it moves.
+TEST_F(Results, ASortKeepsWholeCategoriesAndItemsSelected) {
+    ScanResults results;
+    add(results, "logs", "C:\\L\\y.log", 10);
+    CleanerWindow& window = show_with_temp_and_logs(std::move(results));
+    category_row("temp")->setSelected(true);
+    category_row("logs")->child(1)->setSelected(true);  // y.log
+    ASSERT_EQ(selection_line(), "Selected: 3 items, 310 B");
+
+    tree()->header()->setSortIndicator(2, Qt::DescendingOrder);
+    EXPECT_TRUE(category_row("temp")->isSelected());
+    EXPECT_TRUE(category_row("temp")->child(0)->isSelected());
+    EXPECT_TRUE(category_row("temp")->child(1)->isSelected());
+    EXPECT_EQ(category_row("logs")->child(0)->text(0), "y.log");
+    EXPECT_TRUE(category_row("logs")->child(0)->isSelected());
+    EXPECT_FALSE(category_row("logs")->child(1)->isSelected());
+    EXPECT_FALSE(category_row("logs")->isSelected());
+    EXPECT_EQ(window.selected_count(), 3u);
+    EXPECT_EQ(selection_line(), "Selected: 3 items, 310 B");
 }
 
 TEST_F(Results, TotalsAndTheSelectionLineCountEveryByteOnce) {
