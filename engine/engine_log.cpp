@@ -2,7 +2,6 @@
 
 #include <spdlog/logger.h>
 #include <spdlog/pattern_formatter.h>
-#include <spdlog/sinks/basic_file_sink.h>
 #include <spdlog/sinks/ostream_sink.h>
 #include <spdlog/sinks/stdout_sinks.h>
 
@@ -10,6 +9,7 @@
 #include <mutex>
 
 #include "control_escapes.h"
+#include "log_file_sink.h"
 #include "platform/platform.h"
 
 namespace tesvane::engine_log {
@@ -37,21 +37,24 @@ class LevelName : public spdlog::custom_flag_formatter {
     }
 };
 
-std::shared_ptr<spdlog::logger> make_logger(spdlog::sink_ptr sink) {
+// Records at `flush_level` and above are written out before the call returns; a stream's
+// every record is, the log file's warnings and errors with all lines before them.
+std::shared_ptr<spdlog::logger> make_logger(spdlog::sink_ptr sink,
+                                            spdlog::level::level_enum flush_level) {
     auto formatter =
         std::make_unique<spdlog::pattern_formatter>(spdlog::pattern_time_type::local, "\r\n");
     formatter->add_flag<LevelName>('*').set_pattern(kPattern);
     sink->set_formatter(std::move(formatter));
     auto logger = std::make_shared<spdlog::logger>(kLoggerName, std::move(sink));
     logger->set_level(spdlog::level::info);
-    logger->flush_on(spdlog::level::info);
+    logger->flush_on(flush_level);
     return logger;
 }
 
 // Replaced only at start-up or in a test's set-up; records are written under the sink's lock.
 std::shared_ptr<spdlog::logger>& current_logger() {
     static std::shared_ptr<spdlog::logger> logger =
-        make_logger(std::make_shared<spdlog::sinks::stderr_sink_mt>());
+        make_logger(std::make_shared<spdlog::sinks::stderr_sink_mt>(), spdlog::level::info);
     return logger;
 }
 
@@ -73,23 +76,28 @@ void write(spdlog::level::level_enum level, std::string_view message) {
 
 void open_file(const std::string& path) {
     try {
-        current_logger() =
-            make_logger(std::make_shared<spdlog::sinks::basic_file_sink_mt>(path, false));
+        current_logger() = make_logger(std::make_shared<LogFileSink>(path), spdlog::level::warn);
         current_file_path() = path;
     } catch (const spdlog::spdlog_ex& failure) {
-        current_logger() = make_logger(std::make_shared<spdlog::sinks::stderr_sink_mt>());
+        current_logger() =
+            make_logger(std::make_shared<spdlog::sinks::stderr_sink_mt>(), spdlog::level::info);
         current_file_path().clear();
         warning("无法打开日志文件 " + path + ": " + failure.what());
     }
 }
 
 void open_stream(std::ostream& stream) {
-    current_logger() = make_logger(std::make_shared<spdlog::sinks::ostream_sink_mt>(stream, true));
+    current_logger() = make_logger(std::make_shared<spdlog::sinks::ostream_sink_mt>(stream, true),
+                                   spdlog::level::info);
     current_file_path().clear();
 }
 
 const std::string& file_path() {
     return current_file_path();
+}
+
+void flush() {
+    current_logger()->flush();
 }
 
 void info(std::string_view message) {

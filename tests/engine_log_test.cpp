@@ -1,11 +1,16 @@
-// The engine log's line format, written from several threads at once.
+// The engine log's line format, written from several threads at once, and the log file's
+// batched writes.
 #include "engine_log.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdio>
+#include <fstream>
+#include <functional>
 #include <regex>
 #include <set>
+#include <sstream>
 #include <thread>
 
 #include "test_support.h"
@@ -79,6 +84,103 @@ TEST(EngineLog, LinesFromManyThreadsNeverInterleave) {
         EXPECT_TRUE(record.message.ends_with(std::string(100, 'x'))) << record.message;
         seen.insert(record.message.substr(0, record.message.find(" x")));
     }
+    EXPECT_EQ(seen.size(), static_cast<std::size_t>(kThreads * kRecords));
+}
+
+// The log file as it is on the disk now.
+std::string file_text(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    std::ostringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+// The messages of the file's whole lines, and whether a part line follows them.
+std::pair<std::vector<std::string>, bool> file_messages(const std::string& path) {
+    const std::string text = file_text(path);
+    std::vector<std::string> messages;
+    std::size_t start = 0;
+    for (std::size_t end; (end = text.find("\r\n", start)) != std::string::npos; start = end + 2) {
+        const std::string line = text.substr(start, end - start);
+        messages.push_back(line.substr(line.find(" - ", line.find(" - Tesvane - ") + 13) + 3));
+    }
+    return {messages, start != text.size()};
+}
+
+class LogFile : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        // A file of each test's own: ctest runs the tests side by side in one folder.
+        path_ = std::string("tesvane-log-") +
+                ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".log";
+        std::remove(path_.c_str());
+        engine_log::open_file(path_);
+    }
+    void TearDown() override {
+        engine_log::open_stream(std::cerr);
+        std::remove(path_.c_str());
+    }
+    std::string path_;
+};
+
+TEST_F(LogFile, WarningsErrorsAndFlushWriteEveryLineBeforeThem) {
+    const std::vector<std::pair<std::function<void()>, std::vector<std::string>>> steps = {
+        {[] {
+             engine_log::info("one");
+             engine_log::info("two");
+             engine_log::warning("three");
+         },
+         {"one", "two", "three"}},
+        {[] {
+             engine_log::info("four");
+             engine_log::error("five");
+         },
+         {"one", "two", "three", "four", "five"}},
+        {[] {
+             engine_log::info("six");
+             engine_log::flush();
+         },
+         {"one", "two", "three", "four", "five", "six"}},
+    };
+    for (const auto& [step, expected] : steps) {
+        step();
+        EXPECT_EQ(file_messages(path_), std::make_pair(expected, false));
+    }
+}
+
+TEST_F(LogFile, LinesReachTheFileUnaskedSoon) {
+    engine_log::info("on its own");
+    // Far longer than the writer waits: the line must come without a flush or a warning.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (file_messages(path_).first.empty() && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    EXPECT_EQ(file_messages(path_), std::make_pair(std::vector<std::string>{"on its own"}, false));
+}
+
+TEST_F(LogFile, ManyThreadsLinesAreWholeAndAllThereOnceTheFileIsClosed) {
+    constexpr int kThreads = 8;
+    constexpr int kRecords = 300;  // several batches' worth
+    {
+        std::vector<std::jthread> writers;
+        for (int t = 0; t < kThreads; ++t) {
+            writers.emplace_back([t] {
+                for (int r = 0; r < kRecords; ++r) {
+                    engine_log::info(std::to_string(t) + "." + std::to_string(r) + " " +
+                                     std::string(150, 'x'));
+                }
+            });
+        }
+    }
+    engine_log::open_stream(std::cerr);  // drops the file's sink, which writes what it holds
+    const auto [messages, part_line] = file_messages(path_);
+    EXPECT_FALSE(part_line);
+    std::set<std::string> seen;
+    for (const std::string& message : messages) {
+        EXPECT_TRUE(message.ends_with(" " + std::string(150, 'x'))) << message;
+        seen.insert(message.substr(0, message.find(' ')));
+    }
+    EXPECT_EQ(messages.size(), static_cast<std::size_t>(kThreads * kRecords));
     EXPECT_EQ(seen.size(), static_cast<std::size_t>(kThreads * kRecords));
 }
 

@@ -242,6 +242,7 @@ CleanReport CleanerLogic::clean_selected(const std::vector<ScanItem>& items) con
     }
     engine_log::info("清理完成，释放空间: " + std::to_string(report.freed_space) +
                      " 字节，错误: " + std::to_string(report.errors.size()));
+    engine_log::flush();  // the clean's record is whole in the file once it has ended
     monitor.finish();
     return report;
 }
