@@ -192,6 +192,8 @@ void append_escaped(std::string& out, unsigned char c) {
     }
 }
 
+}  // namespace
+
 // A JSON string: quotes, backslashes and control characters escaped, well-formed UTF-8 kept
 // as it is and each ill-formed part replaced by U+FFFD, so that the output is always UTF-8
 // whatever bytes a name holds.
@@ -226,6 +228,8 @@ void write_string(std::string& out, std::string_view text) {
     out.append(text.substr(plain_from));
     out += '"';
 }
+
+namespace {
 
 void append_number(std::string& out, std::uint64_t number) {
     std::array<char, 20> digits;

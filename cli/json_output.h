@@ -23,6 +23,10 @@ Json to_json(const CleanReport& report);
 Json to_json(const BackupListing& listing);
 Json to_json(const RestoreReport& report);
 
+// Appends `text` as a JSON string: quotes, backslashes and control characters escaped, each
+// ill-formed part of UTF-8 replaced by U+FFFD as dump() with the replace handler does.
+void write_string(std::string& out, std::string_view text);
+
 // The engine state: options, safe_paths, backup_dir, max_backups, max_backup_size.
 Json engine_state_to_json(const CleanerLogic& engine);
 

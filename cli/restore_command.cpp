@@ -3,8 +3,8 @@
 #include <iostream>
 
 #include "error_message.h"
-#include "json_output.h"
 #include "path_text.h"
+#include "restore_output.h"
 
 namespace tesvane::cli {
 
@@ -39,6 +39,8 @@ CLI::App* add_restore_command(CLI::App& app, RestoreCommand& request) {
         ->add_flag("--skip-existing", request.skip_existing,
                    "Leave a file that exists alone and report it as skipped")
         ->excludes(beside_flag);
+    command->add_flag("--summary", request.summary,
+                      "Print the counts, bytes and errors instead of the JSON report");
     command->add_option("--backup-dir", request.backup_dir,
                         "The backup folder (default: the engine's own)");
     return command;
@@ -59,7 +61,11 @@ int run_restore(const RestoreCommand& request) {
              .existing =
                  request.skip_existing ? ExistingFile::skip : ExistingFile::restore_beside});
         watch.finish();
-        std::cout << to_json(report).dump(2, ' ', false, Json::error_handler_t::replace) << '\n';
+        if (request.summary) {
+            std::cout << restore_summary(report);
+        } else {
+            write_json(std::cout, report);
+        }
         return report.cancelled ? kCancelled : 0;
     } catch (const std::exception& failure) {
         watch.finish();

@@ -1,5 +1,5 @@
 // `tesvane-cli restore`: puts the copies of a backup set back at their original paths and
-// prints the restore report as JSON.
+// prints the restore report as JSON, or with --summary its counts and errors.
 #pragma once
 
 #include <CLI/CLI.hpp>
@@ -17,6 +17,7 @@ struct RestoreCommand {
     bool simulate = false;
     bool beside = false;         // the default: an existing file gets the copy beside it
     bool skip_existing = false;  // an existing file is left alone
+    bool summary = false;        // counts, bytes and errors instead of the JSON report
     std::string backup_dir;
     DisplayChoice display;
 };

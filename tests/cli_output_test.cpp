@@ -1,5 +1,5 @@
-// What tesvane-cli prints: records as JSON with their keys in order, the scan summary, and
-// the progress line on standard error.
+// What tesvane-cli prints: records as JSON with their keys in order, the scan and restore
+// summaries, and the progress line on standard error.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -7,6 +7,7 @@
 
 #include "json_output.h"
 #include "progress_display.h"
+#include "restore_output.h"
 #include "scan_summary.h"
 #include "size_text.h"
 
@@ -137,6 +138,45 @@ TEST(CliOutput, SummaryTotalsStopAtTheLargestSizeInsteadOfWrapping) {
         << summary;
     EXPECT_NE(summary.find("total                     3  " + largest + "\n"), std::string::npos)
         << summary;
+}
+
+// The restore report written in pieces is the document to_json builds, keys in order, for an
+// empty report, a cancelled simulation and one long enough to be written in several pieces.
+TEST(CliOutput, StreamedRestoreJsonReadsBackAsTheReport) {
+    RestoreReport empty;
+    RestoreReport cancelled{.restored = {{"C:\\\"a\"\t.txt", "C:\\\"a\" (restored)\t.txt", 3}},
+                            .skipped = {{"C:\\b\xFF", "文件已存在"}},
+                            .errors = {{"C:\\c", "不安全的路径"}, {"C:\\d\n", "x"}},
+                            .restored_bytes = 3,
+                            .simulated = true,
+                            .cancelled = true};
+    RestoreReport many;
+    for (std::uint64_t n = 0; n < 3000; ++n) {
+        const std::string path = "C:\\Users\\me\\AppData\\Local\\Temp\\f" + std::to_string(n);
+        many.restored.push_back({path, path, n});
+        many.errors.push_back({path + ".x", "恢复的文件已不在原路径"});
+    }
+    for (const RestoreReport* report : {&empty, &cancelled, &many}) {
+        std::ostringstream out;
+        cli::write_json(out, *report);
+        const std::string built =
+            cli::to_json(*report).dump(-1, ' ', false, cli::Json::error_handler_t::replace);
+        EXPECT_EQ(cli::Json::parse(out.str()).dump(), cli::Json::parse(built).dump());
+    }
+}
+
+TEST(CliOutput, RestoreSummaryCountsEachListAndNamesEveryError) {
+    const RestoreReport report{.restored = {{"C:\\a", "C:\\a", 1000}, {"C:\\b", "C:\\b", 24}},
+                               .skipped = {{"C:\\c", "文件已存在"}},
+                               .errors = {{"C:\\d", "不安全的路径"}},
+                               .restored_bytes = 1024};
+    EXPECT_EQ(cli::restore_summary(report), "restored             2  " + format_size(1024) +
+                                                "\nskipped              1\n"
+                                                "errors               1\n  C:\\d: 不安全的路径\n");
+    RestoreReport simulated{.simulated = true, .cancelled = true};
+    EXPECT_EQ(cli::restore_summary(simulated),
+              "would restore        0  " + format_size(0) +
+                  "\nskipped              0\nerrors               0\ncancelled\n");
 }
 
 // A cancelled clean says so; the report of a whole clean keeps the keys it always had, and

@@ -215,6 +215,10 @@ TEST_F(CliRun, CleanWithBackupThenRestoreByName) {
                                  "--path", "C:\\Windows\\Temp\\a.tmp", "--backup-dir", backups});
     ASSERT_EQ(again.exit_code, 0) << again.error;
     EXPECT_EQ(cli::Json::parse(again.output)["skipped"].size(), 1u) << again.output;
+    const CliResult summary =
+        run({"restore", set["name"].get<std::string>(), "--summary", "--backup-dir", backups});
+    ASSERT_EQ(summary.exit_code, 0) << summary.error;
+    EXPECT_EQ(summary.output.find("restored             2  "), 0u) << summary.output;
 
     fs::create_directories(scratch_ / "backups" / "foreign");
     const CliResult foreign = run({"restore", "foreign", "--backup-dir", backups});

@@ -1,7 +1,7 @@
 // How a restore writes: under a temporary name, renamed into place without replacing anything;
 // what a killed restore left is recognised and completed, never taken for the file; a file
-// whose folder was swapped away is no restored file of the report; chosen originals match
-// however they are spelled.
+// whose folder was swapped away is no restored file of the report; a name there in another
+// letter case is taken; chosen originals match however they are spelled.
 #include <gtest/gtest.h>
 
 #include <thread>
@@ -249,6 +249,37 @@ TEST_F(RestoreWrite, AFolderSwappedDuringTheRestoreGivesErrorsNotSuccesses) {
             ASSERT_TRUE(platform::remove_file(path)) << path;
         }
         ASSERT_TRUE(platform::remove_tree(dir + " moved"));
+    }
+}
+
+// A name in the folder in another letter case is the same name, as Windows matches it: the
+// copy goes beside it, spelled as the folder spells it, and past a beside name taken in
+// another case too; the files there stay as they are.
+TEST_F(RestoreWrite, ANameThereInAnotherLetterCaseIsTakenAsThere) {
+    const std::string original = join_path(work_, "report.txt");
+    const std::string set = listed_set({{"report.txt", "copy"}});
+    struct Case {
+        std::vector<std::string> there;
+        std::string restored_to;
+    };
+    const std::vector<Case> cases = {
+        {{"REPORT.TXT"}, "REPORT (restored).TXT"},
+        {{"Report.txt", "report (Restored).txt"}, "Report (restored 2).txt"},
+    };
+    for (const Case& taken : cases) {
+        SCOPED_TRACE(taken.there.front());
+        for (const std::string& name : taken.there) {
+            scratch_.write_file("work\\" + name, name);
+        }
+        const RestoreReport report = restore(set);
+        const std::string beside = join_path(work_, taken.restored_to);
+        EXPECT_EQ(report.restored, (std::vector<RestoredFile>{{original, beside, 4}}));
+        EXPECT_EQ(contents_of(beside), "copy");
+        for (const std::string& name : taken.there) {
+            EXPECT_EQ(contents_of(join_path(work_, name)), name);
+        }
+        ASSERT_TRUE(platform::remove_tree(work_));
+        platform::create_directories(work_);
     }
 }
 

@@ -189,6 +189,11 @@ std::string system_full_path(const std::string& path) {
     return posix::listed_spelling(posix::disk_spelling(path));
 }
 
+std::string system_full_path_of_new_name(const std::string& folder, std::string_view name) {
+    const std::string spelled = posix::windows_name(posix::native_name(name));
+    return folder.ends_with('\\') ? folder + spelled : folder + '\\' + spelled;
+}
+
 std::string final_drive_path(const std::string& path) {
     char resolved[PATH_MAX];
     if (path.starts_with('/')) {

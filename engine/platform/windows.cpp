@@ -223,6 +223,13 @@ std::string system_full_path(const std::string& path) {
     return to_utf8(full);
 }
 
+std::string system_full_path_of_new_name(const std::string& folder, std::string_view name) {
+    // Windows reads a path's last name from its text alone (a device name, trailing dots):
+    // nothing here lists the folder.
+    return system_full_path(folder.ends_with('\\') ? folder + std::string(name)
+                                                   : folder + '\\' + std::string(name));
+}
+
 std::string final_drive_path(const std::string& path) {
     if (path.size() < 3 || path[1] != ':' || path[2] != '\\') {
         return path;

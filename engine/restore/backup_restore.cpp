@@ -72,15 +72,29 @@ class Restore {
     }
 
     // The original as a clean's item is checked; only a path the manifest spells in its one
-    // canonical form is taken ("C:\..\x" names C:\x, but no clean wrote it so).
+    // canonical form is taken ("C:\..\x" names C:\x, but no clean wrote it so). Its folder
+    // is read in the system's form once per run of its files, and its name looked up in that
+    // folder's listing, in letter case as Windows matches names.
     std::optional<std::string> checked_original(const std::string& original) {
         const auto written = canonical_drive_path(original);
-        if (!written || *written != original) {
+        if (!written || *written != original || original.size() <= 3) {
             return std::nullopt;
         }
-        const auto checked = canonical_item_path(original);
-        if (!checked || checked->front() != 'C' || checked->size() <= 3 ||
-            !engine_._is_safe_path(*checked) ||
+        const std::string parent = platform::parent_path_text(original);
+        if (parent != parent_) {
+            parent_ = parent;
+            checked_parent_ = canonical_item_path(parent);
+        }
+        if (!checked_parent_) {
+            return std::nullopt;
+        }
+        const std::string name(file_name_of(original));
+        const auto spelled = targets_.spelling_in(*checked_parent_, name);
+        const auto checked = canonical_drive_path(
+            spelled ? join_path(*checked_parent_, *spelled)
+                    : platform::system_full_path_of_new_name(*checked_parent_, name));
+        if (!checked || checked->find(':', 2) != std::string::npos || checked->front() != 'C' ||
+            checked->size() <= 3 || !engine_._is_safe_path(*checked) ||
             (store_path_ && is_within(*checked, *store_path_)) || store_test_.holds(*checked) ||
             is_restore_temporary_name(file_name_of(*checked))) {
             return std::nullopt;
@@ -116,7 +130,7 @@ class Restore {
         std::optional<platform::StagedFile> staged;
         for (int number = 0; number <= kMaxBesideNames; ++number) {
             const std::string candidate = number == 0 ? name : beside_name(name, number);
-            bool taken = exists_in(folder.value(), candidate);
+            bool taken = targets_.taken(candidate);
             std::optional<platform::FileIdentity> placed;
             if (!taken && !request_.simulate) {
                 if (!staged) {
@@ -134,6 +148,7 @@ class Restore {
                 taken = !put;
                 if (put) {
                     placed = put.value();
+                    targets_.add(candidate);
                 }
             }
             if (!taken) {
@@ -158,18 +173,6 @@ class Restore {
         throw OsFailure(OsError{ErrorKind::already_exists, "no free name beside " + *target});
     }
 
-    // Whether anything is at the name (in a folder that exists).
-    static bool exists_in(const OpenFolder* folder, const std::string& name) {
-        if (folder == nullptr) {
-            return false;
-        }
-        const auto status = folder->entry_status(name);
-        if (!status && status.error().kind != ErrorKind::not_found) {
-            throw OsFailure(status.error());
-        }
-        return status.ok();
-    }
-
     const CleanerLogic& engine_;
     const RestoreRequest& request_;
     SetReader& reader_;
@@ -179,6 +182,8 @@ class Restore {
     BackupStoreTest store_test_;
     std::uint64_t last_size_ = 0;
     std::vector<PlacedFile> placed_;
+    std::string parent_;  // the last original's folder, as the manifest spells it
+    std::optional<std::string> checked_parent_;
 };
 
 // A file moved away with its folder (or replaced) after it was put in place is no restored

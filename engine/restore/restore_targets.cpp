@@ -32,17 +32,69 @@ bool is_restore_temporary_name(std::string_view name) {
 }
 
 Result<const OpenFolder*> TargetFolders::at(const std::string& path) {
-    if (path != cached_path_) {
-        cached_path_.clear();
-        cached_.reset();
-        auto opened = open_or_create(path);
-        if (!opened) {
-            return opened.error();
+    if (path != cached_path_ || (!cached_ && !cached_created_)) {
+        if (auto kept = keep(path, true); !kept) {
+            return kept.error();
         }
-        cached_ = std::move(opened.value());
-        cached_path_ = path;
     }
     return cached_ ? &*cached_ : nullptr;
+}
+
+std::optional<std::string> TargetFolders::spelling_in(const std::string& path,
+                                                      const std::string& name) {
+    if (path != cached_path_ && !keep(path, false)) {
+        return std::nullopt;
+    }
+    const auto match = names_.find(lower_ascii(name));
+    if (match == names_.end()) {
+        return std::nullopt;
+    }
+    // A folder that tells letter case apart may hold the name as written beside another
+    // spelling: the one as written is the entry the name names.
+    return alternates_.contains(name) ? name : match->second;
+}
+
+bool TargetFolders::taken(std::string_view name) const {
+    return names_.contains(lower_ascii(name));
+}
+
+void TargetFolders::add(const std::string& name) {
+    if (const auto [entry, added] = names_.emplace(lower_ascii(name), name);
+        !added && entry->second != name) {
+        alternates_.insert(name);
+    }
+}
+
+Result<void> TargetFolders::keep(const std::string& path, bool create) {
+    cached_path_.clear();
+    cached_.reset();
+    names_.clear();
+    alternates_.clear();
+    Result<std::optional<OpenFolder>> opened = std::optional<OpenFolder>();
+    if (create) {
+        opened = open_or_create(path);
+    } else if (auto existing = OpenFolder::open_beneath_drive(path)) {
+        opened = std::optional(std::move(existing.value()));
+    } else if (existing.error().kind != ErrorKind::not_found) {
+        return existing.error();
+    }
+    if (!opened) {
+        return opened.error();
+    }
+    if (opened.value()) {
+        auto listed = opened.value()->list();
+        if (!listed) {
+            return listed.error();
+        }
+        names_.reserve(listed.value().size());
+        for (const platform::DirEntry& entry : listed.value()) {
+            add(entry.name);
+        }
+    }
+    cached_ = std::move(opened.value());
+    cached_path_ = path;
+    cached_created_ = create;
+    return {};
 }
 
 Result<std::optional<OpenFolder>> TargetFolders::open_or_create(const std::string& path) const {

@@ -7,6 +7,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "platform/open_folder.h"
@@ -20,7 +22,8 @@ std::string restore_temporary_name(std::string_view name);
 bool is_restore_temporary_name(std::string_view name);
 
 // The open folders that copies go into: the last one is kept, as files of one folder come in
-// runs. Missing folders are created one at a time beneath the deepest one that exists.
+// runs, with its names listed once, so that a name is looked up without reading the folder
+// again. Missing folders are created one at a time beneath the deepest one that exists.
 class TargetFolders {
   public:
     explicit TargetFolders(bool simulate) : simulate_(simulate) {}
@@ -29,13 +32,27 @@ class TargetFolders {
     // exist yet (a restore would create it).
     platform::Result<const platform::OpenFolder*> at(const std::string& path);
 
+    // How the folder at `path` spells the entry that `name` names ignoring letter case, as
+    // Windows matches names (the name itself where it is there as written); nothing when the
+    // folder has no such entry or cannot be opened (at() then tells why). Creates nothing.
+    std::optional<std::string> spelling_in(const std::string& path, const std::string& name);
+    // Whether the folder at() gave has an entry that `name` names ignoring letter case.
+    bool taken(std::string_view name) const;
+    // A name just put into that folder.
+    void add(const std::string& name);
+
   private:
+    // Makes `path` the kept folder: opened, and created when `create`; listed.
+    platform::Result<void> keep(const std::string& path, bool create);
     platform::Result<std::optional<platform::OpenFolder>> open_or_create(
         const std::string& path) const;
 
     bool simulate_;
     std::string cached_path_;
+    bool cached_created_ = false;  // tried with creation: a missing folder stays missing
     std::optional<platform::OpenFolder> cached_;
+    std::unordered_map<std::string, std::string> names_;  // folded -> as the folder spells it
+    std::unordered_set<std::string> alternates_;          // more spellings of one folded name
 };
 
 // A file a restore put in place, as it was put there.
