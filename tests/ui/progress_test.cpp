@@ -83,11 +83,13 @@ TEST_F(Progress, CancelledCleanReportsWhatItDidAndRescans) {
     window.set_language("en");
     boxes_.clear();
 
-    // Cancelled before its first file: nothing removed, and the summary says so.
+    // Cancelled before its first file: nothing removed, and the summary says so. The button
+    // is found first, so that nothing but the click lies between the start and the cancel.
     boxes_.answer_with({QMessageBox::Yes});
+    QPushButton* cancel = named<QPushButton>("btn_cancel");
     clean_and_wait([&] {
         window.start_clean_all();
-        named<QPushButton>("btn_cancel")->click();
+        cancel->click();
     });
     ASSERT_GE(boxes_.shown().size(), 2u);  // the question, then the summary
     EXPECT_EQ(boxes_.shown()[1].text, "Clean cancelled, removed: 0 B");
