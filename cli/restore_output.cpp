@@ -3,6 +3,7 @@
 
 #include <cstdio>
 
+#include "control_escapes.h"
 #include "json_output.h"
 #include "size_text.h"
 
@@ -76,7 +77,8 @@ std::string restore_summary(const RestoreReport& report) {
         count_line("skipped", report.skipped.size(), "") +
         count_line("errors", report.errors.size(), "");
     for (const CleanError& entry : report.errors) {
-        summary += "  " + entry.path + ": " + entry.error + "\n";
+        // Terminal text: a name's line break or escape sequence could forge a line.
+        summary += "  " + escape_controls(entry.path) + ": " + escape_controls(entry.error) + "\n";
     }
     return report.cancelled ? summary + "cancelled\n" : summary;
 }

@@ -5,6 +5,7 @@
 #include <spdlog/sinks/ostream_sink.h>
 #include <spdlog/sinks/stdout_sinks.h>
 
+#include <cstdlib>
 #include <memory>
 #include <mutex>
 
@@ -51,17 +52,30 @@ std::shared_ptr<spdlog::logger> make_logger(spdlog::sink_ptr sink,
     return logger;
 }
 
+void flush_at_exit();
+
 // Replaced only at start-up or in a test's set-up; records are written under the sink's lock.
+// Never destroyed: a thread still logging while the program ends would find the log file's
+// sink half gone (its writer joined, then the base's pure virtual write), so instead an exit
+// handler writes out the lines it holds back.
 std::shared_ptr<spdlog::logger>& current_logger() {
-    static std::shared_ptr<spdlog::logger> logger =
-        make_logger(std::make_shared<spdlog::sinks::stderr_sink_mt>(), spdlog::level::info);
-    return logger;
+    static auto* const logger = [] {
+        auto* made = new std::shared_ptr<spdlog::logger>(
+            make_logger(std::make_shared<spdlog::sinks::stderr_sink_mt>(), spdlog::level::info));
+        std::atexit(flush_at_exit);
+        return made;
+    }();
+    return *logger;
 }
 
-// Set with the logger, as it is.
+void flush_at_exit() {
+    current_logger()->flush();
+}
+
+// Set with the logger, as it is; never destroyed, as the logger.
 std::string& current_file_path() {
-    static std::string path;
-    return path;
+    static auto* const path = new std::string;
+    return *path;
 }
 
 void write(spdlog::level::level_enum level, std::string_view message) {

@@ -179,6 +179,16 @@ TEST(CliOutput, RestoreSummaryCountsEachListAndNamesEveryError) {
                   "\nskipped              0\nerrors               0\ncancelled\n");
 }
 
+// A name in the summary is terminal text: a line break or an escape sequence in it is
+// written escaped, so it can neither forge a line of counts nor move the cursor.
+TEST(CliOutput, RestoreSummaryEscapesTheControlsOfAnErrorsPath) {
+    const RestoreReport report{.errors = {{"C:\\d\nrestored      9999\x1b[2J", "不安全的路径\r"}}};
+    EXPECT_EQ(cli::restore_summary(report),
+              "restored             0  " + format_size(0) +
+                  "\nskipped              0\nerrors               1\n"
+                  "  C:\\d\\x0arestored      9999\\x1b[2J: 不安全的路径\\x0d\n");
+}
+
 // A cancelled clean says so; the report of a whole clean keeps the keys it always had, and
 // the parts of freed_space come beside it.
 TEST(CliOutput, CleanReportNamesACancelOnlyWhenThereWasOne) {

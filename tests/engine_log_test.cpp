@@ -184,5 +184,48 @@ TEST_F(LogFile, ManyThreadsLinesAreWholeAndAllThereOnceTheFileIsClosed) {
     EXPECT_EQ(seen.size(), static_cast<std::size_t>(kThreads * kRecords));
 }
 
+#ifndef _WIN32
+// A program that ends by exit(), from its main thread, from another, or while other threads
+// are still logging, keeps its exit code and finds every line it logged before in the file.
+// (POSIX only: gtest's death tests do not run under Wine.)
+TEST(EngineLog, EndingByExitKeepsTheExitCodeAndTheLinesBefore) {
+    // The test's own log is a stream, with no writer thread that a forked child would lack.
+    const std::string path = "tesvane-log-ending-by-exit.log";
+    const std::vector<std::pair<std::string, std::function<void()>>> endings = {
+        {"from main", [] { std::exit(3); }},
+        {"from a thread", [] { std::thread([] { std::exit(3); }).join(); }},
+        {"while threads log",
+         [] {
+             for (int t = 0; t < 4; ++t) {
+                 std::thread([] {
+                     for (int r = 0;; ++r) {
+                         engine_log::info("busy " + std::to_string(r));
+                     }
+                 }).detach();
+             }
+             std::this_thread::sleep_for(std::chrono::milliseconds(20));
+             std::exit(3);
+         }},
+    };
+    for (const auto& [name, end] : endings) {
+        SCOPED_TRACE(name);
+        std::remove(path.c_str());
+        EXPECT_EXIT(
+            {
+                engine_log::open_file(path);
+                for (int r = 0; r < 1000; ++r) {
+                    engine_log::info("line " + std::to_string(r));
+                }
+                end();
+            },
+            ::testing::ExitedWithCode(3), "");
+        const std::vector<std::string> messages = file_messages(path).first;
+        ASSERT_GE(messages.size(), 1000u);
+        EXPECT_EQ(messages[999], "line 999");
+    }
+    std::remove(path.c_str());
+}
+#endif
+
 }  // namespace
 }  // namespace tesvane

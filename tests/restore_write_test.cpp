@@ -283,6 +283,96 @@ TEST_F(RestoreWrite, ANameThereInAnotherLetterCaseIsTakenAsThere) {
     }
 }
 
+// A simulation names the paths the restore then takes: an original that another names in
+// other letter case, past beside names taken, and a name there in a letter case only Windows
+// folds beyond ASCII each go beside, in the simulation as in the restore; an original the
+// manifest lists twice is restored once; the files there stay as they are.
+TEST_F(RestoreWrite, ASimulationNamesThePathsTheRestoreTakes) {
+    struct Case {
+        std::vector<std::string> there;
+        std::vector<std::string> originals;
+        std::size_t restored = 0;
+    };
+    const std::vector<Case> cases = {
+        {{}, {"a.txt", "a.txt"}, 1},
+        {{}, {"Report.txt", "report.txt"}, 2},
+        {{"x.txt", "X (restored).txt"}, {"x.txt", "X.txt"}, 2},
+        {{"\xC3\x84.txt"}, {"\xC3\xA4.txt"}, 1},  // "Ä.txt" there, "ä.txt" restored
+    };
+    for (const Case& taken : cases) {
+        SCOPED_TRACE(taken.originals.front());
+        for (const std::string& name : taken.there) {
+            scratch_.write_file("work\\" + name, name);
+        }
+        std::vector<std::pair<std::string, std::string>> files;
+        for (const std::string& original : taken.originals) {
+            files.emplace_back(original, "copy of " + original);
+        }
+        const std::string set = listed_set(files);
+        const RestoreReport simulated =
+            engine_.restore_backup({.set_folder = set, .simulate = true});
+        const RestoreReport restored = restore(set);
+        EXPECT_EQ(simulated.restored, restored.restored);
+        EXPECT_EQ(restored.restored.size(), taken.restored);
+        for (const RestoredFile& file : restored.restored) {
+            EXPECT_EQ(contents_of(file.restored_to),
+                      "copy of " + std::string(file_name_of(file.original)));
+        }
+        for (const std::string& name : taken.there) {
+            EXPECT_EQ(contents_of(join_path(work_, name)), name);
+        }
+        ASSERT_TRUE(platform::remove_tree(work_));
+        ASSERT_TRUE(platform::remove_tree(set));
+        platform::create_directories(work_);
+    }
+}
+
+// Writes a file at `path` once `after` files are restored, as another program might.
+class CreateFileMeanwhile : public ProgressObserver {
+  public:
+    CreateFileMeanwhile(std::string path, std::size_t after)
+        : path_(std::move(path)), after_(after) {}
+    void restore_progress(const RestoreProgress& progress) override {
+        std::this_thread::sleep_for(ProgressRelay::kInterval + std::chrono::milliseconds(10));
+        if (progress.files_done == after_ && !created) {
+            testing::write_file_at(path_, "created meanwhile");
+            created = true;
+        }
+    }
+    bool created = false;
+
+  private:
+    std::string path_;
+    std::size_t after_;
+};
+
+// A file created in the folder after the restore listed it keeps its bytes, and the copy goes
+// beside it, in a simulation as in a restore.
+TEST_F(RestoreWrite, AFileCreatedAfterTheListingIsNeitherReplacedNorNamedFree) {
+    const std::string set = listed_set({{"dir\\a.txt", "a"}, {"dir\\b.txt", "bb"}});
+    const std::string b = join_path(work_, "dir\\b.txt");
+    const std::string beside = join_path(work_, "dir\\b (restored).txt");
+    platform::create_directories(join_path(work_, "dir"));
+    for (const bool simulate : {true, false}) {
+        SCOPED_TRACE(simulate);
+        CreateFileMeanwhile observer(b, 1);
+        engine_.set_progress_observer(&observer);
+        const RestoreReport report =
+            engine_.restore_backup({.set_folder = set, .simulate = simulate});
+        engine_.set_progress_observer(nullptr);
+        ASSERT_TRUE(observer.created);
+        ASSERT_EQ(report.restored.size(), 2u);
+        EXPECT_EQ(report.restored[1], (RestoredFile{b, beside, 2}));
+        EXPECT_EQ(contents_of(b), "created meanwhile");
+        EXPECT_EQ(contents_of(beside), simulate ? "<unreadable>" : "bb");
+        ASSERT_TRUE(platform::remove_file(b));
+        if (!simulate) {
+            ASSERT_TRUE(platform::remove_file(beside));
+            ASSERT_TRUE(platform::remove_file(join_path(work_, "dir\\a.txt")));
+        }
+    }
+}
+
 // Chosen originals match the manifest's however they are spelled (letter case, "/"), each
 // copy once however often it is asked, in manifest order.
 TEST_F(RestoreWrite, ChosenOriginalsMatchTheirNormalizedForm) {

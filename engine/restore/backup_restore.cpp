@@ -130,7 +130,10 @@ class Restore {
         std::optional<platform::StagedFile> staged;
         for (int number = 0; number <= kMaxBesideNames; ++number) {
             const std::string candidate = number == 0 ? name : beside_name(name, number);
-            bool taken = targets_.taken(candidate);
+            // A real restore learns of a name taken in a way the listing missed (another
+            // process, letter case beyond ASCII) from the rename; a simulation asks the system.
+            bool taken = targets_.taken(candidate) ||
+                         (request_.simulate && exists_in(folder.value(), candidate));
             std::optional<platform::FileIdentity> placed;
             if (!taken && !request_.simulate) {
                 if (!staged) {
@@ -148,10 +151,10 @@ class Restore {
                 taken = !put;
                 if (put) {
                     placed = put.value();
-                    targets_.add(candidate);
                 }
             }
             if (!taken) {
+                targets_.add(candidate);  // simulated too: the next file sees the name taken
                 const std::string restored_to = join_path(parent, candidate);
                 engine_log::info((request_.simulate ? "模拟恢复文件: " : "已恢复文件: ") +
                                  restored_to + " <- " + copy_path);
@@ -171,6 +174,18 @@ class Restore {
             }
         }
         throw OsFailure(OsError{ErrorKind::already_exists, "no free name beside " + *target});
+    }
+
+    // Whether anything is at the name, as the system matches names (in a folder that exists).
+    static bool exists_in(const OpenFolder* folder, const std::string& name) {
+        if (folder == nullptr) {
+            return false;
+        }
+        const auto status = folder->entry_status(name);
+        if (!status && status.error().kind != ErrorKind::not_found) {
+            throw OsFailure(status.error());
+        }
+        return status.ok();
     }
 
     const CleanerLogic& engine_;
