@@ -5,9 +5,16 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <filesystem>
+#include <fstream>
+#include <string>
 
 #include "path_text.h"
 #include "platform/open_folder.h"
+#ifndef _WIN32
+#include "platform/wine_prefix.h"
+#endif
 #include "test_support.h"
 
 namespace tesvane {
@@ -65,6 +72,39 @@ TEST(Platform, ListingGivesKindSizeAndTimeOfEachEntry) {
     EXPECT_EQ(folder->type, FileType::directory);
     EXPECT_FALSE(folder->is_link);
 }
+
+#ifndef _WIN32
+// A folder of thousands of entries has their metadata read in parts, side by side: every entry
+// still gets its own, in one listing, and a stop still ends it.
+TEST(Platform, LargeFolderListingGivesEveryEntryItsOwnSizeAndStops) {
+    ScratchFolder scratch;
+    constexpr std::size_t kFiles = 9000;
+    const std::filesystem::path host = platform::native_path(scratch.path());
+    for (std::size_t index = 0; index < kFiles; ++index) {
+        std::ofstream(host / ("f" + std::to_string(index))) << std::string(index % 7, 'x');
+    }
+    scratch.make_folder("sub");
+    const OpenFolder folder = opened(scratch.path());
+
+    const auto listing = folder.list();
+    ASSERT_TRUE(listing) << listing.error().description;
+    ASSERT_EQ(listing.value().size(), kFiles + 1);
+    std::size_t files = 0;
+    for (const DirEntry& entry : listing.value()) {
+        if (entry.name == "sub") {
+            EXPECT_EQ(entry.type, FileType::directory);
+            continue;
+        }
+        ++files;
+        ASSERT_EQ(entry.type, FileType::file) << entry.name;
+        EXPECT_EQ(entry.size, std::stoul(entry.name.substr(1)) % 7) << entry.name;
+    }
+    EXPECT_EQ(files, kFiles);
+
+    const std::atomic<bool> stop{true};
+    EXPECT_FALSE(folder.list(&stop));
+}
+#endif
 
 TEST(Platform, FailuresCarryTheirKind) {
     ScratchFolder scratch;

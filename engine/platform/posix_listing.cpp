@@ -5,8 +5,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
+#include <string>
 #include <string_view>
+#include <system_error>
+#include <thread>
+#include <vector>
 
 #include "posix_support.h"
 
@@ -34,27 +39,35 @@ FileStatus status_of(const struct stat& info) {
 
 namespace {
 
-// One entry of a listing with its metadata, read relative to the open folder; nothing for
-// "." and "..".
-std::optional<DirEntry> describe_entry(int folder_descriptor, const dirent64& raw) {
-    const std::string_view name = raw.d_name;
-    if (name == "." || name == "..") {
-        return std::nullopt;
-    }
+// A name and kind as the folder's listing gives them, before any metadata is read.
+struct ListedName {
+    std::string name;
+    unsigned char type;  // d_type
+};
+
+// A folder of this many entries or more has their metadata read on several threads: one
+// such folder (a temp folder of tens of thousands of files) can otherwise end a whole scan.
+constexpr std::size_t kEntriesForHelpers = 8192;
+constexpr std::size_t kEntriesPerHelper = 4096;
+constexpr unsigned kMostThreads = 4;
+
+// One entry of a listing with its metadata, read relative to the open folder.
+DirEntry describe_entry(int folder_descriptor, const ListedName& listed) {
     DirEntry entry;
-    entry.name = windows_name(name);
-    if (raw.d_type == DT_DIR) {  // folders need no metadata: walks only enter them
+    entry.name = windows_name(listed.name);
+    if (listed.type == DT_DIR) {  // folders need no metadata: walks only enter them
         entry.type = FileType::directory;
         return entry;
     }
+    const char* name = listed.name.c_str();
     struct stat info;
-    if (::fstatat(folder_descriptor, raw.d_name, &info, AT_SYMLINK_NOFOLLOW) != 0) {
+    if (::fstatat(folder_descriptor, name, &info, AT_SYMLINK_NOFOLLOW) != 0) {
         // Listed as a file but gone or refused by now: the caller decides what that means.
-        entry.type = raw.d_type == DT_REG ? FileType::file : FileType::none;
+        entry.type = listed.type == DT_REG ? FileType::file : FileType::none;
         entry.status_error = last_error();
     } else if (S_ISLNK(info.st_mode)) {
         entry.is_link = true;
-        if (::fstatat(folder_descriptor, raw.d_name, &info, 0) == 0) {
+        if (::fstatat(folder_descriptor, name, &info, 0) == 0) {
             const FileStatus target = status_of(info);
             entry.type = target.type;
             entry.size = target.size;
@@ -73,6 +86,57 @@ std::optional<DirEntry> describe_entry(int folder_descriptor, const dirent64& ra
     return entry;
 }
 
+// Describes names [begin, end) into the same places of `entries`, looking at `stop` after
+// every kListingStopInterval-th entry of the whole listing; false when it was set.
+bool describe_range(int folder_descriptor, const std::vector<ListedName>& names,
+                    std::vector<DirEntry>& entries, std::size_t begin, std::size_t end,
+                    const std::atomic<bool>* stop) {
+    for (std::size_t index = begin; index < end; ++index) {
+        entries[index] = describe_entry(folder_descriptor, names[index]);
+        if (stop != nullptr && (index + 1) % kListingStopInterval == 0 &&
+            stop->load(std::memory_order_relaxed)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// The metadata of every listed name, in the listing's order; false when stopped.
+bool describe_all(int folder_descriptor, const std::vector<ListedName>& names,
+                  std::vector<DirEntry>& entries, const std::atomic<bool>* stop) {
+    entries.resize(names.size());
+    const std::size_t count = names.size();
+    std::size_t threads = 1;
+    if (count >= kEntriesForHelpers) {
+        threads =
+            std::min<std::size_t>({kMostThreads, std::max(1u, std::thread::hardware_concurrency()),
+                                   count / kEntriesPerHelper});
+    }
+    const std::size_t share = (count + threads - 1) / threads;
+    std::vector<std::thread> helpers;
+    std::vector<char> finished(threads, 0);  // not vector<bool>: each helper writes its own
+    try {
+        for (std::size_t part = 1; part < threads; ++part) {
+            helpers.emplace_back([&, part] {
+                finished[part] = describe_range(folder_descriptor, names, entries, part * share,
+                                                std::min(count, (part + 1) * share), stop);
+            });
+        }
+    } catch (const std::system_error&) {
+        // No thread to be had: this one reads what the helpers that started do not.
+        for (std::size_t part = helpers.size() + 1; part < threads; ++part) {
+            finished[part] = describe_range(folder_descriptor, names, entries, part * share,
+                                            std::min(count, (part + 1) * share), stop);
+        }
+    }
+    finished[0] =
+        describe_range(folder_descriptor, names, entries, 0, std::min(count, share), stop);
+    for (std::thread& helper : helpers) {
+        helper.join();
+    }
+    return std::all_of(finished.begin(), finished.end(), [](char done) { return done != 0; });
+}
+
 }  // namespace
 
 Result<std::vector<DirEntry>> read_listing(int folder_descriptor, const std::atomic<bool>* stop) {
@@ -82,7 +146,7 @@ Result<std::vector<DirEntry>> read_listing(int folder_descriptor, const std::ato
     }
     // getdents64 straight into a buffer: the listing needs no DIR stream around the
     // descriptor, and large folders come in few calls.
-    std::vector<DirEntry> entries;
+    std::vector<ListedName> names;
     alignas(dirent64) std::array<char, 64 * 1024> buffer;
     for (;;) {
         const ssize_t filled = ::getdents64(folder_descriptor, buffer.data(), buffer.size());
@@ -95,20 +159,21 @@ Result<std::vector<DirEntry>> read_listing(int folder_descriptor, const std::ato
         for (ssize_t offset = 0; offset < filled;) {
             const auto* raw = reinterpret_cast<const dirent64*>(buffer.data() + offset);
             offset += raw->d_reclen;
-            if (raw->d_name == std::string_view(".") && might_be_host_folder(raw->d_ino)) {
+            const std::string_view name = raw->d_name;
+            if (name == "." && might_be_host_folder(raw->d_ino)) {
                 struct stat folder_info;
                 if (::fstat(folder_descriptor, &folder_info) == 0 && is_host_folder(folder_info)) {
                     return host_folder_error();
                 }
             }
-            if (std::optional<DirEntry> entry = describe_entry(folder_descriptor, *raw)) {
-                entries.push_back(std::move(*entry));
-                if (stop != nullptr && entries.size() % kListingStopInterval == 0 &&
-                    stop->load(std::memory_order_relaxed)) {
-                    return listing_stopped();
-                }
+            if (name != "." && name != "..") {
+                names.push_back({std::string(name), raw->d_type});
             }
         }
+    }
+    std::vector<DirEntry> entries;
+    if (!describe_all(folder_descriptor, names, entries, stop)) {
+        return listing_stopped();
     }
     return entries;
 }
