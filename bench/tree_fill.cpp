@@ -13,10 +13,12 @@
 
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 
+#include "accessible_text.h"
 #include "qt_app.h"
 
 int main(int argc, char* argv[]) {
@@ -81,12 +83,16 @@ int main(int argc, char* argv[]) {
         window.sort_results(2, Qt::AscendingOrder);
         QApplication::processEvents();
     });
-    // By its name: the window holds other trees (the backups' among them).
-    auto* tree = window.findChild<QTreeView*>("resultsTree");
-    if (tree == nullptr) {
-        std::fprintf(stderr, "tree_fill: the window has no tree named resultsTree\n");
+    // By the id the window gives it: the window holds other trees (the backups' among them).
+    const QList<QTreeView*> trees = window.findChildren<QTreeView*>();
+    const auto found = std::find_if(trees.begin(), trees.end(), [](const QTreeView* view) {
+        return tesvane::control_id(*view) == "tree_results";
+    });
+    if (found == trees.end()) {
+        std::fprintf(stderr, "tree_fill: the window has no tree with the id tree_results\n");
         return 1;
     }
+    QTreeView* tree = *found;
     // Every row shown, as after a user opened the categories: what Ctrl+A then selects.
     for (int row = 0; row < tree->model()->rowCount(); ++row) {
         tree->expand(tree->model()->index(row, 0));

@@ -43,7 +43,6 @@ QWidget* CleanerWindow::build_result_card() {
     results_model = new ResultsModel(this);
     results_model->set_language(lang);
     result_tree = new CategoryTreeView;
-    result_tree->setObjectName("resultsTree");  // what the benchmarks find it by
     result_tree->setModel(results_model);
     // A category row stands for its items; the view's own selection model goes.
     QItemSelectionModel* plain_selection = result_tree->selectionModel();
