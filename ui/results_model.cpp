@@ -1,6 +1,7 @@
 #include "results_model.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <numeric>
 
@@ -293,7 +294,13 @@ void ResultsModel::sort(int column, Qt::SortOrder order) {
 
 void ResultsModel::sort_rows(int column, Qt::SortOrder order) {
     const bool descending = order == Qt::DescendingOrder;
-    static constexpr ItemKey keys[kColumnCount] = {ItemKey::name, ItemKey::size, ItemKey::path};
+    static constexpr auto keys = [] {
+        std::array<ItemKey, kColumnCount> by_column{};
+        by_column[kItemColumn] = ItemKey::name;
+        by_column[kSizeColumn] = ItemKey::size;
+        by_column[kPathColumn] = ItemKey::path;
+        return by_column;
+    }();
     for (Group& group : groups_) {
         if (column < 0 || column >= kColumnCount) {
             std::iota(group.items.begin(), group.items.end(), 0u);
