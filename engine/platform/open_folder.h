@@ -88,6 +88,8 @@ class OpenFolder {
 
     // `stop` as for list_directory.
     Result<std::vector<DirEntry>> list(const std::atomic<bool>* stop = nullptr) const;
+    // Only the names of its entries, where reading their metadata would cost a call each.
+    Result<std::vector<std::string>> list_names() const;
     Result<EntryStatus> entry_status(std::string_view name) const;
     // The name of the entry that `name` names ignoring letter case, as Windows matches it,
     // spelled as the folder spells it; ErrorKind::not_found when there is none.

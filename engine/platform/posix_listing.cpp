@@ -114,6 +114,7 @@ bool describe_all(int folder_descriptor, const std::vector<ListedName>& names,
     }
     const std::size_t share = (count + threads - 1) / threads;
     std::vector<std::thread> helpers;
+    helpers.reserve(threads - 1);            // so that only the start of a thread can fail below
     std::vector<char> finished(threads, 0);  // not vector<bool>: each helper writes its own
     try {
         for (std::size_t part = 1; part < threads; ++part) {
@@ -137,9 +138,8 @@ bool describe_all(int folder_descriptor, const std::vector<ListedName>& names,
     return std::all_of(finished.begin(), finished.end(), [](char done) { return done != 0; });
 }
 
-}  // namespace
-
-Result<std::vector<DirEntry>> read_listing(int folder_descriptor, const std::atomic<bool>* stop) {
+// The folder's names and kinds as getdents64 gives them, from its start, "." and ".." left out.
+Result<std::vector<ListedName>> read_names(int folder_descriptor) {
     // From the start, so that an open folder can be listed more than once.
     if (::lseek(folder_descriptor, 0, SEEK_SET) != 0) {
         return last_error();
@@ -171,11 +171,34 @@ Result<std::vector<DirEntry>> read_listing(int folder_descriptor, const std::ato
             }
         }
     }
+    return names;
+}
+
+}  // namespace
+
+Result<std::vector<DirEntry>> read_listing(int folder_descriptor, const std::atomic<bool>* stop) {
+    auto names = read_names(folder_descriptor);
+    if (!names) {
+        return names.error();
+    }
     std::vector<DirEntry> entries;
-    if (!describe_all(folder_descriptor, names, entries, stop)) {
+    if (!describe_all(folder_descriptor, names.value(), entries, stop)) {
         return listing_stopped();
     }
     return entries;
+}
+
+Result<std::vector<std::string>> read_entry_names(int folder_descriptor) {
+    auto listed = read_names(folder_descriptor);
+    if (!listed) {
+        return listed.error();
+    }
+    std::vector<std::string> names;
+    names.reserve(listed.value().size());
+    for (const ListedName& name : listed.value()) {
+        names.push_back(windows_name(name.name));
+    }
+    return names;
 }
 
 }  // namespace tesvane::platform::posix

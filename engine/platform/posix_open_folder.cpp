@@ -266,6 +266,10 @@ Result<std::vector<DirEntry>> OpenFolder::list(const std::atomic<bool>* stop) co
     return posix::read_listing(static_cast<int>(handle_), stop);
 }
 
+Result<std::vector<std::string>> OpenFolder::list_names() const {
+    return posix::read_entry_names(static_cast<int>(handle_));
+}
+
 Result<std::string> OpenFolder::spelling_of(std::string_view name) const {
     const std::string native = native_name(name);
     struct stat info;

@@ -88,6 +88,8 @@ FileStatus status_of(const struct stat& info);
 // The entries of an open folder, from its start (posix_listing.cpp).
 Result<std::vector<DirEntry>> read_listing(int folder_descriptor,
                                            const std::atomic<bool>* stop = nullptr);
+// Only the names of those entries, as Windows programs see them: no metadata is read.
+Result<std::vector<std::string>> read_entry_names(int folder_descriptor);
 
 // A Linux file name as a Windows program sees it, and back (posix_names.cpp): "\", control
 // characters, bytes that are not UTF-8 and trailing dots or spaces travel as U+F000 + byte.

@@ -244,6 +244,20 @@ Result<std::vector<DirEntry>> OpenFolder::list(const std::atomic<bool>* stop) co
     return list_directory(path_, stop);
 }
 
+Result<std::vector<std::string>> OpenFolder::list_names() const {
+    // The system's listing gives each entry's metadata with its name anyway.
+    auto listed = list();
+    if (!listed) {
+        return listed.error();
+    }
+    std::vector<std::string> names;
+    names.reserve(listed.value().size());
+    for (DirEntry& entry : listed.value()) {
+        names.push_back(std::move(entry.name));
+    }
+    return names;
+}
+
 Result<std::string> OpenFolder::spelling_of(std::string_view name) const {
     // The system matches names ignoring letter case itself.
     const auto status = entry_status(name);

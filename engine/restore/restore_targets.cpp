@@ -82,13 +82,13 @@ Result<void> TargetFolders::keep(const std::string& path, bool create) {
         return opened.error();
     }
     if (opened.value()) {
-        auto listed = opened.value()->list();
+        auto listed = opened.value()->list_names();
         if (!listed) {
             return listed.error();
         }
         names_.reserve(listed.value().size());
-        for (const platform::DirEntry& entry : listed.value()) {
-            add(entry.name);
+        for (const std::string& name : listed.value()) {
+            add(name);
         }
     }
     cached_ = std::move(opened.value());
