@@ -229,13 +229,20 @@ void write_string(std::string& out, std::string_view text) {
     out += '"';
 }
 
-namespace {
-
 void append_number(std::string& out, std::uint64_t number) {
     std::array<char, 20> digits;
     const auto end = std::to_chars(digits.data(), digits.data() + digits.size(), number).ptr;
     out.append(digits.data(), end);
 }
+
+void write_piece(std::ostream& out, std::string& text, std::size_t at_least) {
+    if (text.size() >= at_least) {
+        out.write(text.data(), static_cast<std::streamsize>(text.size()));
+        text.clear();
+    }
+}
+
+namespace {
 
 // One item as to_json gives it, written without building a JSON value.
 void write_item(std::string& out, const ScanItem& item) {
@@ -265,13 +272,10 @@ void write_item(std::string& out, const ScanItem& item) {
 }  // namespace
 
 void write_json(std::ostream& out, const ScanResults& results, bool pretty) {
-    // Written out in pieces of about this size: a scan of a whole drive never needs its JSON
-    // text in memory at once.
-    constexpr std::size_t kPiece = 1 << 16;
     const char* item_indent = pretty ? "\n    " : "";
     const char* key_indent = pretty ? "\n  " : "";
     std::string text;
-    text.reserve(2 * kPiece);
+    text.reserve(2 * kJsonPiece);
     text += '{';
     for (std::size_t index = 0; index < CATEGORY_KEYS.size(); ++index) {
         text += index > 0 ? "," : "";
@@ -283,16 +287,13 @@ void write_json(std::ostream& out, const ScanResults& results, bool pretty) {
             text += item > 0 ? "," : "";
             text += item_indent;
             write_item(text, items[item]);
-            if (text.size() >= kPiece) {
-                out.write(text.data(), static_cast<std::streamsize>(text.size()));
-                text.clear();
-            }
+            write_piece(out, text);
         }
         text += items.empty() || !pretty ? "" : key_indent;
         text += ']';
     }
     text += pretty ? "\n}\n" : "}\n";
-    out.write(text.data(), static_cast<std::streamsize>(text.size()));
+    write_piece(out, text, 0);
 }
 
 Json engine_state_to_json(const CleanerLogic& engine) {

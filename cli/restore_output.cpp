@@ -11,15 +11,6 @@ namespace tesvane::cli {
 
 namespace {
 
-constexpr std::size_t kPiece = 1 << 16;
-
-void flush_piece(std::ostream& out, std::string& text, std::size_t at_least) {
-    if (text.size() >= at_least) {
-        out.write(text.data(), static_cast<std::streamsize>(text.size()));
-        text.clear();
-    }
-}
-
 // `"key": [` then each entry on a line of its own, then `]`.
 template <typename Entry, typename Write>
 void write_list(std::ostream& out, std::string& text, const char* key,
@@ -30,7 +21,7 @@ void write_list(std::ostream& out, std::string& text, const char* key,
     for (std::size_t index = 0; index < entries.size(); ++index) {
         text += index > 0 ? ",\n    " : "\n    ";
         write_entry(entries[index]);
-        flush_piece(out, text, kPiece);
+        write_piece(out, text);
     }
     text += entries.empty() ? "],\n" : "\n  ],\n";
 }
@@ -53,21 +44,25 @@ std::string count_line(const char* label, std::size_t count, const std::string& 
 
 void write_json(std::ostream& out, const RestoreReport& report) {
     std::string text = "{\n";
-    text.reserve(2 * kPiece);
+    text.reserve(2 * kJsonPiece);
     write_list(out, text, "restored", report.restored, [&](const RestoredFile& file) {
         text += "{\"original\": ";
         write_string(text, file.original);
         text += ", \"restored_to\": ";
         write_string(text, file.restored_to);
-        text += ", \"size\": " + std::to_string(file.size) + "}";
+        text += ", \"size\": ";
+        append_number(text, file.size);
+        text += '}';
     });
     const auto error = [&](const CleanError& entry) { write_error(text, entry); };
     write_list(out, text, "skipped", report.skipped, error);
     write_list(out, text, "errors", report.errors, error);
-    text += "  \"restored_bytes\": " + std::to_string(report.restored_bytes) + ",\n";
+    text += "  \"restored_bytes\": ";
+    append_number(text, report.restored_bytes);
+    text += ",\n";
     text += report.simulated ? "  \"simulated\": true" : "  \"simulated\": false";
     text += report.cancelled ? ",\n  \"cancelled\": true\n}\n" : "\n}\n";
-    flush_piece(out, text, 0);
+    write_piece(out, text, 0);
 }
 
 std::string restore_summary(const RestoreReport& report) {
