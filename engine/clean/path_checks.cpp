@@ -12,7 +12,11 @@ std::optional<std::string> canonical_item_path(const std::string& path) {
         return std::nullopt;
     }
     // The system's own reading of the path (device names, say) is the one that counts.
-    auto checked = canonical_drive_path(platform::system_full_path(*written));
+    return canonical_read_path(platform::system_full_path(*written));
+}
+
+std::optional<std::string> canonical_read_path(const std::string& read) {
+    auto checked = canonical_drive_path(read);
     // A ":" past the drive names a file's stream ("a.txt:s", "a.txt::$DATA"): not the entry
     // the checks see, and never an item a scan lists.
     if (checked && checked->find(':', 2) != std::string::npos) {

@@ -101,9 +101,9 @@ inline OsError listing_stopped() {
 // existing path, so "C:\PROGRA~1" reads "C:\Program Files"; on POSIX each name spelled as a
 // listing spells it.
 std::string system_full_path(const std::string& path);
-// The same for `name` inside `folder`, a path in that full form, where no entry of the folder
-// has that name in any letter case: the folder is not read again for a spelling of the name,
-// so a restore into a folder of many files looks each name up in the listing it keeps.
+// The same for `name` inside `folder`, a path in that full form. On POSIX from the name's text
+// alone: the folder is not read for a spelling, so a restore into a folder of many files looks
+// the name up in the listing it keeps; on Windows as system_full_path reads the whole path.
 std::string system_full_path_of_new_name(const std::string& folder, std::string_view name);
 
 // A canonical drive path with every link, junction or mount point on the way to its longest

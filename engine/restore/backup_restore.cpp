@@ -88,13 +88,19 @@ class Restore {
         if (!checked_parent_) {
             return std::nullopt;
         }
-        const std::string name(file_name_of(original));
-        const auto spelled = targets_.spelling_in(*checked_parent_, name);
-        const auto checked = canonical_drive_path(
-            spelled ? join_path(*checked_parent_, *spelled)
-                    : platform::system_full_path_of_new_name(*checked_parent_, name));
-        if (!checked || checked->find(':', 2) != std::string::npos || checked->front() != 'C' ||
-            checked->size() <= 3 || !engine_._is_safe_path(*checked) ||
+        // The system reads the name from its text first (a device name, trailing dots), then
+        // the folder's listing gives the spelling of what that reading names.
+        std::string read =
+            platform::system_full_path_of_new_name(*checked_parent_, file_name_of(original));
+        if (platform::parent_path_text(read) == *checked_parent_) {
+            if (const auto spelled =
+                    targets_.spelling_in(*checked_parent_, std::string(file_name_of(read)))) {
+                read = join_path(*checked_parent_, *spelled);
+            }
+        }
+        const auto checked = canonical_read_path(read);
+        if (!checked || checked->front() != 'C' || checked->size() <= 3 ||
+            !engine_._is_safe_path(*checked) ||
             (store_path_ && is_within(*checked, *store_path_)) || store_test_.holds(*checked) ||
             is_restore_temporary_name(file_name_of(*checked))) {
             return std::nullopt;
