@@ -16,6 +16,7 @@
 #include "backup_store.h"
 #include "clean_report.h"
 #include "disk_usage.h"
+#include "engine_context.h"
 #include "engine_options.h"
 #include "keep_list.h"
 #include "platform/platform.h"
@@ -140,34 +141,31 @@ class CleanerLogic {
     std::uint64_t _clean_directory(const std::string& dir_path,
                                    const std::optional<std::string>& backup_set) const;
 
-    const EngineOptions& options() const { return options_; }
+    // What every operation of this engine reads: options, keep list, backup folder, clock.
+    const EngineContext& context() const { return context_; }
+    const EngineOptions& options() const { return context_.options; }
     // What the scans leave out and the cleans leave in place: options().keep, and the paths
     // they name through links and junctions.
-    const KeepList& keep_list() const { return keep_list_; }
-    const std::vector<std::string>& safe_paths() const { return safe_paths_; }
-    const std::string& backup_dir() const { return backup_dir_; }
-    std::int64_t max_backups() const { return max_backups_; }
-    std::int64_t max_backup_size() const { return max_backup_size_; }
+    const KeepList& keep_list() const { return context_.keep; }
+    const std::vector<std::string>& safe_paths() const {
+        return context_.safety.protected_prefixes();
+    }
+    const std::string& backup_dir() const { return context_.backup_dir; }
+    std::int64_t max_backups() const { return context_.max_backups; }
+    std::int64_t max_backup_size() const { return context_.max_backup_size; }
 
-    const platform::Environment& environment() const { return environment_; }
+    const platform::Environment& environment() const { return context_.environment; }
 
     // The current time, as the scanners read it. Tests fix it with set_clock.
-    platform::FileTime now() const { return clock_(); }
-    void set_clock(std::function<platform::FileTime()> clock) { clock_ = std::move(clock); }
+    platform::FileTime now() const { return context_.now(); }
+    void set_clock(std::function<platform::FileTime()> clock) { context_.clock = std::move(clock); }
 
   private:
     void create_backup_dir_if_missing() const;
     // Runs the table-driven scanner of `key` into its list.
     void scan_locations(std::string_view key, ScanResults& results) const;
 
-    const platform::Environment& environment_;  // not owned
-    EngineOptions options_;
-    std::vector<std::string> safe_paths_;
-    KeepList keep_list_;
-    std::string backup_dir_;
-    std::int64_t max_backups_ = 5;
-    std::int64_t max_backup_size_ = 1073741824;
-    std::function<platform::FileTime()> clock_ = [] { return std::chrono::system_clock::now(); };
+    EngineContext context_;
     ProgressObserver* progress_observer_ = nullptr;  // not owned
     mutable std::atomic<bool> cancel_requested_{false};
 };

@@ -153,16 +153,16 @@ std::string backup_set_name(platform::FileTime time) {
 }
 
 BackupListing CleanerLogic::get_backup_info() const {
-    BackupListing listing{.backup_dir = backup_dir_};
-    if (!platform::exists(backup_dir_)) {
+    BackupListing listing{.backup_dir = context_.backup_dir};
+    if (!platform::exists(context_.backup_dir)) {
         return listing;
     }
-    if (auto allowed = check_backup_store(backup_dir_); !allowed) {
+    if (auto allowed = check_backup_store(context_.backup_dir); !allowed) {
         engine_log::error("获取备份信息失败: " + allowed.error().description);
         return listing;
     }
     try {
-        auto entries = platform::list_directory(backup_dir_);
+        auto entries = platform::list_directory(context_.backup_dir);
         if (!entries) {
             throw OsFailure(entries.error());
         }
@@ -170,7 +170,8 @@ BackupListing CleanerLogic::get_backup_info() const {
             if (entry.type != platform::FileType::directory) {
                 continue;
             }
-            BackupEntry backup{.name = entry.name, .path = join_path(backup_dir_, entry.name)};
+            BackupEntry backup{.name = entry.name,
+                               .path = join_path(context_.backup_dir, entry.name)};
             // A set swapped for a link counts as nothing (retention removes the link alone):
             // what it leads to lies outside the store.
             const SetContents contents = entry.is_link ? SetContents{} : measure_set(backup.path);
@@ -206,12 +207,12 @@ BackupListing CleanerLogic::get_backup_info() const {
         return listing;
     } catch (const std::exception& failure) {
         engine_log::error(std::string("获取备份信息失败: ") + failure.what());
-        return BackupListing{.backup_dir = backup_dir_};
+        return BackupListing{.backup_dir = context_.backup_dir};
     }
 }
 
 bool CleanerLogic::clean_old_backups() const {
-    if (auto allowed = check_backup_store(backup_dir_); !allowed) {
+    if (auto allowed = check_backup_store(context_.backup_dir); !allowed) {
         engine_log::error("清理旧备份失败: " + allowed.error().description);
         return false;
     }
@@ -247,8 +248,8 @@ bool CleanerLogic::clean_old_backups() const {
         }
 
         // Count retention: the newest max_backups stay, the sets in use among them.
-        const std::size_t keep = static_cast<std::size_t>(
-            std::max<std::int64_t>(max_backups_ - static_cast<std::int64_t>(sets_in_use), 0));
+        const std::size_t keep = static_cast<std::size_t>(std::max<std::int64_t>(
+            context_.max_backups - static_cast<std::int64_t>(sets_in_use), 0));
         std::vector<const BackupEntry*> remaining;
         for (std::size_t index = 0; index < sets.size(); ++index) {
             const BackupEntry& set = sets[index];
@@ -269,7 +270,7 @@ bool CleanerLogic::clean_old_backups() const {
         // Size retention, oldest first, over the sizes measured above.
         std::reverse(remaining.begin(), remaining.end());
         for (const BackupEntry* set : remaining) {
-            if (!above_limit(running_total, max_backup_size_)) {
+            if (!above_limit(running_total, context_.max_backup_size)) {
                 break;
             }
             if (auto removed = platform::remove_tree(set->path)) {

@@ -106,9 +106,9 @@ std::uint64_t clean_file_in(const OpenFolder& folder, std::string_view name, con
 
 CleanReport CleanerLogic::clean_selected(const std::vector<ScanItem>& items) const {
     // Without the keep list nothing tells what the user keeps: a simulation may still show.
-    if (!options_.simulate && !options_.settings_problem.empty()) {
-        engine_log::error("拒绝清理: " + options_.settings_problem);
-        throw OsFailure(OsError{ErrorKind::other, options_.settings_problem +
+    if (!context_.options.simulate && !context_.options.settings_problem.empty()) {
+        engine_log::error("拒绝清理: " + context_.options.settings_problem);
+        throw OsFailure(OsError{ErrorKind::other, context_.options.settings_problem +
                                                       "; fix or remove it before a real clean"});
     }
     CleanMonitor monitor(progress_observer(), start_cancellable(), items.size());
@@ -116,12 +116,12 @@ CleanReport CleanerLogic::clean_selected(const std::vector<ScanItem>& items) con
     CleanReport report;
 
     std::optional<BackupCopies> backup;
-    if (options_.backup && !options_.simulate) {
+    if (context_.options.backup && !context_.options.simulate) {
         const platform::FileTime started = now();
-        if (auto ready = prepare_backup_store(backup_dir_); !ready) {
+        if (auto ready = prepare_backup_store(context_.backup_dir); !ready) {
             throw OsFailure(ready.error());
         }
-        auto made_set = create_backup_set(backup_dir_, started);
+        auto made_set = create_backup_set(context_.backup_dir, started);
         if (!made_set) {
             throw OsFailure(made_set.error());
         }
@@ -140,13 +140,13 @@ CleanReport CleanerLogic::clean_selected(const std::vector<ScanItem>& items) con
         report.backup_set = set;
     }
     // Whatever spelling reaches it, the backup store is never cleaned.
-    const std::optional<std::string> store_path = canonical_item_path(backup_dir_);
-    const CleanContext context{.simulate = options_.simulate,
+    const std::optional<std::string> store_path = canonical_item_path(context_.backup_dir);
+    const CleanContext context{.simulate = context_.options.simulate,
                                .backup = backup ? &*backup : nullptr,
-                               .backup_store = identity_of_folder(backup_dir_),
+                               .backup_store = identity_of_folder(context_.backup_dir),
                                .left_in_place = &report.errors,
                                .monitor = &monitor,
-                               .keep = &keep_list_,
+                               .keep = &context_.keep,
                                .parts = &report};
     BackupStoreTest store_test(context.backup_store);
     // What a simulation would remove, by canonical path: summed at the end with each byte
@@ -154,7 +154,7 @@ CleanReport CleanerLogic::clean_selected(const std::vector<ScanItem>& items) con
     ScanResults simulated;
     const auto count_item = [&](const std::string& checked, std::uint64_t bytes) {
         report.freed_space = saturating_add(report.freed_space, bytes);
-        if (options_.simulate) {
+        if (context_.options.simulate) {
             simulated.list(0).push_back(ScanItem{.path = checked, .size = bytes});
         }
     };
@@ -171,8 +171,8 @@ CleanReport CleanerLogic::clean_selected(const std::vector<ScanItem>& items) con
             return;
         }
         // Emptying the bin cannot spare what the user keeps inside it.
-        if (keep_list_.keeps(*checked) ||
-            (item.type == "recycle" && keep_list_.keeps_beneath(*checked))) {
+        if (context_.keep.keeps(*checked) ||
+            (item.type == "recycle" && context_.keep.keeps_beneath(*checked))) {
             engine_log::warning("跳过用户保留的路径: " + path);
             report.errors.push_back({path, "用户保留的路径"});
             return;
@@ -180,10 +180,10 @@ CleanReport CleanerLogic::clean_selected(const std::vector<ScanItem>& items) con
         if (item.type == "recycle") {
             // The bin is emptied, never copied.
             const RecycleBinResult emptied =
-                options_.simulate ? RecycleBinResult{true, ""} : _empty_recycle_bin();
+                context_.options.simulate ? RecycleBinResult{true, ""} : _empty_recycle_bin();
             if (emptied.success) {
                 count_item(*checked, item.size);
-                if (!options_.simulate) {
+                if (!context_.options.simulate) {
                     report.deleted_bytes = saturating_add(report.deleted_bytes, item.size);
                 }
                 report.cleaned_items.push_back(path);
@@ -231,12 +231,12 @@ CleanReport CleanerLogic::clean_selected(const std::vector<ScanItem>& items) con
         monitor.item_done();
     }
 
-    if (options_.simulate) {
+    if (context_.options.simulate) {
         report.freed_space = distinct_total(simulated);
     }
     if (backup) {
         if (auto saved = backup->save_manifest(); !saved) {
-            engine_log::warning("写入备份清单失败: " + backup_dir_ + ", " +
+            engine_log::warning("写入备份清单失败: " + context_.backup_dir + ", " +
                                 saved.error().description);
         }
     }
@@ -276,22 +276,22 @@ std::uint64_t CleanerLogic::_clean_file(const std::string& file_path,
                                         const std::optional<std::string>& backup_set) const {
     std::optional<BackupCopies> backup = open_backup(backup_set);
     return clean_alone(file_path, false,
-                       {.simulate = options_.simulate,
+                       {.simulate = context_.options.simulate,
                         .backup = backup ? &*backup : nullptr,
                         .backup_store = std::nullopt,
                         .left_in_place = nullptr,
-                        .keep = &keep_list_});
+                        .keep = &context_.keep});
 }
 
 std::uint64_t CleanerLogic::_clean_directory(const std::string& dir_path,
                                              const std::optional<std::string>& backup_set) const {
     std::optional<BackupCopies> backup = open_backup(backup_set);
     return clean_alone(dir_path, true,
-                       {.simulate = options_.simulate,
+                       {.simulate = context_.options.simulate,
                         .backup = backup ? &*backup : nullptr,
-                        .backup_store = identity_of_folder(backup_dir_),
+                        .backup_store = identity_of_folder(context_.backup_dir),
                         .left_in_place = nullptr,
-                        .keep = &keep_list_});
+                        .keep = &context_.keep});
 }
 
 }  // namespace tesvane

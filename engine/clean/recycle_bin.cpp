@@ -97,7 +97,7 @@ bool is_recycle_bin_path(std::string_view path) {
 void CleanerLogic::_scan_recycle_bin(ScanResults& results) const {
     // Emptying takes the whole bin: with anything in it kept, it is no item (the clean refuses
     // it too).
-    if (keep_list_.keeps(kRecycleBinFolder) || keep_list_.keeps_beneath(kRecycleBinFolder)) {
+    if (context_.keep.keeps(kRecycleBinFolder) || context_.keep.keeps_beneath(kRecycleBinFolder)) {
         return;
     }
     scan_locations("recycle", results);

@@ -234,7 +234,7 @@ void drop_displaced(std::vector<PlacedFile> placed, RestoreReport& report) {
 }  // namespace
 
 RestoreReport CleanerLogic::restore_backup(const RestoreRequest& request) const {
-    auto opened = open_store_set(backup_dir_, request.set_folder);
+    auto opened = open_store_set(context_.backup_dir, request.set_folder);
     if (!opened) {
         throw OsFailure(opened.error());
     }

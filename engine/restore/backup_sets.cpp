@@ -122,7 +122,7 @@ Result<BackupSetRecord> read_restorable_record(const std::string& set_path) {
 
 Result<std::vector<BackupSetFile>> CleanerLogic::backup_set_files(
     const std::string& set_folder) const {
-    auto opened = open_store_set(backup_dir_, set_folder);
+    auto opened = open_store_set(context_.backup_dir, set_folder);
     if (!opened) {
         return opened.error();
     }
@@ -150,7 +150,7 @@ Result<void> CleanerLogic::delete_backup_set(const std::string& set_folder) cons
     std::string name;
     // The set's own handle is closed before removal: Windows keeps a held folder.
     auto store = [&]() -> Result<OpenFolder> {
-        auto opened = open_store_set(backup_dir_, set_folder);
+        auto opened = open_store_set(context_.backup_dir, set_folder);
         if (!opened) {
             return opened.error();
         }

@@ -1,0 +1,36 @@
+// What an operation of the engine reads about the world it works in: the machine, the time,
+// the clean options, and the rules of what it may touch. The facade owns one; scans, cleans,
+// restores and the backup store borrow it for the length of one operation.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "engine_options.h"
+#include "keep_list.h"
+#include "platform/platform.h"
+#include "safety_policy.h"
+
+namespace tesvane {
+
+struct EngineContext {
+    explicit EngineContext(const platform::Environment& machine) : environment(machine) {}
+
+    platform::FileTime now() const { return clock(); }
+
+    const platform::Environment& environment;  // not owned
+    // The current time as the scanners read it; tests fix it.
+    std::function<platform::FileTime()> clock = [] { return std::chrono::system_clock::now(); };
+    EngineOptions options;
+    SafetyPolicy safety;
+    // options.keep with the paths it names through links and junctions: what the scans leave
+    // out and the cleans leave in place.
+    KeepList keep;
+    std::string backup_dir;
+    std::int64_t max_backups = 5;
+    std::int64_t max_backup_size = 1073741824;
+};
+
+}  // namespace tesvane
