@@ -9,13 +9,6 @@
 
 namespace tesvane {
 
-ScanReport make_scan_report(ScanResults results) {
-    auto report = std::make_shared<ScanOutcome>();
-    report->sizes = DistinctSizes(results);
-    report->results = std::move(results);
-    return report;
-}
-
 void CleanerWindow::start_scan() {
     if (busy()) {
         return;
