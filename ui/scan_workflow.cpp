@@ -3,9 +3,10 @@
 #include <QMessageBox>
 
 #include "backups_page.h"
+#include "cleaner_window.h"
 #include "config.h"
 #include "kept_page.h"
-#include "qt_app.h"
+#include "worker_thread.h"
 
 namespace tesvane {
 
