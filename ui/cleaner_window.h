@@ -56,6 +56,10 @@ class CleanerWindow : public QMainWindow {
     explicit CleanerWindow(const platform::Environment& environment);
     ~CleanerWindow() override;
 
+    // Schedules the first scan a moment after the caller's return, once the shown window has
+    // been drawn; the constructor starts no scan.
+    void start();
+
     QString t(const QString& key, NamedValues values = {}) const;
     QString get_category_name(const QString& key) const;
     static QString format_size(std::optional<double> bytes);
