@@ -5,10 +5,8 @@
 // did not select every item, as then nothing worth timing was selected.
 // Usage: tree_fill N   (run with QT_QPA_PLATFORM=offscreen)
 #include <QApplication>
-#include <QEventLoop>
 #include <QKeyEvent>
 #include <QMetaObject>
-#include <QTimer>
 #include <QTreeView>
 
 #include <sys/resource.h>
@@ -43,21 +41,9 @@ int main(int argc, char* argv[]) {
 
     // The report as the scan worker makes it, distinct sizes included.
     auto report = tesvane::make_scan_report(std::move(results));
+    // Not started: no scan of this machine's prefix runs beside the measured report.
     tesvane::CleanerWindow window;
     window.show();
-    // The window's own first scan (of this machine's prefix) ends before the measured one,
-    // its message box answered as it opens.
-    QTimer answer_boxes;
-    QObject::connect(&answer_boxes, &QTimer::timeout, [] {
-        if (QWidget* box = QApplication::activeModalWidget()) {
-            box->close();
-        }
-    });
-    answer_boxes.start(10);
-    QEventLoop first_scan;
-    QObject::connect(&window, &tesvane::CleanerWindow::scan_ended, &first_scan, &QEventLoop::quit);
-    first_scan.exec();
-    answer_boxes.stop();
     // The report of a scan: keeps the results and fills the tree once.
     QMetaObject::invokeMethod(&window, "on_scan_finished", Qt::DirectConnection,
                               Q_ARG(tesvane::ScanReport, report));

@@ -114,6 +114,7 @@ int main(int argc, char* argv[]) {
     CleanerWindow window;
     window.resize(1150, 720);  // the offscreen screen is smaller than the window's own size
     window.show();
+    window.start();
     with_boxes([&] { wait_for(window, &CleanerWindow::scan_ended); }, [](QMessageBox&) {});
     if (front) {
         front_pictures(window, out);

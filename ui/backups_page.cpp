@@ -7,7 +7,9 @@
 #include <QVBoxLayout>
 
 #include "accessible_text.h"
+#include "cleaner_logic.h"
 #include "keep_list.h"
+#include "restore_worker.h"
 
 namespace tesvane {
 

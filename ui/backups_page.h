@@ -10,10 +10,19 @@
 #include <QTreeWidget>
 #include <QWidget>
 
+#include <cstdint>
+#include <string>
+
 #include "backup_files_model.h"
-#include "qt_app.h"
+#include "backup_restore.h"
+#include "backup_store.h"
+#include "size_text.h"
+#include "texts.h"
 
 namespace tesvane {
+
+class CleanerLogic;
+class RestoreWorker;
 
 class BackupsPage : public QWidget {
     Q_OBJECT
@@ -51,7 +60,7 @@ class BackupsPage : public QWidget {
     QWidget* build_files_card();
     QString t(const QString& key, NamedValues values = {}) const;
     static QString size_of(std::uint64_t bytes) {
-        return CleanerWindow::format_size(static_cast<double>(bytes));
+        return QString::fromStdString(format_size(static_cast<double>(bytes)));
     }
     const BackupEntry* chosen_set() const;
     void show_chosen_set();

@@ -5,8 +5,8 @@
 #include <QPushButton>
 
 #include "backups_page.h"
+#include "cleaner_window.h"
 #include "config.h"
-#include "qt_app.h"
 #include "report_text.h"
 
 namespace tesvane {

@@ -1,17 +1,20 @@
 // The clean workflow: collecting the items, the question before every real clean, the
 // CleanWorker, and the two backup folder buttons.
+#include <QCheckBox>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QLineEdit>
 #include <QMessageBox>
 
 #include <numeric>
 
 #include "clean_question.h"
+#include "cleaner_window.h"
 #include "config.h"
 #include "engine_log.h"
 #include "folder_opener.h"
-#include "qt_app.h"
+#include "worker_thread.h"
 
 namespace tesvane {
 

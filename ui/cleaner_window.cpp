@@ -78,6 +78,9 @@ CleanerWindow::CleanerWindow(const platform::Environment& environment)
     _build_ui();
     load_user_settings(environment);
     update_disk_info();
+}
+
+void CleanerWindow::start() {
     QTimer::singleShot(300, this, &CleanerWindow::start_scan);
 }
 

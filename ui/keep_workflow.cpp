@@ -2,12 +2,12 @@
 // which takes the items out of the results at once, and taking paths off the list again.
 #include <QMessageBox>
 
+#include "cleaner_window.h"
 #include "config.h"
 #include "engine_log.h"
 #include "kept_page.h"
 #include "kept_results.h"
 #include "path_key.h"
-#include "qt_app.h"
 
 namespace tesvane {
 

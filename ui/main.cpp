@@ -10,5 +10,6 @@ int main(int argc, char* argv[]) {
     tesvane::load_styles(app);
     tesvane::CleanerWindow window;
     window.show();
+    window.start();
     return app.exec();
 }

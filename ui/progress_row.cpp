@@ -4,7 +4,7 @@
 #include <QKeyEvent>
 
 #include "backups_page.h"
-#include "qt_app.h"
+#include "cleaner_window.h"
 
 namespace tesvane {
 

@@ -4,7 +4,7 @@
 #include <QLibraryInfo>
 #include <QTranslator>
 
-#include "qt_app.h"
+#include "cleaner_window.h"
 
 namespace tesvane {
 

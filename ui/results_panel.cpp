@@ -6,16 +6,19 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QItemSelectionModel>
+#include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
+#include <QProgressBar>
+#include <QPushButton>
 #include <QVBoxLayout>
 
 #include "accessible_text.h"
 #include "category_selection.h"
+#include "cleaner_window.h"
 #include "config.h"
 #include "folder_opener.h"
 #include "path_text.h"
-#include "qt_app.h"
 #include "share_bar_delegate.h"
 
 namespace tesvane {

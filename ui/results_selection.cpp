@@ -1,10 +1,11 @@
 // CleanerWindow's selection in the results tree: the item rows behind it, the live selection
 // line, and what a rescan or a sort keeps of the selection and the open categories.
 #include <QItemSelectionModel>
+#include <QLabel>
 
 #include <algorithm>
 
-#include "qt_app.h"
+#include "cleaner_window.h"
 
 namespace tesvane {
 

@@ -3,18 +3,12 @@
 #include <QMessageBox>
 
 #include "backups_page.h"
+#include "cleaner_window.h"
 #include "config.h"
 #include "kept_page.h"
-#include "qt_app.h"
+#include "worker_thread.h"
 
 namespace tesvane {
-
-ScanReport make_scan_report(ScanResults results) {
-    auto report = std::make_shared<ScanOutcome>();
-    report->sizes = DistinctSizes(results);
-    report->results = std::move(results);
-    return report;
-}
 
 void CleanerWindow::start_scan() {
     if (busy()) {

@@ -7,8 +7,8 @@
 
 #include "accessible_text.h"
 #include "backups_page.h"
+#include "cleaner_window.h"
 #include "kept_page.h"
-#include "qt_app.h"
 
 namespace tesvane {
 

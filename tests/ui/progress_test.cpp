@@ -15,7 +15,7 @@ class Progress : public testing::WindowFixture {
 
 TEST_F(Progress, ScanShowsScannersFinishedOutOf33AndTheItemsFound) {
     layout_.file("C:\\Windows\\Prefetch\\APP.EXE-1.pf", 10);
-    CleanerWindow& window = open_window();
+    CleanerWindow& window = build_window();
     window.set_language("en");
     window.show();
     window.start_scan();

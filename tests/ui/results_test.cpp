@@ -69,9 +69,9 @@ TEST(ItemOrders, SortEachKeyEitherWayWithTiesInTheListsOrder) {
 
 class Results : public testing::WindowFixture {
   protected:
-    // Opens the window (its own scan finds nothing) and shows `results` as a scan report.
+    // Opens the window without a scan of its own and shows `results` as a scan report.
     CleanerWindow& show(ScanResults results) {
-        CleanerWindow& window = open_window();
+        CleanerWindow& window = build_window();
         window.set_language("en");
         window.show();
         QMetaObject::invokeMethod(&window, "on_scan_finished",

@@ -1,5 +1,6 @@
 // A CleanerWindow on the tests' Wine prefix with a profile at C:\Users\tester, opened after
-// its first scan has reported; message boxes are answered by a responder.
+// its first scan has reported or, for a test that shows results of its own, before any scan;
+// message boxes are answered by a responder.
 #pragma once
 
 #include <QSignalSpy>
@@ -26,10 +27,16 @@ namespace tesvane::testing {
 
 class WindowFixture : public ::testing::Test {
   protected:
-    // Builds the window and waits for the scan its timer starts.
+    // Builds the window, starts it as the program does and waits for its first scan.
     CleanerWindow& open_window() {
-        window_ = std::make_unique<CleanerWindow>(environment_);
+        build_window().start();
         wait_for_scan();
+        return *window_;
+    }
+
+    // Builds the window and leaves it idle: no scan starts until the test asks for one.
+    CleanerWindow& build_window() {
+        window_ = std::make_unique<CleanerWindow>(environment_);
         return *window_;
     }
 

@@ -1,0 +1,23 @@
+// CleanWorker: one clean of the chosen items on its own thread, reported exactly once.
+#include "clean_worker.h"
+
+#include "cleaner_logic.h"
+#include "worker_thread.h"
+
+namespace tesvane {
+
+CleanWorker::CleanWorker(CleanerLogic& cleaner, std::vector<ScanItem> items, QObject* parent)
+    : QThread(parent), cleaner(cleaner), items(std::move(items)) {}
+
+void CleanWorker::run() {
+    run_reporting(
+        "Clean",
+        [this] {
+            const CleanReport report =
+                observed(cleaner, *this, [this] { return cleaner.clean_selected(items); });
+            emit finished(report);
+        },
+        [this](const QString& text) { emit error(text); });
+}
+
+}  // namespace tesvane

@@ -1,0 +1,40 @@
+// What the worker threads share: the details of a failure, the engine's progress pointed at a
+// worker, and the release of a replaced worker.
+#include "worker_thread.h"
+
+#include <QThread>
+
+#include "cleaner_logic.h"
+
+namespace tesvane {
+
+std::string nested_details(const std::exception& failure) {
+    try {
+        std::rethrow_if_nested(failure);
+    } catch (const std::exception& inner) {
+        return std::string("\n  caused by: ") + inner.what() + nested_details(inner);
+    } catch (...) {
+        return "\n  caused by: an unknown failure";
+    }
+    return {};
+}
+
+ObservedBy::ObservedBy(CleanerLogic& cleaner, ProgressObserver& observer) : cleaner_(cleaner) {
+    cleaner_.set_progress_observer(&observer);
+}
+
+ObservedBy::~ObservedBy() {
+    cleaner_.set_progress_observer(nullptr);
+}
+
+void retire_worker(QThread* worker) {
+    if (worker == nullptr) {
+        return;
+    }
+    QObject::connect(worker, &QThread::finished, worker, &QObject::deleteLater);
+    if (worker->isFinished()) {
+        worker->deleteLater();  // ended before the connection: the signal will not come again
+    }
+}
+
+}  // namespace tesvane
