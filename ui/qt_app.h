@@ -20,6 +20,7 @@
 #include <memory>
 #include <optional>
 #include <span>
+#include <stop_token>
 #include <string>
 #include <vector>
 
@@ -58,6 +59,10 @@ class ScanWorker : public QThread, private ProgressObserver {
   public:
     explicit ScanWorker(CleanerLogic& cleaner, QObject* parent = nullptr);
 
+    // Asks the scan to stop, from any thread, also before it has started: one still running
+    // then ends by `cancelled` within 0.2 s.
+    void cancel() { stop.request_stop(); }
+
   signals:
     // Named like QThread's own end-of-thread signal, which it hides; this one carries the map.
     void finished(const tesvane::ScanReport& results);
@@ -72,6 +77,7 @@ class ScanWorker : public QThread, private ProgressObserver {
     void scan_progress(const ScanProgress& figures) override { emit progress(figures); }
 
     CleanerLogic& cleaner;  // the window's engine; not owned
+    std::stop_source stop;  // this scan's alone
 };
 
 // Runs one clean_selected on its own thread and reports once, by `finished` or `error`; on

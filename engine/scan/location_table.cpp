@@ -3,6 +3,8 @@
 #include <stdexcept>
 #include <vector>
 
+#include "scanners.h"
+
 namespace tesvane {
 
 namespace {
@@ -197,6 +199,12 @@ const LocationScanner& location_scanner(std::string_view key) {
         }
     }
     throw std::out_of_range("no location scanner for " + std::string(key));
+}
+
+void scan_locations(const EngineContext& context, std::string_view key, ScanResults& results) {
+    LocationScan(context, location_scanner(key), results[key], results.shared_listings(),
+                 results.monitor())
+        .run();
 }
 
 }  // namespace tesvane

@@ -7,7 +7,6 @@
 #include <thread>
 #include <tuple>
 
-#include "cleaner_logic.h"
 #include "engine_log.h"
 #include "folder_walk.h"
 #include "large_file_scope.h"
@@ -16,6 +15,7 @@
 #include "parallel_walk.h"
 #include "path_text.h"
 #include "scan_monitor.h"
+#include "scanners.h"
 #include "shared_listings.h"
 #include "text_case.h"
 
@@ -88,8 +88,8 @@ std::string extension_of(std::string_view name) {
 
 }  // namespace
 
-void CleanerLogic::_scan_browser_cache(ScanResults& results) const {
-    LocationScan scan(*this, kBrowserCache, results["cache"], results.shared_listings(),
+void scan_browser_cache(const EngineContext& context, ScanResults& results) {
+    LocationScan scan(context, kBrowserCache, results["cache"], results.shared_listings(),
                       results.monitor());
     std::vector<std::string> locations = {
         scan.expand("{LOCALAPPDATA}\\Google\\Chrome\\User Data\\Default\\Cache"),
@@ -123,11 +123,11 @@ void CleanerLogic::_scan_browser_cache(ScanResults& results) const {
     }
 }
 
-void CleanerLogic::_scan_installer_cache_safe(ScanResults& results) const {
+void scan_installer_cache(const EngineContext& context, ScanResults& results) {
     std::vector<ScanItem>& items = results["installer_cache"];
 
     // One scan for all five locations: it reads the start time once.
-    LocationScan installer_temp(*this, kInstallerTemp, items, results.shared_listings(),
+    LocationScan installer_temp(context, kInstallerTemp, items, results.shared_listings(),
                                 results.monitor());
     const FileAdmission temp_or_old = [&](const FileFacts& file, ScanItem& item) {
         if (ends_with_any(file.name,
@@ -147,7 +147,7 @@ void CleanerLogic::_scan_installer_cache_safe(ScanResults& results) const {
         installer_temp.read(installer_temp.expand(location), LocationRule::per_file, temp_or_old);
     }
 
-    LocationScan windows_installer(*this, kWindowsInstaller, items, results.shared_listings(),
+    LocationScan windows_installer(context, kWindowsInstaller, items, results.shared_listings(),
                                    results.monitor());
     const FileAdmission cached_package = [](const FileFacts& file, ScanItem& item) {
         if (!ends_with_any(file.name, {".msp.cache", ".msi.cache", ".tmp", ".temp"})) {
@@ -159,8 +159,8 @@ void CleanerLogic::_scan_installer_cache_safe(ScanResults& results) const {
     windows_installer.read("C:\\Windows\\Installer", LocationRule::per_file, cached_package);
 }
 
-void CleanerLogic::_scan_large_files(ScanResults& results) const {
-    LocationScan scan(*this, kLargeFiles, results["large_files"]);
+void scan_large_files(const EngineContext& context, ScanResults& results) {
+    LocationScan scan(context, kLargeFiles, results["large_files"]);
     // Gathered privately, with their places in the sequential walk: the walk runs on several
     // threads, the result is ranked as if it had not. A failure that ends the scanner leaves
     // the category empty.
@@ -217,7 +217,7 @@ void CleanerLogic::_scan_large_files(ScanResults& results) const {
                     continue;
                 }
                 std::string path = join_path(folder, file.name);
-                if (!_is_safe_path(path)) {
+                if (!context.safety.allows(path)) {
                     continue;
                 }
                 Candidate candidate{

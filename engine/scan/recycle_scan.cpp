@@ -1,18 +1,19 @@
 // The recycle bin's measurement for the scan: C:\$Recycle.Bin plus what the shell keeps
 // elsewhere, as one item that stands for the whole bin.
-#include "cleaner_logic.h"
 #include "location_table.h"
-#include "recycle_bin.h"
+#include "scanners.h"
 
 namespace tesvane {
 
-void CleanerLogic::_scan_recycle_bin(ScanResults& results) const {
+void scan_recycle_bin(const EngineContext& context, ScanResults& results) {
+    // The row's one location is the bin's folder, which stands for the whole bin.
+    const std::string_view folder = location_scanner("recycle").locations.front().text;
     // Emptying takes the whole bin: with anything in it kept, it is no item (the clean refuses
     // it too).
-    if (context_.keep.keeps(kRecycleBinFolder) || context_.keep.keeps_beneath(kRecycleBinFolder)) {
+    if (context.keep.keeps(folder) || context.keep.keeps_beneath(folder)) {
         return;
     }
-    scan_locations("recycle", results);
+    scan_locations(context, "recycle", results);
     // The shell keeps part of the bin outside the folder (on POSIX, the Trash entries of the
     // prefix's files). Emptying removes it too, so the one item measures both, and stands
     // for the bin even when the folder is absent or empty.
@@ -22,7 +23,6 @@ void CleanerLogic::_scan_recycle_bin(ScanResults& results) const {
     }
     std::vector<ScanItem>& items = results["recycle"];
     if (items.empty()) {
-        const std::string_view folder = location_scanner("recycle").locations.front().text;
         items.push_back(ScanItem{.path = std::string(folder), .size = 0, .type = "recycle"});
     }
     items.front().size += elsewhere;

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "category_count.h"
 #include "optional_text.h"
 
 namespace tesvane {
@@ -31,8 +32,6 @@ struct ScanItem {
 
     bool operator==(const ScanItem&) const = default;
 };
-
-inline constexpr std::size_t kCategoryCount = 33;
 
 // The fixed order of the categories, which is also the order they are shown in.
 inline constexpr std::array<std::string_view, kCategoryCount> CATEGORY_KEYS = {
