@@ -8,7 +8,7 @@
 #include <stdexcept>
 #include <string_view>
 
-#include "location_table.h"
+#include "category_table.h"
 #include "path_key.h"
 #include "platform/platform.h"
 #include "size_text.h"

@@ -1,6 +1,6 @@
 // The recycle bin's measurement for the scan: C:\$Recycle.Bin plus what the shell keeps
 // elsewhere, as one item that stands for the whole bin.
-#include "location_table.h"
+#include "category_table.h"
 #include "scanners.h"
 
 namespace tesvane {

@@ -9,7 +9,7 @@
 
 namespace tesvane {
 
-// Runs the location table's row of `key` (location_table.cpp).
+// Runs the location table's row of `key` (category_table.cpp).
 void scan_locations(const EngineContext& context, std::string_view key, ScanResults& results);
 
 // The scanners with logic of their own.

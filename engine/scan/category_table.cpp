@@ -1,4 +1,4 @@
-#include "location_table.h"
+#include "category_table.h"
 
 #include <stdexcept>
 #include <vector>
