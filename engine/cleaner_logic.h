@@ -66,41 +66,9 @@ class CleanerLogic {
     const std::atomic<bool>& start_cancellable() const { return cancel_requested_; }
     ProgressObserver* progress_observer() const { return progress_observer_; }
 
-    // The scanners, in the order of the scan task list. Each appends to its own category's
-    // list and to no other.
-    void _scan_temp_files(ScanResults& results) const;
-    void _scan_recycle_bin(ScanResults& results) const;
-    void _scan_browser_cache(ScanResults& results) const;
-    void _scan_system_logs(ScanResults& results) const;
-    void _scan_windows_updates(ScanResults& results) const;
-    void _scan_thumbnails_cache(ScanResults& results) const;
-    void _scan_prefetch(ScanResults& results) const;
-    void _scan_old_windows(ScanResults& results) const;
-    void _scan_error_reports(ScanResults& results) const;
-    void _scan_service_packs(ScanResults& results) const;
-    void _scan_memory_dumps(ScanResults& results) const;
-    void _scan_font_cache(ScanResults& results) const;
-    void _scan_disk_cleanup_backup(ScanResults& results) const;
-    void _scan_app_cache(ScanResults& results) const;
-    void _scan_media_cache(ScanResults& results) const;
-    void _scan_search_index(ScanResults& results) const;
-    void _scan_backup_temp(ScanResults& results) const;
-    void _scan_update_temp(ScanResults& results) const;
-    void _scan_driver_backup(ScanResults& results) const;
-    void _scan_app_crash(ScanResults& results) const;
-    void _scan_app_logs(ScanResults& results) const;
-    void _scan_recent_items(ScanResults& results) const;
-    void _scan_notification_cache(ScanResults& results) const;
-    void _scan_dns_cache(ScanResults& results) const;
-    void _scan_printer_temp(ScanResults& results) const;
-    void _scan_device_temp(ScanResults& results) const;
-    void _scan_windows_defender(ScanResults& results) const;
-    void _scan_store_cache(ScanResults& results) const;
-    void _scan_onedrive_cache(ScanResults& results) const;
-    void _scan_downloads_immediate(ScanResults& results) const;
-    void _scan_installer_cache_safe(ScanResults& results) const;
-    void _scan_delivery_optimization(ScanResults& results) const;
-    void _scan_large_files(ScanResults& results) const;
+    // Runs one category's scanner on its own, outside a scan: it appends to the category's list
+    // and to no other, and is neither reported nor stopped.
+    void scan_category(Category category, ScanResults& results) const;
 
     // ---- Backup store ----
 

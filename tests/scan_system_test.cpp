@@ -77,7 +77,7 @@ TEST_F(ScanSystem, LargeFilesInFoldersOtherScannersListAreFoundAsByTheirOwnWalk)
     engine.set_clock([this] { return now_; });
 
     ScanResults alone;
-    engine._scan_large_files(alone);
+    engine.scan_category(Category::large_files, alone);
     ASSERT_EQ(alone["large_files"].size(), 5u);
     const ScanResults results = engine.scan_system();
 

@@ -30,15 +30,16 @@ bool SuffixFilter::matches(std::string_view name) const {
                        [&](std::string_view suffix) { return name.ends_with(suffix); });
 }
 
-LocationScan::LocationScan(const EngineContext& context, const LocationScanner& scanner,
-                           std::vector<ScanItem>& items, SharedListings* shared,
-                           ScanMonitor* monitor)
+LocationScan::LocationScan(const EngineContext& context, Category category,
+                           const LocationScanner& scanner, std::vector<ScanItem>& items,
+                           SharedListings* shared, ScanMonitor* monitor)
     : context_(context),
       scanner_(scanner),
       items_(items),
       shared_(shared),
       monitor_(monitor),
-      category_(category_index(scanner.key).value_or(0)),
+      category_(category),
+      key_(category_key(category)),
       cutoff_(local_wall_clock(context.now()) - std::chrono::duration_cast<WallClock>(30 * kDay)),
       backup_store_(context.backup_dir),
       keep_(context.keep) {}
@@ -135,7 +136,7 @@ platform::Result<std::vector<DirEntry>> LocationScan::list(const OpenFolder& fol
             return shared_ ? shared_->list_and_keep(unfenced) : unfenced.list();
         });
     }
-    monitor_->folder_listed(category_, items_.size());
+    monitor_->folder_listed(index_of(category_), items_.size());
     const std::atomic<bool>* stop = monitor_->cancel_flag();
     auto listing = fenced_list(folder, [this, stop](const OpenFolder& unfenced) {
         return shared_ ? shared_->list_and_keep(unfenced, stop) : unfenced.list(stop);
@@ -192,8 +193,8 @@ void LocationScan::read(const std::string& path, LocationRule rule, const FileAd
 }
 
 void LocationScan::append(FileFacts&& file) {
-    items_.push_back(ScanItem{
-        .path = std::move(file.path), .size = file.size, .type = std::string(scanner_.key)});
+    items_.push_back(
+        ScanItem{.path = std::move(file.path), .size = file.size, .type = std::string(key_)});
 }
 
 void LocationScan::aggregate(OpenFolder folder) {
@@ -201,8 +202,7 @@ void LocationScan::aggregate(OpenFolder folder) {
     const TreeTotal total =
         total_of_tree(std::move(folder), [this](const OpenFolder& open) { return list(open); });
     if (total.bytes > 0) {
-        ScanItem item{
-            .path = std::move(path), .size = total.bytes, .type = std::string(scanner_.key)};
+        ScanItem item{.path = std::move(path), .size = total.bytes, .type = std::string(key_)};
         if (scanner_.count_files) {
             item.file_count = total.files;
         }
@@ -230,8 +230,7 @@ void LocationScan::per_file(OpenFolder folder, const FileAdmission& admit) {
                 continue;
             }
             if (admit) {
-                ScanItem item{
-                    .path = facts.path, .size = file.size, .type = std::string(scanner_.key)};
+                ScanItem item{.path = facts.path, .size = file.size, .type = std::string(key_)};
                 if (admit(facts, item)) {
                     items_.push_back(std::move(item));
                 }

@@ -1,6 +1,7 @@
-// How scanners turn locations into scan items. A scanner is a row of data (LocationScanner):
-// its category, its locations each with a rule, its filters and its warning texts. A
-// LocationScan runs one row; the scanners with logic of their own use its building blocks.
+// How scanners turn locations into scan items. A table-driven scanner is data
+// (LocationScanner): its locations each with a rule, its filters and its warning texts. A
+// LocationScan runs one for a category; the scanners with logic of their own use its building
+// blocks.
 #pragma once
 
 #include <functional>
@@ -9,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "category.h"
 #include "engine_context.h"
 #include "excluded_tree.h"
 #include "folder_walk.h"
@@ -50,7 +52,6 @@ enum class AgeTest {
 };
 
 struct LocationScanner {
-    std::string_view key = {};
     std::vector<Location> locations = {};
     std::optional<SuffixFilter> suffix_filter = std::nullopt;
     AgeTest age_test = AgeTest::none;
@@ -97,7 +98,8 @@ class LocationScan {
   public:
     // With `shared`, the folders it lists are also kept for the large-file scanner; with
     // `monitor`, each folder it lists reports the items so far and stops a cancelled scan.
-    LocationScan(const EngineContext& context, const LocationScanner& scanner,
+    // `items` is the category's own list.
+    LocationScan(const EngineContext& context, Category category, const LocationScanner& scanner,
                  std::vector<ScanItem>& items, SharedListings* shared = nullptr,
                  ScanMonitor* monitor = nullptr);
 
@@ -169,10 +171,11 @@ class LocationScan {
     std::vector<ScanItem>& items_;  // the scanner's own category list; not owned
     SharedListings* shared_;        // not owned; may be null
     ScanMonitor* monitor_;          // not owned; may be null
-    std::size_t category_;          // the position of the scanner's key
-    WallClock cutoff_;              // the start time, read once, less 30 days
-    ExcludedTree backup_store_;     // the context's backup folder, folded once
-    const KeepList& keep_;          // the context's; not owned
+    Category category_;
+    std::string_view key_;       // the category's, the items' type
+    WallClock cutoff_;           // the start time, read once, less 30 days
+    ExcludedTree backup_store_;  // the context's backup folder, folded once
+    const KeepList& keep_;       // the context's; not owned
 };
 
 }  // namespace tesvane

@@ -51,14 +51,12 @@ bool ends_with_any(std::string_view name, std::initializer_list<std::string_view
 
 // ---- Browser caches ----------------------------------------------------------------------
 
-const LocationScanner kBrowserCache{.key = "cache", .location_warning = "无法访问缓存目录"};
+const LocationScanner kBrowserCache{.location_warning = "无法访问缓存目录"};
 
 // ---- Installer caches --------------------------------------------------------------------
 
-const LocationScanner kInstallerTemp{.key = "installer_cache",
-                                     .location_warning = "无法访问安装程序缓存目录"};
-const LocationScanner kWindowsInstaller{.key = "installer_cache",
-                                        .location_warning = "无法访问Windows Installer目录"};
+const LocationScanner kInstallerTemp{.location_warning = "无法访问安装程序缓存目录"};
+const LocationScanner kWindowsInstaller{.location_warning = "无法访问Windows Installer目录"};
 
 constexpr std::array<std::string_view, 5> kInstallerTempLocations = {
     "C:\\Windows\\Installer\\Temp",
@@ -70,7 +68,7 @@ constexpr std::array<std::string_view, 5> kInstallerTempLocations = {
 
 // ---- Large files -------------------------------------------------------------------------
 
-const LocationScanner kLargeFiles{.key = "large_files", .location_warning = "无法扫描目录"};
+const LocationScanner kLargeFiles{.location_warning = "无法扫描目录"};
 
 constexpr std::uint64_t kLargeFileMinimum = 104857600;  // 100 MiB, itself included
 constexpr std::size_t kLargeFileLimit = 100;
@@ -89,8 +87,8 @@ std::string extension_of(std::string_view name) {
 }  // namespace
 
 void scan_browser_cache(const EngineContext& context, ScanResults& results) {
-    LocationScan scan(context, kBrowserCache, results["cache"], results.shared_listings(),
-                      results.monitor());
+    LocationScan scan(context, Category::cache, kBrowserCache, results.list(Category::cache),
+                      results.shared_listings(), results.monitor());
     std::vector<std::string> locations = {
         scan.expand("{LOCALAPPDATA}\\Google\\Chrome\\User Data\\Default\\Cache"),
         scan.expand("{LOCALAPPDATA}\\Microsoft\\Edge\\User Data\\Default\\Cache"),
@@ -124,11 +122,11 @@ void scan_browser_cache(const EngineContext& context, ScanResults& results) {
 }
 
 void scan_installer_cache(const EngineContext& context, ScanResults& results) {
-    std::vector<ScanItem>& items = results["installer_cache"];
+    std::vector<ScanItem>& items = results.list(Category::installer_cache);
 
     // One scan for all five locations: it reads the start time once.
-    LocationScan installer_temp(context, kInstallerTemp, items, results.shared_listings(),
-                                results.monitor());
+    LocationScan installer_temp(context, Category::installer_cache, kInstallerTemp, items,
+                                results.shared_listings(), results.monitor());
     const FileAdmission temp_or_old = [&](const FileFacts& file, ScanItem& item) {
         if (ends_with_any(file.name,
                           {".tmp", ".temp", ".msi.cache", ".exe.cache", ".log", ".old"})) {
@@ -147,8 +145,8 @@ void scan_installer_cache(const EngineContext& context, ScanResults& results) {
         installer_temp.read(installer_temp.expand(location), LocationRule::per_file, temp_or_old);
     }
 
-    LocationScan windows_installer(context, kWindowsInstaller, items, results.shared_listings(),
-                                   results.monitor());
+    LocationScan windows_installer(context, Category::installer_cache, kWindowsInstaller, items,
+                                   results.shared_listings(), results.monitor());
     const FileAdmission cached_package = [](const FileFacts& file, ScanItem& item) {
         if (!ends_with_any(file.name, {".msp.cache", ".msi.cache", ".tmp", ".temp"})) {
             return false;
@@ -160,7 +158,8 @@ void scan_installer_cache(const EngineContext& context, ScanResults& results) {
 }
 
 void scan_large_files(const EngineContext& context, ScanResults& results) {
-    LocationScan scan(context, kLargeFiles, results["large_files"]);
+    std::vector<ScanItem>& items = results.list(Category::large_files);
+    LocationScan scan(context, Category::large_files, kLargeFiles, items);
     // Gathered privately, with their places in the sequential walk: the walk runs on several
     // threads, the result is ranked as if it had not. A failure that ends the scanner leaves
     // the category empty.
@@ -224,7 +223,7 @@ void scan_large_files(const EngineContext& context, ScanResults& results) {
                     ScanItem{
                         .path = std::move(path),
                         .size = file.size,
-                        .type = "large_files",
+                        .type = std::string(category_key(Category::large_files)),
                         .modified = format_local_time(file.last_write, "%Y-%m-%d %H:%M:%S"),
                         .extension = extension_of(file.name),
                     },
@@ -254,7 +253,6 @@ void scan_large_files(const EngineContext& context, ScanResults& results) {
     if (candidates.size() > kLargeFileLimit) {
         candidates.resize(kLargeFileLimit);
     }
-    std::vector<ScanItem>& items = results["large_files"];
     for (Candidate& candidate : candidates) {
         items.push_back(std::move(candidate.item));
     }

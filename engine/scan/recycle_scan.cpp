@@ -7,13 +7,14 @@ namespace tesvane {
 
 void scan_recycle_bin(const EngineContext& context, ScanResults& results) {
     // The row's one location is the bin's folder, which stands for the whole bin.
-    const std::string_view folder = location_scanner("recycle").locations.front().text;
+    const std::string_view folder =
+        category_row(Category::recycle).location_scan.locations.front().text;
     // Emptying takes the whole bin: with anything in it kept, it is no item (the clean refuses
     // it too).
     if (context.keep.keeps(folder) || context.keep.keeps_beneath(folder)) {
         return;
     }
-    scan_locations(context, "recycle", results);
+    scan_locations(context, Category::recycle, results);
     // The shell keeps part of the bin outside the folder (on POSIX, the Trash entries of the
     // prefix's files). Emptying removes it too, so the one item measures both, and stands
     // for the bin even when the folder is absent or empty.
@@ -21,9 +22,11 @@ void scan_recycle_bin(const EngineContext& context, ScanResults& results) {
     if (elsewhere == 0) {
         return;
     }
-    std::vector<ScanItem>& items = results["recycle"];
+    std::vector<ScanItem>& items = results.list(Category::recycle);
     if (items.empty()) {
-        items.push_back(ScanItem{.path = std::string(folder), .size = 0, .type = "recycle"});
+        items.push_back(ScanItem{.path = std::string(folder),
+                                 .size = 0,
+                                 .type = std::string(category_key(Category::recycle))});
     }
     items.front().size += elsewhere;
 }

@@ -8,23 +8,16 @@
 #include <optional>
 #include <thread>
 
+#include "category_table.h"
 #include "engine_log.h"
 #include "large_file_scope.h"
 #include "path_key.h"
 #include "scan_monitor.h"
-#include "scanners.h"
 #include "shared_listings.h"
 
 namespace tesvane {
 
 namespace {
-
-// A task of the location table's row of `key`.
-ScanTask locations_task(std::string_view key, std::string_view name) {
-    return ScanTask{key, name, [key](const EngineContext& context, ScanResults& results) {
-                        scan_locations(context, key, results);
-                    }};
-}
 
 struct Outcome {
     std::string_view name;
@@ -150,41 +143,17 @@ std::vector<const ScanTask*> first_task_of_each_category(const std::vector<ScanT
 }  // namespace
 
 const std::vector<ScanTask>& scan_task_list() {
-    static const std::vector<ScanTask> tasks = {
-        locations_task("temp", "_scan_temp_files"),
-        {"recycle", "_scan_recycle_bin", scan_recycle_bin},
-        {"cache", "_scan_browser_cache", scan_browser_cache},
-        locations_task("logs", "_scan_system_logs"),
-        locations_task("updates", "_scan_windows_updates"),
-        locations_task("thumbnails", "_scan_thumbnails_cache"),
-        locations_task("prefetch", "_scan_prefetch"),
-        locations_task("old_windows", "_scan_old_windows"),
-        locations_task("error_reports", "_scan_error_reports"),
-        locations_task("service_packs", "_scan_service_packs"),
-        locations_task("memory_dumps", "_scan_memory_dumps"),
-        locations_task("font_cache", "_scan_font_cache"),
-        locations_task("disk_cleanup", "_scan_disk_cleanup_backup"),
-        locations_task("app_cache", "_scan_app_cache"),
-        locations_task("media_cache", "_scan_media_cache"),
-        locations_task("search_index", "_scan_search_index"),
-        locations_task("backup_temp", "_scan_backup_temp"),
-        locations_task("update_temp", "_scan_update_temp"),
-        locations_task("driver_backup", "_scan_driver_backup"),
-        locations_task("app_crash", "_scan_app_crash"),
-        locations_task("app_logs", "_scan_app_logs"),
-        locations_task("recent_items", "_scan_recent_items"),
-        locations_task("notification", "_scan_notification_cache"),
-        locations_task("dns_cache", "_scan_dns_cache"),
-        locations_task("printer_temp", "_scan_printer_temp"),
-        locations_task("device_temp", "_scan_device_temp"),
-        locations_task("windows_defender", "_scan_windows_defender"),
-        locations_task("store_cache", "_scan_store_cache"),
-        locations_task("onedrive_cache", "_scan_onedrive_cache"),
-        locations_task("downloads", "_scan_downloads_immediate"),
-        {"installer_cache", "_scan_installer_cache_safe", scan_installer_cache},
-        locations_task("delivery_opt", "_scan_delivery_optimization"),
-        {"large_files", "_scan_large_files", scan_large_files},
-    };
+    static const std::vector<ScanTask> tasks = [] {
+        std::vector<ScanTask> list;
+        for (const CategoryRow& row : category_rows()) {
+            list.push_back(ScanTask{
+                row.key, row.scanner_name,
+                [category = row.category](const EngineContext& context, ScanResults& results) {
+                    scan_category(context, category, results);
+                }});
+        }
+        return list;
+    }();
     return tasks;
 }
 
@@ -199,8 +168,9 @@ ScanResults run_scan_tasks(const EngineContext& context, const std::vector<ScanT
     // The large-file scanner walks whole profiles; the folders the other scanners list inside
     // its roots are handed to it rather than read from the disk a second time.
     std::optional<SharedListings> shared;
-    if (std::any_of(tasks.begin(), tasks.end(),
-                    [](const ScanTask* task) { return task->key == "large_files"; })) {
+    if (std::any_of(tasks.begin(), tasks.end(), [](const ScanTask* task) {
+            return category_of(task->key) == Category::large_files;
+        })) {
         shared.emplace(std::vector<std::string>(kLargeFileRoots.begin(), kLargeFileRoots.end()));
         results.set_shared_listings(&*shared);
     }

@@ -19,7 +19,7 @@ struct ScanTask {
     std::function<void(const EngineContext&, ScanResults&)> scanner;
 };
 
-// All 33, in the fixed order of the category keys.
+// One per row of the category table, in the fixed order of the categories.
 const std::vector<ScanTask>& scan_task_list();
 
 inline constexpr std::size_t kScanPoolThreads = 10;

@@ -2,15 +2,14 @@
 // list of the results, and to no other.
 #pragma once
 
-#include <string_view>
-
+#include "category.h"
 #include "engine_context.h"
 #include "scan_results.h"
 
 namespace tesvane {
 
-// Runs the location table's row of `key` (category_table.cpp).
-void scan_locations(const EngineContext& context, std::string_view key, ScanResults& results);
+// Runs the locations of the category's row (category_table.h).
+void scan_locations(const EngineContext& context, Category category, ScanResults& results);
 
 // The scanners with logic of their own.
 void scan_recycle_bin(const EngineContext& context, ScanResults& results);
