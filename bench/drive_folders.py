@@ -6,8 +6,8 @@ import re
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 
 # The files whose location texts say which folders the scan reads.
-LOCATION_SOURCES = ["engine/scan/large_file_scope.h", "engine/scan/location_table.cpp",
-                    "engine/scan/profile_scanners.cpp"]
+LOCATION_SOURCES = ["engine/scan/large_file_scope.h", "engine/scan/system_categories.cpp",
+                    "engine/scan/profile_categories.cpp", "engine/scan/profile_scanners.cpp"]
 
 # The system locations the scan reads, beside C:\Users.
 SYSTEM_LOCATIONS = [

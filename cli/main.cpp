@@ -12,6 +12,7 @@
 #include "control_escapes.h"
 #include "engine_log.h"
 #include "error_message.h"
+#include "interrupt_stop.h"
 #include "items_input.h"
 #include "json_output.h"
 #include "keep_command.h"
@@ -77,10 +78,14 @@ std::vector<tesvane::ScanItem> check_clean_request(CleanRequest& request) {
     }
 }
 
-// The items of a fresh scan: all of them, or those of the named categories in their order.
+// The items of a fresh scan, which Ctrl+C stops: all of them, or those of the named categories
+// in their order. The watch shows the progress the engine's observer is sent.
 std::vector<tesvane::ScanItem> scanned_items(const CleanRequest& request,
-                                             const tesvane::CleanerLogic& engine) {
-    const tesvane::ScanResults results = engine.scan_system();
+                                             const tesvane::CleanerLogic& engine,
+                                             const tesvane::cli::CommandWatch& watch) {
+    const tesvane::cli::InterruptStop stop(watch);
+    const tesvane::ScanResults results =
+        engine.scan_system(stop.token(), engine.progress_observer());
     std::vector<tesvane::ScanItem> items;
     if (request.all) {
         for (std::size_t index = 0; index < tesvane::kCategoryCount; ++index) {
@@ -93,16 +98,23 @@ std::vector<tesvane::ScanItem> scanned_items(const CleanRequest& request,
     return tesvane::cli::unique_items(items);
 }
 
-// The scan with only the named categories' scanners; the others' lists stay empty.
-tesvane::ScanResults scan_only(const tesvane::CleanerLogic& engine,
-                               const std::vector<std::string>& categories) {
+// The scan with only the named categories' scanners (all of them when none are named), which
+// Ctrl+C stops; the others' lists stay empty.
+tesvane::ScanResults run_scan(const tesvane::CleanerLogic& engine,
+                              const std::vector<std::string>& categories,
+                              const tesvane::cli::CommandWatch& watch) {
+    const tesvane::cli::InterruptStop stop(watch);
+    if (categories.empty()) {
+        return engine.scan_system(stop.token(), engine.progress_observer());
+    }
     std::vector<tesvane::ScanTask> tasks;
     for (const tesvane::ScanTask& task : tesvane::scan_task_list()) {
         if (std::find(categories.begin(), categories.end(), task.key) != categories.end()) {
             tasks.push_back(task);
         }
     }
-    return tesvane::run_scan_tasks(engine, tasks);
+    return tesvane::run_scan_tasks(engine.context(), tasks, stop.token(),
+                                   engine.progress_observer());
 }
 
 int clean(const CleanRequest& request, std::vector<tesvane::ScanItem> items) {
@@ -119,7 +131,7 @@ int clean(const CleanRequest& request, std::vector<tesvane::ScanItem> items) {
     tesvane::cli::CommandWatch watch(engine, request.display, request.simulate);
     try {
         if (request.items_file.empty()) {
-            items = scanned_items(request, engine);
+            items = scanned_items(request, engine, watch);
         }
     } catch (const tesvane::OperationCancelled&) {
         watch.finish();
@@ -298,8 +310,7 @@ int run(int argc, char** argv) {
         tesvane::ScanResults results;
         tesvane::cli::CommandWatch watch(engine, scan_display, false);
         try {
-            results =
-                scan_categories.empty() ? engine.scan_system() : scan_only(engine, scan_categories);
+            results = run_scan(engine, scan_categories, watch);
         } catch (const tesvane::OperationCancelled&) {
             watch.finish();
             tesvane::cli::print_error("scan cancelled; no results");

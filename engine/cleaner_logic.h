@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <stop_token>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -43,20 +44,20 @@ class CleanerLogic {
     // False for the protected system folders and everything beneath them.
     bool _is_safe_path(std::string_view path) const;
 
-    // Runs the 33 scanners on a pool of 10 threads and returns what they found. Blocks until
-    // every scanner has ended; a scanner's failure is logged, never thrown. Throws
-    // OperationCancelled when request_cancel stopped it.
-    ScanResults scan_system() const;
+    // Runs the 33 scanners on a pool of 10 threads and returns what they found, reporting to
+    // `observer` (null: none). Blocks until every scanner has ended; a scanner's failure is
+    // logged, never thrown. Throws OperationCancelled when `stop` stopped it.
+    ScanResults scan_system(std::stop_token stop = {}, ProgressObserver* observer = nullptr) const;
 
-    // ---- Progress and cancel ----
+    // ---- Progress and cancel of the operations that take no stop token of their own ----
 
-    // Reports of the next scans and cleans go to `observer` (nullptr: none, and no cost). Not
-    // owned.
+    // Reports of the next cleans and restores go to `observer` (nullptr: none, and no cost).
+    // Not owned.
     void set_progress_observer(ProgressObserver* observer) { progress_observer_ = observer; }
-    // Asks the scan or clean that runs now, or the next one when none runs yet, to stop; from
-    // any thread. A scan then throws OperationCancelled within 0.2 s; a clean stops between
-    // two files and returns its report with `cancelled` set. The request holds until
-    // `clear_cancel_request`, so that one made just as a worker starts is never lost.
+    // Asks the clean or restore that runs now, or the next one when none runs yet, to stop;
+    // from any thread. A clean stops between two files and returns its report with `cancelled`
+    // set. The request holds until `clear_cancel_request`, so that one made just as a worker
+    // starts is never lost.
     void request_cancel() const { cancel_requested_.store(true); }
     // Before starting new work, while nothing runs.
     void clear_cancel_request() const { cancel_requested_.store(false); }
@@ -65,41 +66,9 @@ class CleanerLogic {
     const std::atomic<bool>& start_cancellable() const { return cancel_requested_; }
     ProgressObserver* progress_observer() const { return progress_observer_; }
 
-    // The scanners, in the order of the scan task list. Each appends to its own category's
-    // list and to no other.
-    void _scan_temp_files(ScanResults& results) const;
-    void _scan_recycle_bin(ScanResults& results) const;
-    void _scan_browser_cache(ScanResults& results) const;
-    void _scan_system_logs(ScanResults& results) const;
-    void _scan_windows_updates(ScanResults& results) const;
-    void _scan_thumbnails_cache(ScanResults& results) const;
-    void _scan_prefetch(ScanResults& results) const;
-    void _scan_old_windows(ScanResults& results) const;
-    void _scan_error_reports(ScanResults& results) const;
-    void _scan_service_packs(ScanResults& results) const;
-    void _scan_memory_dumps(ScanResults& results) const;
-    void _scan_font_cache(ScanResults& results) const;
-    void _scan_disk_cleanup_backup(ScanResults& results) const;
-    void _scan_app_cache(ScanResults& results) const;
-    void _scan_media_cache(ScanResults& results) const;
-    void _scan_search_index(ScanResults& results) const;
-    void _scan_backup_temp(ScanResults& results) const;
-    void _scan_update_temp(ScanResults& results) const;
-    void _scan_driver_backup(ScanResults& results) const;
-    void _scan_app_crash(ScanResults& results) const;
-    void _scan_app_logs(ScanResults& results) const;
-    void _scan_recent_items(ScanResults& results) const;
-    void _scan_notification_cache(ScanResults& results) const;
-    void _scan_dns_cache(ScanResults& results) const;
-    void _scan_printer_temp(ScanResults& results) const;
-    void _scan_device_temp(ScanResults& results) const;
-    void _scan_windows_defender(ScanResults& results) const;
-    void _scan_store_cache(ScanResults& results) const;
-    void _scan_onedrive_cache(ScanResults& results) const;
-    void _scan_downloads_immediate(ScanResults& results) const;
-    void _scan_installer_cache_safe(ScanResults& results) const;
-    void _scan_delivery_optimization(ScanResults& results) const;
-    void _scan_large_files(ScanResults& results) const;
+    // Runs one category's scanner on its own, outside a scan: it appends to the category's list
+    // and to no other, and is neither reported nor stopped.
+    void scan_category(Category category, ScanResults& results) const;
 
     // ---- Backup store ----
 
@@ -162,8 +131,6 @@ class CleanerLogic {
 
   private:
     void create_backup_dir_if_missing() const;
-    // Runs the table-driven scanner of `key` into its list.
-    void scan_locations(std::string_view key, ScanResults& results) const;
 
     EngineContext context_;
     ProgressObserver* progress_observer_ = nullptr;  // not owned

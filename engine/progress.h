@@ -6,7 +6,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "scan_results.h"
+#include "category_count.h"
 
 namespace tesvane {
 

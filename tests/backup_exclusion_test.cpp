@@ -71,15 +71,14 @@ class StoreInScannedPlaces : public testing::ScanFixture {
   protected:
     static constexpr std::uint64_t kMiB = 1048576;
 
-    // The scanner's list with the engine's backup folder at `store`.
-    std::vector<ScanItem> scan_with_store(testing::Scanner scanner, std::string_view key,
-                                          const std::string& store) {
+    // The category's list from its scanner alone, with the engine's backup folder at `store`.
+    std::vector<ScanItem> scan_with_store(Category category, const std::string& store) {
         CleanerLogic engine(environment_);
         engine.set_clock([this] { return now_; });
         engine.set_options({.backup_dir = store});
         ScanResults results;
-        (engine.*scanner)(results);
-        return results[key];
+        engine.scan_category(category, results);
+        return results.list(category);
     }
 };
 
@@ -91,13 +90,11 @@ TEST_F(StoreInScannedPlaces, TempAndDownloadsScannersPassOverTheStore) {
     layout_.file(std::string(kProfile) + "\\Downloads\\Store\\20240101_000000\\copy.bin", 13);
 
     // Spelled as a user might type it: other letter case, forward slashes.
-    EXPECT_EQ(testing::paths_and_sizes(
-                  scan_with_store(&CleanerLogic::_scan_temp_files, "temp",
-                                  "c:/users/TESTER/AppData/Local/Temp/tesvane_backup")),
+    EXPECT_EQ(testing::paths_and_sizes(scan_with_store(
+                  Category::temp, "c:/users/TESTER/AppData/Local/Temp/tesvane_backup")),
               (std::vector<testing::PathAndSize>{{temp_file, 3}}));
-    EXPECT_EQ(testing::paths_and_sizes(
-                  scan_with_store(&CleanerLogic::_scan_downloads_immediate, "downloads",
-                                  std::string(kProfile) + "\\downloads\\store")),
+    EXPECT_EQ(testing::paths_and_sizes(scan_with_store(
+                  Category::downloads, std::string(kProfile) + "\\downloads\\store")),
               (std::vector<testing::PathAndSize>{{std::string(kProfile) + "\\Downloads", 11},
                                                  {std::string(kProfile) + "\\Downloads", 11}}));
 }
@@ -108,8 +105,8 @@ TEST_F(StoreInScannedPlaces, LargeFileSearchPassesOverTheStore) {
     layout_.file(std::string(kProfile) + "\\Documents\\Backups\\20240101_000000\\disk.img",
                  200 * kMiB);
 
-    const auto items = scan_with_store(&CleanerLogic::_scan_large_files, "large_files",
-                                       std::string(kProfile) + "\\Documents\\Backups");
+    const auto items =
+        scan_with_store(Category::large_files, std::string(kProfile) + "\\Documents\\Backups");
     ASSERT_EQ(items.size(), 1u);
     EXPECT_EQ(items[0].path, video);
 }

@@ -33,9 +33,8 @@ TEST_F(ContainedScanPosix, AMountInsideTempOrDownloadsIsNotListed) {
     ::mount(temp_mount.c_str(), downloads_mount.c_str(), nullptr, MS_BIND, nullptr);
     std::ofstream(temp_mount / "canary.tmp") << "on another file system";
 
-    const std::vector<ScanItem> temp = scan(&CleanerLogic::_scan_temp_files, "temp");
-    const std::vector<ScanItem> downloads =
-        scan(&CleanerLogic::_scan_downloads_immediate, "downloads");
+    const std::vector<ScanItem> temp = scan(Category::temp);
+    const std::vector<ScanItem> downloads = scan(Category::downloads);
     std::vector<ScanItem> items = temp;
     items.insert(items.end(), downloads.begin(), downloads.end());
     const CleanReport report = clean(items);
@@ -73,9 +72,8 @@ TEST_F(ContainedScanPosix, AFileTenThousandFoldersDeepIsListedAndCleanedWithItsF
 
     // Downloads is also a temp folder here, so that the per-file rule lists the deep file.
     environment_.set("TEMP", downloads);
-    EXPECT_EQ(paths_and_sizes(scan(&CleanerLogic::_scan_temp_files, "temp")),
-              Items({{deep + "\\bottom.tmp", 8}}));
-    const std::vector<ScanItem> items = scan(&CleanerLogic::_scan_downloads_immediate, "downloads");
+    EXPECT_EQ(paths_and_sizes(scan(Category::temp)), Items({{deep + "\\bottom.tmp", 8}}));
+    const std::vector<ScanItem> items = scan(Category::downloads);
     ASSERT_FALSE(items.empty());
     EXPECT_EQ(items[0],
               (ScanItem{.path = downloads, .size = 8, .type = "downloads", .file_count = 1}));
@@ -97,7 +95,7 @@ TEST_F(ContainedScanPosix, AUserNameThatClimbsOutOfThePrefixReadsNothingThere) {
     layout_.folder("C:\\Users");
     environment_.set("USERNAME", "..\\..\\..\\" + outside.filename().string());
 
-    const std::vector<ScanItem> items = scan(&CleanerLogic::_scan_downloads_immediate, "downloads");
+    const std::vector<ScanItem> items = scan(Category::downloads);
     const CleanReport report = clean(items);
     const bool canary = fs::exists(outside / "Downloads" / "canary.bin");
     fs::remove_all(outside);

@@ -44,7 +44,7 @@ TEST_F(ContainedScan, LocationThatIsOrLiesBeneathALinkIsNotListed) {
     environment_.set("APPDATA", roaming);
     const testing::LogCapture log;
 
-    const std::vector<ScanItem> items = scan(&CleanerLogic::_scan_app_cache, "app_cache");
+    const std::vector<ScanItem> items = scan(Category::app_cache);
     EXPECT_EQ(paths_and_sizes(items), Items({{roaming + "\\Adobe\\Common", 7}}));
     const std::vector<std::string> messages = log.messages();
     for (const auto& c : cases) {
@@ -77,16 +77,15 @@ TEST_F(ContainedScan, ALinkToAFileIsNoItemAndCountsForNothing) {
         }
     }
 
-    std::vector<ScanItem> items = scan(&CleanerLogic::_scan_temp_files, "temp");
+    std::vector<ScanItem> items = scan(Category::temp);
     EXPECT_EQ(paths_and_sizes(items), Items({{std::string(kTemp) + "\\own.tmp", 3}}));
-    const std::vector<ScanItem> downloads =
-        scan(&CleanerLogic::_scan_downloads_immediate, "downloads");
+    const std::vector<ScanItem> downloads = scan(Category::downloads);
     ASSERT_FALSE(downloads.empty());
     EXPECT_EQ(downloads[0], (ScanItem{.path = std::string(kProfile) + "\\Downloads",
                                       .size = 10,
                                       .type = "downloads",
                                       .file_count = 1}));
-    EXPECT_TRUE(scan(&CleanerLogic::_scan_large_files, "large_files").empty());
+    EXPECT_TRUE(scan(Category::large_files).empty());
 
     items.push_back(downloads[0]);
     EXPECT_TRUE(clean(items).errors.empty());
@@ -129,7 +128,7 @@ TEST_F(ContainedScan, VariablesLeadingOffDriveCAreIgnoredWithOneWarning) {
     environment_.set("TEMP", "D:\\x");
     environment_.set("USERNAME", "..\\..\\..");
     const PathAndSize item("C:\\Windows\\Temp\\setup.log", 5);
-    EXPECT_EQ(paths_and_sizes(scan(&CleanerLogic::_scan_temp_files, "temp")), Items({item, item}));
+    EXPECT_EQ(paths_and_sizes(scan(Category::temp)), Items({item, item}));
 }
 
 }  // namespace

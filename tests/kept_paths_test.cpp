@@ -40,7 +40,7 @@ TEST_F(KeptPaths, KeptFolderInTempIsNeitherListedNorCleanedWhileItsNeighboursAre
     layout_.file(temp + "\\kept2\\d.tmp", 11);
     keep_ = {"c:/users/tester/appdata/local/temp/../Temp/KEPT\\"};
 
-    const std::vector<ScanItem> scanned = scan(&CleanerLogic::_scan_temp_files, "temp");
+    const std::vector<ScanItem> scanned = scan(Category::temp);
     EXPECT_EQ(paths_and_sizes(scanned),
               Items({{temp + "\\a.tmp", 3}, {temp + "\\kept2\\d.tmp", 11}}));
 
@@ -59,11 +59,10 @@ TEST_F(KeptPaths, AggregateSizeLeavesKeptContentOutAndAKeptLocationGivesNoItem) 
     layout_.file(download + "\\x\\y\\kept.cab", 20);
     layout_.file(download + "\\x\\z.cab", 4);
     keep_ = {download + "\\X\\y\\kept.cab"};
-    EXPECT_EQ(paths_and_sizes(scan(&CleanerLogic::_scan_windows_updates, "updates")),
-              Items({{download, 104}}));
+    EXPECT_EQ(paths_and_sizes(scan(Category::updates)), Items({{download, 104}}));
 
     keep_ = {download};
-    EXPECT_TRUE(scan(&CleanerLogic::_scan_windows_updates, "updates").empty());
+    EXPECT_TRUE(scan(Category::updates).empty());
 }
 
 TEST_F(KeptPaths, KeptLargeFileIsNotListed) {
@@ -71,7 +70,7 @@ TEST_F(KeptPaths, KeptLargeFileIsNotListed) {
     layout_.file(downloads + "\\kept.iso", 200u << 20);
     layout_.file(downloads + "\\other.iso", 150u << 20);
     keep_ = {downloads + "\\kept.iso"};
-    EXPECT_EQ(paths_and_sizes(scan(&CleanerLogic::_scan_large_files, "large_files")),
+    EXPECT_EQ(paths_and_sizes(scan(Category::large_files)),
               Items({{downloads + "\\other.iso", 150u << 20}}));
 }
 
@@ -153,7 +152,7 @@ TEST_F(KeptPaths, CleanRefusesKeptItemsAndTouchesNothingElse) {
     EXPECT_TRUE(platform::exists(canary));
     EXPECT_EQ(log.messages()[1], testing::logged("跳过用户保留的路径: " + kept));
     // Nor does the scan offer a bin whose emptying would take a kept file.
-    EXPECT_TRUE(scan(&CleanerLogic::_scan_recycle_bin, "recycle").empty());
+    EXPECT_TRUE(scan(Category::recycle).empty());
 }
 
 // Keeping a file's stream keeps the file: a folder clean meets the file by its own name.

@@ -146,7 +146,7 @@ TEST_F(PrefixTrash, ScanCountsOnlyThePrefixEntriesAndTheCleanRemovesOnlyThem) {
 
     const auto scan = [&] {
         ScanResults results;
-        engine_._scan_recycle_bin(results);
+        engine_.scan_category(Category::recycle, results);
         return results["recycle"];
     };
     // Without C:\$Recycle.Bin the Trash alone makes the item; with it, both add up.

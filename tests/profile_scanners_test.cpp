@@ -31,10 +31,10 @@ TEST_F(ProfileScanners, ThumbnailMatchesAreListedEvenEmptyAndTwice) {
 
     // Both locations name one folder under two texts.
     const std::string same = "C:\\Users\\tester\\AppData\\Local\\Microsoft\\Windows\\Explorer";
-    EXPECT_EQ(paths_and_sizes(scan(&CleanerLogic::_scan_thumbnails_cache, "thumbnails")),
+    EXPECT_EQ(paths_and_sizes(scan(Category::thumbnails)),
               Items({{explorer + "\\thumbcache_32.db", 0}, {same + "\\thumbcache_32.db", 0}}));
     // The plain wildcard rule wants a size above 0.
-    EXPECT_EQ(paths_and_sizes(scan(&CleanerLogic::_scan_media_cache, "media_cache")),
+    EXPECT_EQ(paths_and_sizes(scan(Category::media_cache)),
               Items({{explorer + "\\iconcache_32.db", 12}}));
 }
 
@@ -48,7 +48,7 @@ TEST_F(ProfileScanners, AppLogsCutoffAndItsThreeShapes) {
     layout_.file(local("Microsoft\\Office\\old.log"), 7, days_ago(40));
     layout_.file(local("Microsoft\\Office\\new.log"), 8, days_ago(1));
 
-    Items items = paths_and_sizes(scan(&CleanerLogic::_scan_app_logs, "app_logs"));
+    Items items = paths_and_sizes(scan(Category::app_logs));
     std::sort(items.begin(), items.end());
     EXPECT_EQ(items, Items({{local("Microsoft\\Office\\old.log"), 7},
                             {roaming("Slack\\logs\\old-empty.log"), 0},
@@ -59,7 +59,7 @@ TEST_F(ProfileScanners, DownloadsCountsEveryFileOnceForEachLocation) {
     layout_.file("C:\\Users\\tester\\Downloads\\setup.exe", 300);
     layout_.file("C:\\Users\\tester\\Downloads\\notes\\empty.txt", 0);
 
-    const std::vector<ScanItem> items = scan(&CleanerLogic::_scan_downloads_immediate, "downloads");
+    const std::vector<ScanItem> items = scan(Category::downloads);
     ASSERT_EQ(items.size(), 2u);  // both locations are the one folder
     for (const ScanItem& item : items) {
         EXPECT_EQ(item.path, "C:\\Users\\tester\\Downloads");
@@ -73,7 +73,7 @@ TEST_F(ProfileScanners, BrowserCacheFindsFirefoxProfilesWithCache2) {
     layout_.file(roaming("Mozilla\\Firefox\\Profiles\\abc.default\\cache2\\entries\\E1"), 20);
     layout_.folder(roaming("Mozilla\\Firefox\\Profiles\\no-cache.profile"));
 
-    EXPECT_EQ(paths_and_sizes(scan(&CleanerLogic::_scan_browser_cache, "cache")),
+    EXPECT_EQ(paths_and_sizes(scan(Category::cache)),
               Items({{local("Google\\Chrome\\User Data\\Default\\Cache"), 10},
                      {roaming("Mozilla\\Firefox\\Profiles\\abc.default\\cache2"), 20}}));
 }
@@ -83,7 +83,7 @@ TEST_F(ProfileScanners, BrowserCacheWithoutLocalAppDataReadsNoRelativeLocations)
     environment_ = testing::FakeEnvironment({{"TMPDIR", scratch_.path()}});
     layout_.file("Google\\Chrome\\User Data\\Default\\Cache\\f_000001", 33);
 
-    EXPECT_EQ(paths_and_sizes(scan(&CleanerLogic::_scan_browser_cache, "cache")), Items({}));
+    EXPECT_EQ(paths_and_sizes(scan(Category::cache)), Items({}));
 }
 
 // Listing a file fails as "not found" on both platforms, yet a file is no missing folder.
@@ -95,7 +95,7 @@ TEST_F(ProfileScanners, FirefoxProfilesThatIsAFileEndsTheScanner) {
     testing::LogCapture log;
 
     try {
-        engine._scan_browser_cache(results);
+        engine.scan_category(Category::cache, results);
         ADD_FAILURE() << "the scanner went on";
     } catch (const platform::OsFailure& failure) {
         EXPECT_EQ(failure.error().kind, platform::ErrorKind::other);
@@ -115,7 +115,7 @@ TEST_F(ProfileScanners, LargeFileExtensionsAreLowerCaseInEveryScript) {
     }
 
     std::vector<std::pair<std::string, std::string>> found;
-    for (const ScanItem& item : scan(&CleanerLogic::_scan_large_files, "large_files")) {
+    for (const ScanItem& item : scan(Category::large_files)) {
         found.emplace_back(std::string(file_name_of(item.path)), item.extension.value_or("?"));
     }
     std::sort(found.begin(), found.end());
@@ -131,8 +131,7 @@ TEST_F(ProfileScanners, InstallerCacheLabelsBothPasses) {
     layout_.file("C:\\Windows\\Installer\\product.MSI.CACHE", 4, now_);
 
     std::vector<std::pair<std::string, std::string>> labelled;
-    for (const ScanItem& item :
-         scan(&CleanerLogic::_scan_installer_cache_safe, "installer_cache")) {
+    for (const ScanItem& item : scan(Category::installer_cache)) {
         labelled.emplace_back(item.path, item.subtype.value_or("?"));
     }
     std::sort(labelled.begin(), labelled.begin() + 2);  // pass 1 lists in walk order
@@ -159,7 +158,7 @@ TEST_F(ProfileScanners, LargeFilesKeepTheHundredLargestInWalkOrder) {
     layout_.file(videos + "\\small.iso", kMinimum - 1);
     layout_.file(videos + "\\LIBRARY.DLL", kMinimum * 2);
 
-    const std::vector<ScanItem> items = scan(&CleanerLogic::_scan_large_files, "large_files");
+    const std::vector<ScanItem> items = scan(Category::large_files);
     ASSERT_EQ(items.size(), 100u);
     EXPECT_EQ(items.front().path, videos + "\\big\\clip98.mp4");
     EXPECT_EQ(items.front().extension, ".mp4");

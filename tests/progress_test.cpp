@@ -5,6 +5,7 @@
 #include <future>
 #include <map>
 #include <set>
+#include <stop_token>
 #include <thread>
 
 #include "backup_manifest.h"
@@ -32,9 +33,8 @@ TEST_F(ScanProgressAndCancel, ObserverSeesEveryScannerFinishAndTheItemsOfTheResu
     layout_.file(std::string(kProfile) + "\\Videos\\film.mkv", 104857600);
     CleanerLogic engine(environment_);
     ScanRecorder recorder;
-    engine.set_progress_observer(&recorder);
 
-    const ScanResults results = engine.scan_system();
+    const ScanResults results = engine.scan_system({}, &recorder);
 
     ASSERT_FALSE(recorder.reports.empty());
     const ScanProgress& last = recorder.reports.back();
@@ -68,23 +68,20 @@ TEST_F(ScanProgressAndCancel, ScanCancelledFromAnotherThreadEndsWithNoResults) {
         std::promise<void> started;
         std::promise<void> cancel_asked;
     } holder;
-    engine.set_progress_observer(&holder);
-    engine.request_cancel();
-    engine.clear_cancel_request();  // a cleared request does not stop the next scan
+    std::stop_source stop;
     testing::LogCapture log;
 
-    std::future<ScanResults> scan =
-        std::async(std::launch::async, [&engine] { return engine.scan_system(); });
+    std::future<ScanResults> scan = std::async(
+        std::launch::async, [&] { return engine.scan_system(stop.get_token(), &holder); });
     holder.started.get_future().wait();
-    std::thread([&engine] { engine.request_cancel(); }).join();
+    std::thread([&stop] { stop.request_stop(); }).join();
     holder.cancel_asked.set_value();
 
     EXPECT_THROW(scan.get(), OperationCancelled);
     EXPECT_EQ(log.messages().back(), testing::logged("扫描已取消"));  // not "扫描完成…"
 
-    engine.set_progress_observer(nullptr);
-    EXPECT_THROW(engine.scan_system(), OperationCancelled);  // the request holds until cleared
-    engine.clear_cancel_request();
+    // A stop asked for before a scan starts stops it; another scan's stop does not.
+    EXPECT_THROW(engine.scan_system(stop.get_token()), OperationCancelled);
     EXPECT_EQ(engine.scan_system()["temp"].size(), 1u);
 }
 

@@ -14,8 +14,6 @@
 
 namespace tesvane::testing {
 
-using Scanner = void (CleanerLogic::*)(ScanResults&) const;
-
 class ScanFixture : public ::testing::Test {
   protected:
     static constexpr const char* kProfile = "C:\\Users\\tester";
@@ -32,19 +30,19 @@ class ScanFixture : public ::testing::Test {
                         {"TMPDIR", scratch_.path()}}),
           now_(std::chrono::floor<std::chrono::seconds>(std::chrono::system_clock::now())) {}
 
-    // Runs one scanner on fresh scan results and returns its category's list.
-    std::vector<ScanItem> scan(Scanner scanner, std::string_view key) {
+    // Runs one category's scanner on fresh scan results and returns its category's list.
+    std::vector<ScanItem> scan(Category category) {
         CleanerLogic engine(environment_);
         engine.set_clock([this] { return now_; });
         engine.set_options({.keep = keep_});
         ScanResults results;
-        (engine.*scanner)(results);
+        engine.scan_category(category, results);
         for (std::size_t index = 0; index < kCategoryCount; ++index) {
-            if (CATEGORY_KEYS[index] != key) {
+            if (index != index_of(category)) {
                 EXPECT_TRUE(results.list(index).empty()) << "wrote to " << CATEGORY_KEYS[index];
             }
         }
-        return results[key];
+        return results.list(category);
     }
 
     platform::FileTime days_ago(int days) const { return now_ - std::chrono::days(days); }

@@ -77,7 +77,7 @@ TEST_F(ScanSystem, LargeFilesInFoldersOtherScannersListAreFoundAsByTheirOwnWalk)
     engine.set_clock([this] { return now_; });
 
     ScanResults alone;
-    engine._scan_large_files(alone);
+    engine.scan_category(Category::large_files, alone);
     ASSERT_EQ(alone["large_files"].size(), 5u);
     const ScanResults results = engine.scan_system();
 
@@ -122,7 +122,7 @@ TEST_F(ScanSystem, RepeatedPathsWithinACategoryKeepTheFirst) {
     };
     std::vector<ScanTask> tasks = {
         {"installer_cache", "_scan_installer_cache_safe",
-         [&](const CleanerLogic&, ScanResults& results) {
+         [&](const EngineContext&, ScanResults& results) {
              results["installer_cache"] = {
                  item("C:\\Windows\\Installer\\Temp\\a.tmp", 1, "installer_cache",
                       "temp_installer"),
@@ -135,25 +135,25 @@ TEST_F(ScanSystem, RepeatedPathsWithinACategoryKeepTheFirst) {
              };
          }},
         {"memory_dumps", "_scan_memory_dumps",
-         [&](const CleanerLogic&, ScanResults& results) {
+         [&](const EngineContext&, ScanResults& results) {
              results["memory_dumps"] = {item("C:\\Windows\\MEMORY.DMP", 5, "memory_dumps"),
                                         item("C:\\Windows\\memory.dmp", 5, "memory_dumps"),
                                         item("", 1, "memory_dumps"), item("", 1, "memory_dumps")};
              throw std::runtime_error("after the dumps");
          }},
         {"temp", "_scan_temp_files",
-         [&](const CleanerLogic&, ScanResults& results) {
+         [&](const EngineContext&, ScanResults& results) {
              results["temp"] = {item("C:\\Windows\\Temp\\ä.tmp", 3, "temp"),
                                 item("C:\\Windows\\Temp\\Ä.TMP", 3, "temp"),
                                 item("C:\\Windows\\Temp\\a.tmp", 3, "temp")};
          }},
         {"logs", "_scan_system_logs",
-         [&](const CleanerLogic&, ScanResults& results) {
+         [&](const EngineContext&, ScanResults& results) {
              results["logs"] = {item("C:\\Windows\\Temp\\a.tmp", 3, "logs")};
          }},
     };
     const CleanerLogic engine(environment_);
-    const ScanResults results = run_scan_tasks(engine, tasks);
+    const ScanResults results = run_scan_tasks(engine.context(), tasks);
 
     std::vector<std::pair<std::string, std::string>> installer;
     for (const ScanItem& kept : results["installer_cache"]) {
@@ -176,7 +176,7 @@ TEST_F(ScanSystem, CategoryGivenTwiceIsScannedOnce) {
     const std::vector<ScanTask> tasks = {all[0], all[3], all[0]};
     const CleanerLogic engine(environment_);
     testing::LogCapture log;
-    const ScanResults results = run_scan_tasks(engine, tasks);
+    const ScanResults results = run_scan_tasks(engine.context(), tasks);
 
     EXPECT_EQ(testing::paths_and_sizes(results["temp"]),
               std::vector<testing::PathAndSize>({{"C:\\Windows\\Temp\\once.tmp", 4}}));
@@ -186,14 +186,14 @@ TEST_F(ScanSystem, CategoryGivenTwiceIsScannedOnce) {
 TEST_F(ScanSystem, FailingScannerIsLoggedAndKeepsWhatItFound) {
     layout_.file("C:\\Windows\\Logs\\cbs.log", 20);
     std::vector<ScanTask> tasks = scan_task_list();
-    tasks[6].scanner = [](const CleanerLogic&, ScanResults& results) {
+    tasks[6].scanner = [](const EngineContext&, ScanResults& results) {
         results["prefetch"].push_back(
             ScanItem{.path = "C:\\kept.pf", .size = 1, .type = "prefetch"});
         throw std::runtime_error("disk on fire");
     };
     const CleanerLogic engine(environment_);
     testing::LogCapture log;
-    const ScanResults results = run_scan_tasks(engine, tasks);
+    const ScanResults results = run_scan_tasks(engine.context(), tasks);
 
     EXPECT_EQ(results["prefetch"].size(), 1u);
     EXPECT_EQ(results["logs"].size(), 1u);

@@ -19,7 +19,7 @@ TEST_F(SystemScanners, TempListsEveryFileOfBothLocations) {
     layout_.file(std::string(kTemp) + "\\nested\\empty.tmp", 0);
     layout_.file("C:\\Windows\\Temp\\setup.log", 5);
 
-    const Items items = paths_and_sizes(scan(&CleanerLogic::_scan_temp_files, "temp"));
+    const Items items = paths_and_sizes(scan(Category::temp));
     ASSERT_EQ(items.size(), 3u);
     // A folder's own files come before its subfolders' (top-down walk).
     EXPECT_EQ(items[0], PathAndSize(std::string(kTemp) + "\\a.tmp", 3));
@@ -32,10 +32,10 @@ TEST_F(SystemScanners, TempUnsetReadsWindowsTempTwiceAndEmptyTempReadsIt) {
     const PathAndSize item("C:\\Windows\\Temp\\setup.log", 5);
 
     environment_ = testing::FakeEnvironment({{"TMPDIR", scratch_.path()}});
-    EXPECT_EQ(paths_and_sizes(scan(&CleanerLogic::_scan_temp_files, "temp")), Items({item, item}));
+    EXPECT_EQ(paths_and_sizes(scan(Category::temp)), Items({item, item}));
 
     environment_.set("TEMP", "");
-    EXPECT_EQ(paths_and_sizes(scan(&CleanerLogic::_scan_temp_files, "temp")), Items({item}));
+    EXPECT_EQ(paths_and_sizes(scan(Category::temp)), Items({item}));
 }
 
 TEST_F(SystemScanners, AggregateSumsTheFilesBeneathALocation) {
@@ -45,9 +45,9 @@ TEST_F(SystemScanners, AggregateSumsTheFilesBeneathALocation) {
     layout_.file("C:\\Windows\\SoftwareDistribution\\DataStore\\only-empty.edb", 0);
     layout_.file("C:\\Windows.old", 50);  // a file where a folder is expected
 
-    EXPECT_EQ(paths_and_sizes(scan(&CleanerLogic::_scan_windows_updates, "updates")),
+    EXPECT_EQ(paths_and_sizes(scan(Category::updates)),
               Items({{"C:\\Windows\\SoftwareDistribution\\Download", 120}}));
-    EXPECT_TRUE(scan(&CleanerLogic::_scan_old_windows, "old_windows").empty());
+    EXPECT_TRUE(scan(Category::old_windows).empty());
 }
 
 TEST_F(SystemScanners, LinkToAFolderInsideALocationIsNotEntered) {
@@ -59,8 +59,7 @@ TEST_F(SystemScanners, LinkToAFolderInsideALocationIsNotEntered) {
     }
     layout_.file(download + "\\own.bin", 10);
 
-    EXPECT_EQ(paths_and_sizes(scan(&CleanerLogic::_scan_windows_updates, "updates")),
-              Items({{download, 10}}));
+    EXPECT_EQ(paths_and_sizes(scan(Category::updates)), Items({{download, 10}}));
 }
 
 TEST_F(SystemScanners, RawSuffixFilterComparesTheNameAsListed) {
@@ -70,7 +69,7 @@ TEST_F(SystemScanners, RawSuffixFilterComparesTheNameAsListed) {
     layout_.file("C:\\Windows\\Logs\\notes.txt", 4);
     layout_.file("C:\\Windows\\debug\\crash.dmp", 5);
 
-    Items items = paths_and_sizes(scan(&CleanerLogic::_scan_system_logs, "logs"));
+    Items items = paths_and_sizes(scan(Category::logs));
     std::sort(items.begin(), items.end());
     EXPECT_EQ(items, Items({{"C:\\Windows\\Logs\\cbs.log", 1},
                             {"C:\\Windows\\Logs\\trace.etl", 3},
@@ -83,11 +82,11 @@ TEST_F(SystemScanners, FileOrFolderLocationsAndTheirLetterCaseTwins) {
     layout_.file("C:\\Windows\\MEMORY.DMP", 100);
     layout_.file("C:\\Windows\\INF\\setupapi.log", 0);  // an empty single file yields nothing
 
-    EXPECT_EQ(paths_and_sizes(scan(&CleanerLogic::_scan_memory_dumps, "memory_dumps")),
+    EXPECT_EQ(paths_and_sizes(scan(Category::memory_dumps)),
               Items({{"C:\\Windows\\Minidump", 15},
                      {"C:\\Windows\\MEMORY.DMP", 100},
                      {"C:\\Windows\\memory.dmp", 100}}));
-    EXPECT_TRUE(scan(&CleanerLogic::_scan_device_temp, "device_temp").empty());
+    EXPECT_TRUE(scan(Category::device_temp).empty());
 }
 
 TEST_F(SystemScanners, ProtectedLocationsNeverYield) {
@@ -96,10 +95,10 @@ TEST_F(SystemScanners, ProtectedLocationsNeverYield) {
     layout_.file("C:\\Windows\\System32\\LogFiles\\setupapi\\dev.log", 10);
     layout_.file("C:\\Windows\\INF\\setupapi.dev.log", 7);
 
-    EXPECT_TRUE(scan(&CleanerLogic::_scan_printer_temp, "printer_temp").empty());
-    EXPECT_TRUE(scan(&CleanerLogic::_scan_dns_cache, "dns_cache").empty());
-    EXPECT_TRUE(scan(&CleanerLogic::_scan_disk_cleanup_backup, "disk_cleanup").empty());
-    EXPECT_EQ(paths_and_sizes(scan(&CleanerLogic::_scan_device_temp, "device_temp")),
+    EXPECT_TRUE(scan(Category::printer_temp).empty());
+    EXPECT_TRUE(scan(Category::dns_cache).empty());
+    EXPECT_TRUE(scan(Category::disk_cleanup).empty());
+    EXPECT_EQ(paths_and_sizes(scan(Category::device_temp)),
               Items({{"C:\\Windows\\INF\\setupapi.dev.log", 7}}));
 }
 
@@ -107,7 +106,7 @@ TEST_F(SystemScanners, RecycleBinIsOneAggregateTestedForExistenceOnly) {
     const testing::ScopedTrash trash;  // nothing recycled by other tests
     layout_.file("C:\\$Recycle.Bin\\S-1-5-21\\$R123.txt", 40);
     layout_.file("C:\\$Recycle.Bin\\S-1-5-21\\$I123.txt", 2);
-    const std::vector<ScanItem> items = scan(&CleanerLogic::_scan_recycle_bin, "recycle");
+    const std::vector<ScanItem> items = scan(Category::recycle);
     ASSERT_EQ(items.size(), 1u);
     EXPECT_EQ(items[0], (ScanItem{.path = "C:\\$Recycle.Bin", .size = 42, .type = "recycle"}));
 }
@@ -118,7 +117,7 @@ TEST_F(SystemScanners, BackupTempNeedsThirtyOneWholeDays) {
     layout_.file("C:\\Windows\\Logs\\WindowsBackup\\young.log", 2, days_ago(31) + 1h);
     layout_.file("C:\\Windows\\Logs\\WindowsBackup\\future.log", 3, now_ + 24h);
 
-    EXPECT_EQ(paths_and_sizes(scan(&CleanerLogic::_scan_backup_temp, "backup_temp")),
+    EXPECT_EQ(paths_and_sizes(scan(Category::backup_temp)),
               Items({{"C:\\Windows\\Logs\\WindowsBackup\\old.log", 1}}));
 }
 
@@ -131,7 +130,7 @@ TEST_F(SystemScanners, LocationsThatAreNotWindowsPathsAreNotRead) {
     layout_.file("Microsoft\\Windows\\WER\\ReportQueue\\report.wer", 4);
     layout_.file("C:\\Users\\tester\\AppData\\Local\\Microsoft\\Windows\\WER\\a.wer", 6);
 
-    EXPECT_EQ(paths_and_sizes(scan(&CleanerLogic::_scan_error_reports, "error_reports")),
+    EXPECT_EQ(paths_and_sizes(scan(Category::error_reports)),
               Items({{"C:\\Users\\tester\\AppData\\Local\\Microsoft\\Windows\\WER", 6}}));
     const std::vector<std::string> messages = log.messages();
     EXPECT_EQ(std::count(messages.begin(), messages.end(),
@@ -148,7 +147,7 @@ TEST_F(SystemScanners, UnreadableFolderIsSkippedSilently) {
     testing::make_unreadable("C:\\Windows\\Prefetch\\locked");
     testing::LogCapture log;
 
-    EXPECT_EQ(paths_and_sizes(scan(&CleanerLogic::_scan_prefetch, "prefetch")),
+    EXPECT_EQ(paths_and_sizes(scan(Category::prefetch)),
               Items({{"C:\\Windows\\Prefetch\\APP.EXE-1234.pf", 9}}));
     EXPECT_TRUE(log.records().empty());
     testing::make_readable("C:\\Windows\\Prefetch\\locked");

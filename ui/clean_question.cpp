@@ -5,10 +5,9 @@
 #include <algorithm>
 #include <array>
 #include <deque>
-#include <stdexcept>
 #include <string_view>
 
-#include "location_table.h"
+#include "category_table.h"
 #include "path_key.h"
 #include "platform/platform.h"
 #include "size_text.h"
@@ -19,21 +18,21 @@ namespace tesvane {
 namespace {
 
 // The categories whose items are the user's own files rather than caches.
-constexpr std::string_view kPersonalCategories[] = {"downloads", "large_files"};
+constexpr Category kPersonalCategories[] = {Category::downloads, Category::large_files};
 // The categories a question names one by one; the rest go to its details.
 constexpr std::size_t kNamedCategories = 8;
 
 // Whether a category's items can be folders: only the aggregate rules list folders. A
-// scanner with logic of its own is not in the table, and its items are looked up.
-bool may_list_folders(std::string_view key) {
-    try {
-        const LocationScanner& row = location_scanner(key);
-        return std::any_of(row.locations.begin(), row.locations.end(), [](const Location& at) {
-            return at.rule == LocationRule::aggregate || at.rule == LocationRule::file_or_aggregate;
-        });
-    } catch (const std::out_of_range&) {
+// scanner with logic of its own may list anything, and its items are looked up.
+bool may_list_folders(Category category) {
+    const CategoryRow& row = category_row(category);
+    if (row.custom_scan != nullptr) {
         return true;
     }
+    const std::vector<Location>& locations = row.location_scan.locations;
+    return std::any_of(locations.begin(), locations.end(), [](const Location& at) {
+        return at.rule == LocationRule::aggregate || at.rule == LocationRule::file_or_aggregate;
+    });
 }
 
 std::uint64_t distinct_paths(const ScanResults& results, std::span<const ItemPlace> places) {
@@ -62,10 +61,10 @@ CleanPlan plan_clean(const ScanResults& results, const DistinctSizes& sizes,
     std::vector<ItemPlace> files;
     std::vector<ItemPlace> folders;
     std::vector<ItemPlace> bin;
-    const std::size_t recycle = *category_index("recycle");
+    const std::size_t recycle = index_of(Category::recycle);
     std::array<bool, kCategoryCount> folder_category{};
     for (std::size_t category = 0; category < kCategoryCount; ++category) {
-        folder_category[category] = may_list_folders(CATEGORY_KEYS[category]);
+        folder_category[category] = may_list_folders(static_cast<Category>(category));
     }
     for (const ItemPlace& place : places) {
         by_category[place.category].push_back(place);
@@ -128,7 +127,7 @@ QuestionText clean_question(const CleanPlan& plan, const QString& lang,
                                                       {"items", items_text(lang, category.items)},
                                                       {"size", size_text(category.bytes)}});
         if (std::find(std::begin(kPersonalCategories), std::end(kPersonalCategories),
-                      CATEGORY_KEYS[category.category]) != std::end(kPersonalCategories)) {
+                      static_cast<Category>(category.category)) != std::end(kPersonalCategories)) {
             personal << category_name(lang, key);
         }
     }

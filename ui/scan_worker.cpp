@@ -22,14 +22,13 @@ void ScanWorker::run() {
     run_reporting(
         "Scan",
         [this] {
-            const std::optional<ScanReport> report =
-                observed(cleaner, *this, [this]() -> std::optional<ScanReport> {
-                    try {
-                        return make_scan_report(cleaner.scan_system());
-                    } catch (const OperationCancelled&) {
-                        return std::nullopt;  // asked for, so no failure
-                    }
-                });
+            const std::optional<ScanReport> report = [this]() -> std::optional<ScanReport> {
+                try {
+                    return make_scan_report(cleaner.scan_system(stop.get_token(), this));
+                } catch (const OperationCancelled&) {
+                    return std::nullopt;  // asked for, so no failure
+                }
+            }();
             if (report) {
                 emit finished(*report);
             } else {

@@ -7,6 +7,7 @@
 #include <QThread>
 
 #include <memory>
+#include <stop_token>
 
 #include "distinct_sizes.h"
 #include "progress.h"
@@ -33,6 +34,10 @@ class ScanWorker : public QThread, private ProgressObserver {
   public:
     explicit ScanWorker(CleanerLogic& cleaner, QObject* parent = nullptr);
 
+    // Asks the scan to stop, from any thread, also before it has started: one still running
+    // then ends by `cancelled` within 0.2 s.
+    void cancel() { stop.request_stop(); }
+
   signals:
     // Named like QThread's own end-of-thread signal, which it hides; this one carries the map.
     void finished(const tesvane::ScanReport& results);
@@ -47,6 +52,7 @@ class ScanWorker : public QThread, private ProgressObserver {
     void scan_progress(const ScanProgress& figures) override { emit progress(figures); }
 
     CleanerLogic& cleaner;  // the window's engine; not owned
+    std::stop_source stop;  // this scan's alone
 };
 
 }  // namespace tesvane

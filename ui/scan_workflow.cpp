@@ -20,7 +20,6 @@ void CleanerWindow::start_scan() {
     show_status("status_scanning");
     update_button_states();
 
-    cleaner->clear_cancel_request();  // a Cancel from now on stops this scan
     retire_worker(scan_worker);
     scan_worker = new ScanWorker(*cleaner);
     connect(scan_worker, &ScanWorker::finished, this, &CleanerWindow::on_scan_finished,

@@ -1,5 +1,5 @@
-// The interface texts in English and Simplified Chinese, the category display names, and
-// the lookups that fill their placeholders ({size}, {count}, {version}).
+// The interface texts in English and Simplified Chinese, the lookups of the category display
+// names, and the lookups that fill their placeholders ({size}, {count}, {version}).
 #pragma once
 
 #include <QHash>
@@ -16,8 +16,6 @@ using TextTable = QHash<QString, QString>;
 
 // Language code ("en", "zh") to its table; both tables have the same keys.
 const QHash<QString, TextTable>& LANG_STRINGS();
-// Category key to its name per language code.
-const QHash<QString, QHash<QString, QString>>& CATEGORY_NAMES();
 // The texts of the Kept items and Backups pages, per language code; part of LANG_STRINGS.
 QHash<QString, TextTable> page_texts();
 

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "cleaner_logic.h"
 #include "engine_log.h"
 #include "folder_walk.h"
 #include "path_text.h"
@@ -31,18 +30,19 @@ bool SuffixFilter::matches(std::string_view name) const {
                        [&](std::string_view suffix) { return name.ends_with(suffix); });
 }
 
-LocationScan::LocationScan(const CleanerLogic& engine, const LocationScanner& scanner,
-                           std::vector<ScanItem>& items, SharedListings* shared,
-                           ScanMonitor* monitor)
-    : engine_(engine),
+LocationScan::LocationScan(const EngineContext& context, Category category,
+                           const LocationScanner& scanner, std::vector<ScanItem>& items,
+                           SharedListings* shared, ScanMonitor* monitor)
+    : context_(context),
       scanner_(scanner),
       items_(items),
       shared_(shared),
       monitor_(monitor),
-      category_(category_index(scanner.key).value_or(0)),
-      cutoff_(local_wall_clock(engine.now()) - std::chrono::duration_cast<WallClock>(30 * kDay)),
-      backup_store_(engine.backup_dir()),
-      keep_(engine.keep_list()) {}
+      category_(category),
+      key_(category_key(category)),
+      cutoff_(local_wall_clock(context.now()) - std::chrono::duration_cast<WallClock>(30 * kDay)),
+      backup_store_(context.backup_dir),
+      keep_(context.keep) {}
 
 void LocationScan::run() {
     for (const Location& location : scanner_.locations) {
@@ -57,7 +57,7 @@ void LocationScan::run() {
 }
 
 std::string LocationScan::expand(std::string_view text) const {
-    return expand_location(text, engine_.environment());
+    return expand_location(text, context_.environment);
 }
 
 void LocationScan::expect_tree(const std::string& path) const {
@@ -73,7 +73,7 @@ bool LocationScan::passes_location_test(const std::string& path) const {
         return canonical && keep_.keeps(*canonical);
     };
     return !backup_store_.contains(path) && !kept(path) &&
-           (!scanner_.safe_path_test || engine_._is_safe_path(path));
+           (!scanner_.safe_path_test || context_.safety.allows(path));
 }
 
 std::optional<OpenFolder> LocationScan::open_location(const std::string& path) const {
@@ -110,7 +110,7 @@ bool LocationScan::passes_filters(const FileFacts& file) const {
             return older_than_cutoff(file.last_write);
         case AgeTest::over_30_whole_days: {
             const WallClock age =
-                local_wall_clock(engine_.now()) - local_wall_clock(file.last_write);
+                local_wall_clock(context_.now()) - local_wall_clock(file.last_write);
             return std::chrono::floor<std::chrono::days>(age).count() > 30;
         }
     }
@@ -136,7 +136,7 @@ platform::Result<std::vector<DirEntry>> LocationScan::list(const OpenFolder& fol
             return shared_ ? shared_->list_and_keep(unfenced) : unfenced.list();
         });
     }
-    monitor_->folder_listed(category_, items_.size());
+    monitor_->folder_listed(index_of(category_), items_.size());
     const std::atomic<bool>* stop = monitor_->cancel_flag();
     auto listing = fenced_list(folder, [this, stop](const OpenFolder& unfenced) {
         return shared_ ? shared_->list_and_keep(unfenced, stop) : unfenced.list(stop);
@@ -193,8 +193,8 @@ void LocationScan::read(const std::string& path, LocationRule rule, const FileAd
 }
 
 void LocationScan::append(FileFacts&& file) {
-    items_.push_back(ScanItem{
-        .path = std::move(file.path), .size = file.size, .type = std::string(scanner_.key)});
+    items_.push_back(
+        ScanItem{.path = std::move(file.path), .size = file.size, .type = std::string(key_)});
 }
 
 void LocationScan::aggregate(OpenFolder folder) {
@@ -202,8 +202,7 @@ void LocationScan::aggregate(OpenFolder folder) {
     const TreeTotal total =
         total_of_tree(std::move(folder), [this](const OpenFolder& open) { return list(open); });
     if (total.bytes > 0) {
-        ScanItem item{
-            .path = std::move(path), .size = total.bytes, .type = std::string(scanner_.key)};
+        ScanItem item{.path = std::move(path), .size = total.bytes, .type = std::string(key_)};
         if (scanner_.count_files) {
             item.file_count = total.files;
         }
@@ -231,8 +230,7 @@ void LocationScan::per_file(OpenFolder folder, const FileAdmission& admit) {
                 continue;
             }
             if (admit) {
-                ScanItem item{
-                    .path = facts.path, .size = file.size, .type = std::string(scanner_.key)};
+                ScanItem item{.path = facts.path, .size = file.size, .type = std::string(key_)};
                 if (admit(facts, item)) {
                     items_.push_back(std::move(item));
                 }
@@ -307,7 +305,7 @@ void LocationScan::wildcard(const std::string& pattern) {
                 continue;
             }
             if (entry.type == FileType::file && !entry.is_link && !entry.status_error &&
-                engine_._is_safe_path(match) && entry.size > 0 && passes_filters(facts)) {
+                context_.safety.allows(match) && entry.size > 0 && passes_filters(facts)) {
                 append(std::move(facts));
             }
         }

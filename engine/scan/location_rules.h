@@ -1,6 +1,7 @@
-// How scanners turn locations into scan items. A scanner is a row of data (LocationScanner):
-// its category, its locations each with a rule, its filters and its warning texts. A
-// LocationScan runs one row; the scanners with logic of their own use its building blocks.
+// How scanners turn locations into scan items. A table-driven scanner is data
+// (LocationScanner): its locations each with a rule, its filters and its warning texts. A
+// LocationScan runs one for a category; the scanners with logic of their own use its building
+// blocks.
 #pragma once
 
 #include <functional>
@@ -9,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "category.h"
+#include "engine_context.h"
 #include "excluded_tree.h"
 #include "folder_walk.h"
 #include "keep_list.h"
@@ -19,8 +22,6 @@
 #include "scan_results.h"
 
 namespace tesvane {
-
-class CleanerLogic;
 
 enum class LocationRule {
     aggregate,          // one item for the location: the total size of the files beneath it
@@ -51,7 +52,6 @@ enum class AgeTest {
 };
 
 struct LocationScanner {
-    std::string_view key = {};
     std::vector<Location> locations = {};
     std::optional<SuffixFilter> suffix_filter = std::nullopt;
     AgeTest age_test = AgeTest::none;
@@ -98,7 +98,8 @@ class LocationScan {
   public:
     // With `shared`, the folders it lists are also kept for the large-file scanner; with
     // `monitor`, each folder it lists reports the items so far and stops a cancelled scan.
-    LocationScan(const CleanerLogic& engine, const LocationScanner& scanner,
+    // `items` is the category's own list.
+    LocationScan(const EngineContext& context, Category category, const LocationScanner& scanner,
                  std::vector<ScanItem>& items, SharedListings* shared = nullptr,
                  ScanMonitor* monitor = nullptr);
 
@@ -111,7 +112,7 @@ class LocationScan {
 
     std::string expand(std::string_view text) const;
     // Lies outside the backup store and the user's keep list and (unless the row says
-    // existence only) _is_safe_path accepts it.
+    // existence only) the safety policy allows it.
     bool passes_location_test(const std::string& path) const;
 
     // The folder at a location, opened as a clean opens it: beneath drive C:, through no link
@@ -138,7 +139,7 @@ class LocationScan {
     platform::Result<std::vector<platform::DirEntry>> list(
         const platform::OpenFolder& folder) const;
 
-    // The engine's backup folder and everything beneath it, which no scanner reads.
+    // The backup folder and everything beneath it, which no scanner reads.
     const ExcludedTree& backup_store() const { return backup_store_; }
 
     // Lists `folder` with `list` as every scanner sees it: without the backup store (see
@@ -165,15 +166,16 @@ class LocationScan {
     void warn_not_contained(const std::string& path, const platform::OsError& error) const;
     void append(FileFacts&& file);  // takes the path
 
-    const CleanerLogic& engine_;
+    const EngineContext& context_;
     const LocationScanner& scanner_;
     std::vector<ScanItem>& items_;  // the scanner's own category list; not owned
     SharedListings* shared_;        // not owned; may be null
     ScanMonitor* monitor_;          // not owned; may be null
-    std::size_t category_;          // the position of the scanner's key
-    WallClock cutoff_;              // the start time, read once, less 30 days
-    ExcludedTree backup_store_;     // the engine's backup folder, folded once
-    const KeepList& keep_;          // the engine's; not owned
+    Category category_;
+    std::string_view key_;       // the category's, the items' type
+    WallClock cutoff_;           // the start time, read once, less 30 days
+    ExcludedTree backup_store_;  // the context's backup folder, folded once
+    const KeepList& keep_;       // the context's; not owned
 };
 
 }  // namespace tesvane

@@ -7,7 +7,6 @@
 #include <thread>
 #include <tuple>
 
-#include "cleaner_logic.h"
 #include "engine_log.h"
 #include "folder_walk.h"
 #include "large_file_scope.h"
@@ -16,6 +15,7 @@
 #include "parallel_walk.h"
 #include "path_text.h"
 #include "scan_monitor.h"
+#include "scanners.h"
 #include "shared_listings.h"
 #include "text_case.h"
 
@@ -51,14 +51,12 @@ bool ends_with_any(std::string_view name, std::initializer_list<std::string_view
 
 // ---- Browser caches ----------------------------------------------------------------------
 
-const LocationScanner kBrowserCache{.key = "cache", .location_warning = "无法访问缓存目录"};
+const LocationScanner kBrowserCache{.location_warning = "无法访问缓存目录"};
 
 // ---- Installer caches --------------------------------------------------------------------
 
-const LocationScanner kInstallerTemp{.key = "installer_cache",
-                                     .location_warning = "无法访问安装程序缓存目录"};
-const LocationScanner kWindowsInstaller{.key = "installer_cache",
-                                        .location_warning = "无法访问Windows Installer目录"};
+const LocationScanner kInstallerTemp{.location_warning = "无法访问安装程序缓存目录"};
+const LocationScanner kWindowsInstaller{.location_warning = "无法访问Windows Installer目录"};
 
 constexpr std::array<std::string_view, 5> kInstallerTempLocations = {
     "C:\\Windows\\Installer\\Temp",
@@ -70,7 +68,7 @@ constexpr std::array<std::string_view, 5> kInstallerTempLocations = {
 
 // ---- Large files -------------------------------------------------------------------------
 
-const LocationScanner kLargeFiles{.key = "large_files", .location_warning = "无法扫描目录"};
+const LocationScanner kLargeFiles{.location_warning = "无法扫描目录"};
 
 constexpr std::uint64_t kLargeFileMinimum = 104857600;  // 100 MiB, itself included
 constexpr std::size_t kLargeFileLimit = 100;
@@ -88,9 +86,9 @@ std::string extension_of(std::string_view name) {
 
 }  // namespace
 
-void CleanerLogic::_scan_browser_cache(ScanResults& results) const {
-    LocationScan scan(*this, kBrowserCache, results["cache"], results.shared_listings(),
-                      results.monitor());
+void scan_browser_cache(const EngineContext& context, ScanResults& results) {
+    LocationScan scan(context, Category::cache, kBrowserCache, results.list(Category::cache),
+                      results.shared_listings(), results.monitor());
     std::vector<std::string> locations = {
         scan.expand("{LOCALAPPDATA}\\Google\\Chrome\\User Data\\Default\\Cache"),
         scan.expand("{LOCALAPPDATA}\\Microsoft\\Edge\\User Data\\Default\\Cache"),
@@ -123,12 +121,12 @@ void CleanerLogic::_scan_browser_cache(ScanResults& results) const {
     }
 }
 
-void CleanerLogic::_scan_installer_cache_safe(ScanResults& results) const {
-    std::vector<ScanItem>& items = results["installer_cache"];
+void scan_installer_cache(const EngineContext& context, ScanResults& results) {
+    std::vector<ScanItem>& items = results.list(Category::installer_cache);
 
     // One scan for all five locations: it reads the start time once.
-    LocationScan installer_temp(*this, kInstallerTemp, items, results.shared_listings(),
-                                results.monitor());
+    LocationScan installer_temp(context, Category::installer_cache, kInstallerTemp, items,
+                                results.shared_listings(), results.monitor());
     const FileAdmission temp_or_old = [&](const FileFacts& file, ScanItem& item) {
         if (ends_with_any(file.name,
                           {".tmp", ".temp", ".msi.cache", ".exe.cache", ".log", ".old"})) {
@@ -147,8 +145,8 @@ void CleanerLogic::_scan_installer_cache_safe(ScanResults& results) const {
         installer_temp.read(installer_temp.expand(location), LocationRule::per_file, temp_or_old);
     }
 
-    LocationScan windows_installer(*this, kWindowsInstaller, items, results.shared_listings(),
-                                   results.monitor());
+    LocationScan windows_installer(context, Category::installer_cache, kWindowsInstaller, items,
+                                   results.shared_listings(), results.monitor());
     const FileAdmission cached_package = [](const FileFacts& file, ScanItem& item) {
         if (!ends_with_any(file.name, {".msp.cache", ".msi.cache", ".tmp", ".temp"})) {
             return false;
@@ -159,8 +157,9 @@ void CleanerLogic::_scan_installer_cache_safe(ScanResults& results) const {
     windows_installer.read("C:\\Windows\\Installer", LocationRule::per_file, cached_package);
 }
 
-void CleanerLogic::_scan_large_files(ScanResults& results) const {
-    LocationScan scan(*this, kLargeFiles, results["large_files"]);
+void scan_large_files(const EngineContext& context, ScanResults& results) {
+    std::vector<ScanItem>& items = results.list(Category::large_files);
+    LocationScan scan(context, Category::large_files, kLargeFiles, items);
     // Gathered privately, with their places in the sequential walk: the walk runs on several
     // threads, the result is ranked as if it had not. A failure that ends the scanner leaves
     // the category empty.
@@ -217,14 +216,14 @@ void CleanerLogic::_scan_large_files(ScanResults& results) const {
                     continue;
                 }
                 std::string path = join_path(folder, file.name);
-                if (!_is_safe_path(path)) {
+                if (!context.safety.allows(path)) {
                     continue;
                 }
                 Candidate candidate{
                     ScanItem{
                         .path = std::move(path),
                         .size = file.size,
-                        .type = "large_files",
+                        .type = std::string(category_key(Category::large_files)),
                         .modified = format_local_time(file.last_write, "%Y-%m-%d %H:%M:%S"),
                         .extension = extension_of(file.name),
                     },
@@ -254,7 +253,6 @@ void CleanerLogic::_scan_large_files(ScanResults& results) const {
     if (candidates.size() > kLargeFileLimit) {
         candidates.resize(kLargeFileLimit);
     }
-    std::vector<ScanItem>& items = results["large_files"];
     for (Candidate& candidate : candidates) {
         items.push_back(std::move(candidate.item));
     }

@@ -2,9 +2,11 @@
 
 namespace tesvane {
 
-ScanMonitor::ScanMonitor(ProgressObserver* observer, const std::atomic<bool>& cancel,
+ScanMonitor::ScanMonitor(ProgressObserver* observer, std::stop_token stop,
                          std::size_t scanners_total)
-    : cancel_(cancel), relay_(observer), scanners_total_(scanners_total) {}
+    : on_stop_(std::move(stop), RaiseFlag{&cancel_}),
+      relay_(observer),
+      scanners_total_(scanners_total) {}
 
 void ScanMonitor::stop_if_cancelled() const {
     if (cancelled()) {

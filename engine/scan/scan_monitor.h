@@ -1,10 +1,11 @@
-// One scan's watch over itself: the figures its observer is sent and the cancel request its
+// One scan's watch over itself: the figures its observer is sent and the stop request its
 // walks obey. Shared by the scan pool's threads and the walks the scanners run on them.
 #pragma once
 
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <stop_token>
 #include <string_view>
 
 #include "progress.h"
@@ -15,9 +16,8 @@ namespace tesvane {
 
 class ScanMonitor {
   public:
-    // `cancel` is the engine's request flag, watched for the whole scan.
-    ScanMonitor(ProgressObserver* observer, const std::atomic<bool>& cancel,
-                std::size_t scanners_total);
+    // A stop of `stop`, also one asked for before the scan starts, cancels the scan.
+    ScanMonitor(ProgressObserver* observer, std::stop_token stop, std::size_t scanners_total);
 
     bool cancelled() const { return cancel_.load(std::memory_order_relaxed); }
     // For listings that stop part-way once the scan is cancelled.
@@ -37,9 +37,16 @@ class ScanMonitor {
     void finish();
 
   private:
+    // Raises the flag the walks and listings poll: a load is all a folder's check costs.
+    struct RaiseFlag {
+        std::atomic<bool>* flag;
+        void operator()() const { flag->store(true, std::memory_order_relaxed); }
+    };
+
     ScanProgress snapshot() const;
 
-    const std::atomic<bool>& cancel_;
+    std::atomic<bool> cancel_{false};
+    std::stop_callback<RaiseFlag> on_stop_;  // after cancel_, which it raises
     ProgressRelay relay_;
     const std::size_t scanners_total_;
     std::array<std::atomic<std::uint64_t>, kCategoryCount> items_{};

@@ -1,5 +1,5 @@
 // The records a scan produces: scan items, the 33 category keys in their fixed order, and
-// the scan results that always hold one list per key in that order.
+// the scan results that always hold one list per category in that order.
 #pragma once
 
 #include <array>
@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "category.h"
 #include "optional_text.h"
 
 namespace tesvane {
@@ -32,44 +33,13 @@ struct ScanItem {
     bool operator==(const ScanItem&) const = default;
 };
 
-inline constexpr std::size_t kCategoryCount = 33;
+// The keys of the categories in their fixed order (category.h), from the category table.
+const std::array<std::string_view, kCategoryCount>& category_keys();
+inline const std::array<std::string_view, kCategoryCount>& CATEGORY_KEYS = category_keys();
 
-// The fixed order of the categories, which is also the order they are shown in.
-inline constexpr std::array<std::string_view, kCategoryCount> CATEGORY_KEYS = {
-    "temp",
-    "recycle",
-    "cache",
-    "logs",
-    "updates",
-    "thumbnails",
-    "prefetch",
-    "old_windows",
-    "error_reports",
-    "service_packs",
-    "memory_dumps",
-    "font_cache",
-    "disk_cleanup",
-    "app_cache",
-    "media_cache",
-    "search_index",
-    "backup_temp",
-    "update_temp",
-    "driver_backup",
-    "app_crash",
-    "app_logs",
-    "recent_items",
-    "notification",
-    "dns_cache",
-    "printer_temp",
-    "device_temp",
-    "windows_defender",
-    "store_cache",
-    "onedrive_cache",
-    "downloads",
-    "installer_cache",
-    "delivery_opt",
-    "large_files",
-};
+inline std::string_view category_key(Category category) {
+    return CATEGORY_KEYS[index_of(category)];
+}
 
 // The position of a key in the fixed order; nullopt for a text that is no category key.
 std::optional<std::size_t> category_index(std::string_view key);
@@ -84,6 +54,10 @@ class ScanResults {
 
     std::vector<ScanItem>& list(std::size_t index) { return lists_[index]; }
     const std::vector<ScanItem>& list(std::size_t index) const { return lists_[index]; }
+    std::vector<ScanItem>& list(Category category) { return lists_[index_of(category)]; }
+    const std::vector<ScanItem>& list(Category category) const {
+        return lists_[index_of(category)];
+    }
 
     std::size_t total_items() const;
 

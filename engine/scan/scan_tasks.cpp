@@ -8,7 +8,7 @@
 #include <optional>
 #include <thread>
 
-#include "cleaner_logic.h"
+#include "category_table.h"
 #include "engine_log.h"
 #include "large_file_scope.h"
 #include "path_key.h"
@@ -18,12 +18,6 @@
 namespace tesvane {
 
 namespace {
-
-#define TESVANE_SCAN_TASK(key, member)                                                       \
-    ScanTask {                                                                               \
-        key, #member,                                                                        \
-            [](const CleanerLogic& engine, ScanResults& results) { engine.member(results); } \
-    }
 
 struct Outcome {
     std::string_view name;
@@ -108,7 +102,7 @@ void keep_first_of_each_path(std::vector<ScanItem>& items) {
     items.resize(kept);
 }
 
-Outcome run_one(const ScanTask& task, const CleanerLogic& engine, ScanResults& results,
+Outcome run_one(const ScanTask& task, const EngineContext& context, ScanResults& results,
                 ScanMonitor& monitor) {
     Outcome outcome{task.name, std::nullopt};
     if (monitor.cancelled()) {
@@ -116,7 +110,7 @@ Outcome run_one(const ScanTask& task, const CleanerLogic& engine, ScanResults& r
         return outcome;
     }
     try {
-        task.scanner(engine, results);
+        task.scanner(context, results);
     } catch (const OperationCancelled&) {
         outcome.cancelled = true;  // its results go with the scan's
         return outcome;
@@ -149,57 +143,34 @@ std::vector<const ScanTask*> first_task_of_each_category(const std::vector<ScanT
 }  // namespace
 
 const std::vector<ScanTask>& scan_task_list() {
-    static const std::vector<ScanTask> tasks = {
-        TESVANE_SCAN_TASK("temp", _scan_temp_files),
-        TESVANE_SCAN_TASK("recycle", _scan_recycle_bin),
-        TESVANE_SCAN_TASK("cache", _scan_browser_cache),
-        TESVANE_SCAN_TASK("logs", _scan_system_logs),
-        TESVANE_SCAN_TASK("updates", _scan_windows_updates),
-        TESVANE_SCAN_TASK("thumbnails", _scan_thumbnails_cache),
-        TESVANE_SCAN_TASK("prefetch", _scan_prefetch),
-        TESVANE_SCAN_TASK("old_windows", _scan_old_windows),
-        TESVANE_SCAN_TASK("error_reports", _scan_error_reports),
-        TESVANE_SCAN_TASK("service_packs", _scan_service_packs),
-        TESVANE_SCAN_TASK("memory_dumps", _scan_memory_dumps),
-        TESVANE_SCAN_TASK("font_cache", _scan_font_cache),
-        TESVANE_SCAN_TASK("disk_cleanup", _scan_disk_cleanup_backup),
-        TESVANE_SCAN_TASK("app_cache", _scan_app_cache),
-        TESVANE_SCAN_TASK("media_cache", _scan_media_cache),
-        TESVANE_SCAN_TASK("search_index", _scan_search_index),
-        TESVANE_SCAN_TASK("backup_temp", _scan_backup_temp),
-        TESVANE_SCAN_TASK("update_temp", _scan_update_temp),
-        TESVANE_SCAN_TASK("driver_backup", _scan_driver_backup),
-        TESVANE_SCAN_TASK("app_crash", _scan_app_crash),
-        TESVANE_SCAN_TASK("app_logs", _scan_app_logs),
-        TESVANE_SCAN_TASK("recent_items", _scan_recent_items),
-        TESVANE_SCAN_TASK("notification", _scan_notification_cache),
-        TESVANE_SCAN_TASK("dns_cache", _scan_dns_cache),
-        TESVANE_SCAN_TASK("printer_temp", _scan_printer_temp),
-        TESVANE_SCAN_TASK("device_temp", _scan_device_temp),
-        TESVANE_SCAN_TASK("windows_defender", _scan_windows_defender),
-        TESVANE_SCAN_TASK("store_cache", _scan_store_cache),
-        TESVANE_SCAN_TASK("onedrive_cache", _scan_onedrive_cache),
-        TESVANE_SCAN_TASK("downloads", _scan_downloads_immediate),
-        TESVANE_SCAN_TASK("installer_cache", _scan_installer_cache_safe),
-        TESVANE_SCAN_TASK("delivery_opt", _scan_delivery_optimization),
-        TESVANE_SCAN_TASK("large_files", _scan_large_files),
-    };
+    static const std::vector<ScanTask> tasks = [] {
+        std::vector<ScanTask> list;
+        for (const CategoryRow& row : category_rows()) {
+            list.push_back(ScanTask{
+                row.key, row.scanner_name,
+                [category = row.category](const EngineContext& context, ScanResults& results) {
+                    scan_category(context, category, results);
+                }});
+        }
+        return list;
+    }();
     return tasks;
 }
 
-ScanResults run_scan_tasks(const CleanerLogic& engine, const std::vector<ScanTask>& all_tasks) {
-    const std::atomic<bool>& cancel = engine.start_cancellable();
+ScanResults run_scan_tasks(const EngineContext& context, const std::vector<ScanTask>& all_tasks,
+                           std::stop_token stop, ProgressObserver* observer) {
     engine_log::info("开始扫描系统");
     const std::vector<const ScanTask*> tasks = first_task_of_each_category(all_tasks);
     ScanResults results;  // every list exists before the first scanner starts
-    ScanMonitor monitor(engine.progress_observer(), cancel, tasks.size());
+    ScanMonitor monitor(observer, std::move(stop), tasks.size());
     results.set_monitor(&monitor);
 
     // The large-file scanner walks whole profiles; the folders the other scanners list inside
     // its roots are handed to it rather than read from the disk a second time.
     std::optional<SharedListings> shared;
-    if (std::any_of(tasks.begin(), tasks.end(),
-                    [](const ScanTask* task) { return task->key == "large_files"; })) {
+    if (std::any_of(tasks.begin(), tasks.end(), [](const ScanTask* task) {
+            return category_of(task->key) == Category::large_files;
+        })) {
         shared.emplace(std::vector<std::string>(kLargeFileRoots.begin(), kLargeFileRoots.end()));
         results.set_shared_listings(&*shared);
     }
@@ -221,7 +192,7 @@ ScanResults run_scan_tasks(const CleanerLogic& engine, const std::vector<ScanTas
                         }
                         index = next_task++;
                     }
-                    outcomes.push(run_one(*tasks[index], engine, results, monitor));
+                    outcomes.push(run_one(*tasks[index], context, results, monitor));
                 }
             });
         }

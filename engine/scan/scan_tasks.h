@@ -3,22 +3,23 @@
 #pragma once
 
 #include <functional>
+#include <stop_token>
 #include <string_view>
 #include <vector>
 
+#include "engine_context.h"
+#include "progress.h"
 #include "scan_results.h"
 
 namespace tesvane {
 
-class CleanerLogic;
-
 struct ScanTask {
     std::string_view key;   // the category whose list the scanner fills
     std::string_view name;  // the scanner's name, as the log lines give it
-    std::function<void(const CleanerLogic&, ScanResults&)> scanner;
+    std::function<void(const EngineContext&, ScanResults&)> scanner;
 };
 
-// All 33, in the fixed order of the category keys.
+// One per row of the category table, in the fixed order of the categories.
 const std::vector<ScanTask>& scan_task_list();
 
 inline constexpr std::size_t kScanPoolThreads = 10;
@@ -26,9 +27,10 @@ inline constexpr std::size_t kScanPoolThreads = 10;
 // Runs the tasks on a pool of kScanPoolThreads threads, started in list order, and logs each
 // outcome as it comes in. A scanner's failure is logged and goes no further. A category's
 // task runs once however often it is given, and items of one category that name the same
-// file or folder (letter case ignored) are one item: the first. Reports to the engine's
-// progress observer; throws OperationCancelled when the engine's request_cancel stopped it
-// (the request is cleared as it starts).
-ScanResults run_scan_tasks(const CleanerLogic& engine, const std::vector<ScanTask>& tasks);
+// file or folder (letter case ignored) are one item: the first. Reports to `observer` (may be
+// null); throws OperationCancelled within 0.2 s of a stop of `stop`, and at once for one asked
+// for before it starts.
+ScanResults run_scan_tasks(const EngineContext& context, const std::vector<ScanTask>& tasks,
+                           std::stop_token stop = {}, ProgressObserver* observer = nullptr);
 
 }  // namespace tesvane

@@ -1,0 +1,16 @@
+// The facade's scan: the whole scan on the pool, and one category's scanner on its own.
+#include "category_table.h"
+#include "cleaner_logic.h"
+#include "scan_tasks.h"
+
+namespace tesvane {
+
+ScanResults CleanerLogic::scan_system(std::stop_token stop, ProgressObserver* observer) const {
+    return run_scan_tasks(context_, scan_task_list(), std::move(stop), observer);
+}
+
+void CleanerLogic::scan_category(Category category, ScanResults& results) const {
+    tesvane::scan_category(context_, category, results);
+}
+
+}  // namespace tesvane
