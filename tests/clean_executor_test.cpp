@@ -167,6 +167,46 @@ TEST_F(CleanExecutor, ProtectedAndVanishedItems) {
     EXPECT_EQ(log.messages().back(), logged("清理完成，释放空间: 3 字节，错误: 1"));
 }
 
+// The two cleaners on their own check a path as the clean checks an item's: once they
+// checked only its form and the keep list, and recycled a system file.
+TEST_F(CleanExecutor, CleanersOnTheirOwnRefuseWhatTheCleanRefuses) {
+    testing::DriveLayout layout;
+    const std::string dll = layout.file("C:\\Windows\\System32\\tesvane-probe.dll", 3);
+    const std::string app = layout.folder("C:\\Program Files\\Tesvane Probe");
+    const std::string app_file = layout.file(join_path(app, "app.exe"), 4);
+    const std::string kept = scratch_.write_file("work\\kept\\a.txt", "k");
+    const std::string stored = scratch_.write_file("backups\\20240101_000000\\a.txt", "s");
+    engine_.set_options({.simulate = false,
+                         .backup = false,
+                         .backup_dir = backup_dir_,
+                         .keep = std::vector<std::string>{join_path(work_, "KEPT")}});
+    const struct {
+        std::string path;
+        bool folder;
+        std::string stays;
+        const char* error;
+    } cases[] = {
+        {dll, false, dll, "不安全的路径"},
+        {"c:/windows/system32/TESVANE-PROBE.DLL", false, dll, "不安全的路径"},
+        {app, true, app_file, "不安全的路径"},
+        {"D:\\Temp", true, app_file, "不安全的路径"},
+        {stored, false, stored, "不安全的路径"},
+        {lower_ascii(join_path(backup_dir_, "20240101_000000")), true, stored, "不安全的路径"},
+        {join_path(work_, "Kept\\A.TXT"), false, kept, "用户保留的路径"},
+        {join_path(work_, "KEPT"), true, kept, "用户保留的路径"},
+    };
+    for (const auto& c : cases) {
+        try {
+            c.folder ? engine_._clean_directory(c.path, std::nullopt)
+                     : engine_._clean_file(c.path, std::nullopt);
+            ADD_FAILURE() << "not refused: " << c.path;
+        } catch (const platform::OsFailure& refused) {
+            EXPECT_STREQ(refused.what(), c.error) << c.path;
+        }
+        EXPECT_TRUE(platform::exists(c.stays)) << c.path;
+    }
+}
+
 TEST_F(CleanExecutor, LinkInsideAFolderItemLeavesItsTargetAlone) {
     testing::DriveLayout layout;
     const std::string folder = "C:\\Windows\\SoftwareDistribution\\Download";

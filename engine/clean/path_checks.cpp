@@ -4,6 +4,11 @@ namespace tesvane {
 
 using platform::OpenFolder;
 
+std::optional<platform::FileIdentity> folder_identity(const std::string& path) {
+    auto folder = OpenFolder::open_root(path);
+    return folder ? std::optional(folder.value().identity()) : std::nullopt;
+}
+
 bool BackupStoreTest::holds(const std::string& path) {
     if (!store_) {
         return false;

@@ -12,6 +12,10 @@
 
 namespace tesvane {
 
+// The identity of the folder at a path (links followed, as a chosen backup folder may be
+// one); nothing when no folder can be opened there.
+std::optional<platform::FileIdentity> folder_identity(const std::string& path);
+
 // Tells by the folders' own identity whether a canonical path lies in the backup store: a host
 // path into the prefix or another spelling of the store is still the store. Paths of one
 // folder come in runs, so the verdict on the last parent is kept.

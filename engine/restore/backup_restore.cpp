@@ -10,12 +10,12 @@
 #include "backup_sets.h"
 #include "cleaner_logic.h"
 #include "engine_log.h"
-#include "path_checks.h"
 #include "path_text.h"
 #include "progress_relay.h"
 #include "restore_choice.h"
 #include "restore_targets.h"
 #include "saturating.h"
+#include "target_check.h"
 
 namespace tesvane {
 
@@ -45,13 +45,11 @@ class Restore {
   public:
     Restore(const CleanerLogic& engine, const RestoreRequest& request, SetReader& reader,
             RestoreReport& report)
-        : engine_(engine),
-          request_(request),
+        : request_(request),
           reader_(reader),
           report_(report),
           targets_(request.simulate),
-          store_path_(canonical_item_path(engine.backup_dir())),
-          store_test_(identity_of(engine.backup_dir())) {}
+          checks_(engine.context()) {}
 
     void restore(const BackupCopy& copy) {
         try {
@@ -66,11 +64,6 @@ class Restore {
     std::vector<PlacedFile> take_placed() { return std::move(placed_); }
 
   private:
-    static std::optional<platform::FileIdentity> identity_of(const std::string& path) {
-        auto folder = OpenFolder::open_root(path);
-        return folder ? std::optional(folder.value().identity()) : std::nullopt;
-    }
-
     // The original as a clean's item is checked; only a path the manifest spells in its one
     // canonical form is taken ("C:\..\x" names C:\x, but no clean wrote it so). Its folder
     // is read in the system's form once per run of its files, and its name looked up in that
@@ -98,14 +91,12 @@ class Restore {
                 read = join_path(*checked_parent_, *spelled);
             }
         }
-        const auto checked = canonical_read_path(read);
-        if (!checked || checked->front() != 'C' || checked->size() <= 3 ||
-            !engine_._is_safe_path(*checked) ||
-            (store_path_ && is_within(*checked, *store_path_)) || store_test_.holds(*checked) ||
-            is_restore_temporary_name(file_name_of(*checked))) {
+        auto checked = CheckedPath::from_read(read);
+        if (!checked || checks_.place_refusal(*checked) ||
+            is_restore_temporary_name(file_name_of(checked->text()))) {
             return std::nullopt;
         }
-        return checked;
+        return checked->text();
     }
 
     void restore_checked(const BackupCopy& copy) {
@@ -194,13 +185,11 @@ class Restore {
         return status.ok();
     }
 
-    const CleanerLogic& engine_;
     const RestoreRequest& request_;
     SetReader& reader_;
     RestoreReport& report_;
     TargetFolders targets_;
-    std::optional<std::string> store_path_;
-    BackupStoreTest store_test_;
+    TargetCheck checks_;
     std::uint64_t last_size_ = 0;
     std::vector<PlacedFile> placed_;
     std::string parent_;  // the last original's folder, as the manifest spells it
