@@ -1,5 +1,7 @@
 #include "error_reason.h"
 
+#include <cerrno>
+
 namespace tesvane {
 
 const char* refusal_text(ErrorReason reason) {
@@ -7,8 +9,10 @@ const char* refusal_text(ErrorReason reason) {
 }
 
 ErrorReason reason_of(const platform::OsError& error) {
-    return error.kind == platform::ErrorKind::not_contained ? ErrorReason::link
-                                                            : ErrorReason::os_error;
+    if (error.kind != platform::ErrorKind::not_contained) {
+        return ErrorReason::os_error;
+    }
+    return error.code == EXDEV ? ErrorReason::mount : ErrorReason::link;
 }
 
 }  // namespace tesvane

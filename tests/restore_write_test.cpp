@@ -232,6 +232,7 @@ TEST_F(RestoreWrite, AFolderSwappedDuringTheRestoreGivesErrorsNotSuccesses) {
         std::vector<std::string> errors;
         for (const CleanError& error : report.errors) {
             EXPECT_EQ(error.error, "恢复的文件已不在原路径");
+            EXPECT_EQ(error.reason, ErrorReason::displaced);
             errors.push_back(error.path);
         }
         EXPECT_EQ(errors, swap.displaced);
@@ -385,7 +386,8 @@ TEST_F(RestoreWrite, ChosenOriginalsMatchTheirNormalizedForm) {
 
     const RestoreReport report = restore(set, {b_spelled, a, b, missing, a});
     EXPECT_EQ(report.restored, (std::vector<RestoredFile>{{a, a, 1}, {b, b, 2}}));
-    EXPECT_EQ(report.errors, (std::vector<CleanError>{{missing, "备份集中没有此文件"}}));
+    EXPECT_EQ(report.errors,
+              (std::vector<CleanError>{{missing, "备份集中没有此文件", ErrorReason::not_in_set}}));
     EXPECT_FALSE(platform::exists(join_path(work_, "c.txt")));
 }
 

@@ -21,6 +21,17 @@ using platform::OsFailure;
 
 namespace {
 
+// The error entry of an item that failed with `failure`.
+CleanError item_error(const std::string& path, const std::exception& failure) {
+    if (const auto* reasoned = dynamic_cast<const ReasonedFailure*>(&failure)) {
+        return error_entry(path, reasoned->error(), reasoned->reason());
+    }
+    if (const auto* os = dynamic_cast<const OsFailure*>(&failure)) {
+        return error_entry(path, os->error(), reason_of(os->error()));
+    }
+    return {path, failure.what()};
+}
+
 std::optional<BackupCopies> open_backup(const std::optional<std::string>& backup_set) {
     if (!backup_set) {
         return std::nullopt;
@@ -79,7 +90,7 @@ std::uint64_t clean_file_in(const OpenFolder& folder, std::string_view name, con
         if (!copy) {
             // No copy, no removal: the user asked for a copy before anything goes.
             engine_log::warning("备份文件 " + shown + " 失败: " + copy.error().description);
-            throw OsFailure(copy.error());
+            throw ReasonedFailure(copy.error(), ErrorReason::backup_failed);
         }
         count_backed_up(context, size);
         engine_log::info("已备份文件: " + shown + " -> " + copy.value());
@@ -171,7 +182,7 @@ CleanReport CleanerLogic::clean_selected(const std::vector<ScanItem>& items) con
             engine_log::warning(
                 (*refused == ErrorReason::kept ? "跳过用户保留的路径: " : "跳过不安全路径: ") +
                 path);
-            report.errors.push_back({path, refusal_text(*refused)});
+            report.errors.push_back({path, refusal_text(*refused), *refused});
             return;
         }
         const std::string* const checked = &target->text();
@@ -210,11 +221,11 @@ CleanReport CleanerLogic::clean_selected(const std::vector<ScanItem>& items) con
                 engine_log::warning("清理已取消，目录未清理完: " + path);
                 count_item(*checked, monitor.bytes_freed() - bytes_before);
                 report.cleaned_items.push_back(path);
-                report.errors.push_back({path, "清理已取消，目录未清理完"});
+                report.errors.push_back({path, "清理已取消，目录未清理完", ErrorReason::cancelled});
             }
         } catch (const std::exception& failure) {
             engine_log::error("清理项目 " + path + " 时出错: " + failure.what());
-            report.errors.push_back({path, failure.what()});
+            report.errors.push_back(item_error(path, failure));
         }
     };
     for (const ScanItem& item : items) {
@@ -253,7 +264,7 @@ std::uint64_t clean_alone(const std::string& path, bool folder, const EngineCont
     TargetCheck targets(engine);
     const std::optional<CheckedPath> target = CheckedPath::from_written(path);
     if (const auto refused = target ? targets.removal_refusal(*target) : ErrorReason::unsafe_path) {
-        throw OsFailure(OsError{ErrorKind::other, refusal_text(*refused)});
+        throw ReasonedFailure(OsError{ErrorKind::other, refusal_text(*refused)}, *refused);
     }
     const std::string& checked = target->text();
     auto parent = OpenFolder::open_beneath_drive(platform::parent_path_text(checked));

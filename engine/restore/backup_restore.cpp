@@ -56,7 +56,8 @@ class Restore {
             restore_checked(copy);
         } catch (const OsFailure& failure) {
             engine_log::error("恢复文件 " + copy.original + " 失败: " + failure.what());
-            report_.errors.push_back({copy.original, failure.what()});
+            report_.errors.push_back(
+                error_entry(copy.original, failure.error(), reason_of(failure.error())));
         }
     }
 
@@ -68,7 +69,8 @@ class Restore {
     // canonical form is taken ("C:\..\x" names C:\x, but no clean wrote it so). Its folder
     // is read in the system's form once per run of its files, and its name looked up in that
     // folder's listing, in letter case as Windows matches names.
-    std::optional<std::string> checked_original(const std::string& original) {
+    std::optional<std::string> checked_original(const std::string& original, ErrorReason& refused) {
+        refused = ErrorReason::unsafe_path;
         const auto written = canonical_drive_path(original);
         if (!written || *written != original || original.size() <= 3) {
             return std::nullopt;
@@ -92,8 +94,11 @@ class Restore {
             }
         }
         auto checked = CheckedPath::from_read(read);
-        if (!checked || checks_.place_refusal(*checked) ||
-            is_restore_temporary_name(file_name_of(checked->text()))) {
+        if (!checked || is_restore_temporary_name(file_name_of(checked->text()))) {
+            return std::nullopt;
+        }
+        if (const auto place = checks_.place_refusal(*checked)) {
+            refused = *place;
             return std::nullopt;
         }
         return checked->text();
@@ -101,10 +106,11 @@ class Restore {
 
     void restore_checked(const BackupCopy& copy) {
         last_size_ = 0;
-        const auto target = checked_original(copy.original);
+        ErrorReason refused{};
+        const auto target = checked_original(copy.original, refused);
         if (!target) {
             engine_log::warning("跳过不安全路径: " + copy.original);
-            report_.errors.push_back({copy.original, "不安全的路径"});
+            report_.errors.push_back({copy.original, refusal_text(refused), refused});
             return;
         }
         const std::string copy_path = copy_path_in(reader_.set().path(), copy.copy);
@@ -166,7 +172,7 @@ class Restore {
             }
             if (request_.existing == ExistingFile::skip) {
                 engine_log::info("恢复时跳过已存在的文件: " + copy.original);
-                report_.skipped.push_back({copy.original, "文件已存在"});
+                report_.skipped.push_back({copy.original, "文件已存在", ErrorReason::exists});
                 return;
             }
         }
@@ -211,7 +217,8 @@ void drop_displaced(std::vector<PlacedFile> placed, RestoreReport& report) {
         if (next != displaced.end() && *next == index) {
             ++next;
             engine_log::error("恢复的文件已不在原路径: " + file.restored_to);
-            report.errors.push_back({file.original, "恢复的文件已不在原路径"});
+            report.errors.push_back(
+                {file.original, "恢复的文件已不在原路径", ErrorReason::displaced});
             report.restored_bytes -= file.size;
         } else {
             kept.push_back(std::move(file));

@@ -41,7 +41,7 @@ std::vector<const BackupCopy*> chosen_copies(const BackupSetRecord& record,
         if (!found[static_cast<std::size_t>(std::lower_bound(asked.begin(), asked.end(), key) -
                                             asked.begin())]) {
             engine_log::warning("备份集中没有此文件: " + original);
-            errors.push_back({original, "备份集中没有此文件"});
+            errors.push_back({original, "备份集中没有此文件", ErrorReason::not_in_set});
         }
     }
     return chosen;
