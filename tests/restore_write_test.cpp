@@ -374,8 +374,8 @@ TEST_F(RestoreWrite, AFileCreatedAfterTheListingIsNeitherReplacedNorNamedFree) {
     }
 }
 
-// Chosen originals match the manifest's however they are spelled (letter case, "/"), each
-// copy once however often it is asked, in manifest order.
+// Chosen originals match the manifest's however they are spelled (letter case, "/", a
+// trailing separator or dot), each copy once however often it is asked, in manifest order.
 TEST_F(RestoreWrite, ChosenOriginalsMatchTheirNormalizedForm) {
     const std::string set = cleaned_set({{"a.txt", "a"}, {"sub\\b.txt", "bb"}, {"c.txt", "c"}});
     const std::string a = join_path(work_, "a.txt");
@@ -384,7 +384,7 @@ TEST_F(RestoreWrite, ChosenOriginalsMatchTheirNormalizedForm) {
     std::replace(b_spelled.begin(), b_spelled.end(), '\\', '/');
     const std::string missing = join_path(work_, "gone.txt");
 
-    const RestoreReport report = restore(set, {b_spelled, a, b, missing, a});
+    const RestoreReport report = restore(set, {b_spelled, a, b, missing, a + "\\", a + "."});
     EXPECT_EQ(report.restored, (std::vector<RestoredFile>{{a, a, 1}, {b, b, 2}}));
     EXPECT_EQ(report.errors,
               (std::vector<CleanError>{{missing, "备份集中没有此文件", ErrorReason::not_in_set}}));
