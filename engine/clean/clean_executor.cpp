@@ -185,13 +185,13 @@ CleanReport CleanerLogic::clean_selected(const std::vector<ScanItem>& items) con
             report.errors.push_back({path, refusal_text(*refused), *refused});
             return;
         }
-        const std::string* const checked = &target->text();
+        const std::string& checked = target->text();
         if (item.type == "recycle") {
             // The bin is emptied, never copied.
             const RecycleBinResult emptied =
                 context_.options.simulate ? RecycleBinResult{true, ""} : _empty_recycle_bin();
             if (emptied.success) {
-                count_item(*checked, item.size);
+                count_item(checked, item.size);
                 if (!context_.options.simulate) {
                     report.deleted_bytes = saturating_add(report.deleted_bytes, item.size);
                 }
@@ -207,11 +207,11 @@ CleanReport CleanerLogic::clean_selected(const std::vector<ScanItem>& items) con
         const std::uint64_t bytes_before = monitor.bytes_freed();
         try {
             const std::optional<std::uint64_t> freed =
-                clean_checked_path({.canonical = *checked, .spelled = path}, context);
+                clean_checked_path({.canonical = checked, .spelled = path}, context);
             if (!freed) {
                 return;  // names nothing any more: no trace
             }
-            count_item(*checked, *freed);
+            count_item(checked, *freed);
             report.cleaned_items.push_back(path);
         } catch (const OperationCancelled&) {
             report.cancelled = true;
@@ -219,7 +219,7 @@ CleanReport CleanerLogic::clean_selected(const std::vector<ScanItem>& items) con
                 // A folder stopped half-way: what went is cleaned and counted, and the error
                 // says that the rest is still there.
                 engine_log::warning("清理已取消，目录未清理完: " + path);
-                count_item(*checked, monitor.bytes_freed() - bytes_before);
+                count_item(checked, monitor.bytes_freed() - bytes_before);
                 report.cleaned_items.push_back(path);
                 report.errors.push_back({path, "清理已取消，目录未清理完", ErrorReason::cancelled});
             }
