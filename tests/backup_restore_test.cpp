@@ -177,6 +177,7 @@ TEST_F(RestoreBackup, EntriesPointingWhereNoCleanMayWriteAreRefused) {
         {"C:\\Windows\\System32\\tesvane-planted.dll", protected_path},
         {"C:\\Program Files\\Tesvane Planted\\planted.txt", protected_path},
         {join_path(backup_dir_, "planted.txt"), backup_store},
+        {"C:" + lower_ascii(join_path(backup_dir_, "other case.txt").substr(2)), backup_store},
         {join_path(backup_dir_, "20240101_120000\\copy0.bin"), backup_store},
         // Where good.txt is written.
         {join_path(work_, restore_temporary_name("good.txt")), unsafe_path},
