@@ -5,8 +5,10 @@
 #include <fstream>
 #include <iostream>
 #include <stdexcept>
+#include <unordered_map>
 #include <unordered_set>
 
+#include "checked_path.h"
 #include "json_input.h"
 
 namespace tesvane::cli {
@@ -173,11 +175,12 @@ std::vector<ScanItem> scan_items_from_json(const Json& input) {
 }
 
 std::vector<ScanItem> unique_items(const std::vector<ScanItem>& items) {
-    std::unordered_set<std::string> seen;
+    // A type's items by the key their paths are told apart by, as the engine tells them.
+    std::unordered_map<std::string, std::unordered_set<std::string, PathKeyHash, PathKeyEqual>>
+        seen;
     std::vector<ScanItem> unique;
     for (const ScanItem& item : items) {
-        // The type's length first keeps the key unambiguous whatever characters both hold.
-        if (seen.insert(std::to_string(item.type.size()) + ':' + item.type + item.path).second) {
+        if (seen[item.type].insert(path_comparison_key(item.path)).second) {
             unique.push_back(item);
         }
     }

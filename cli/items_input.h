@@ -36,7 +36,8 @@ std::string read_at_most(std::istream& input, std::uint64_t limit, const std::st
 // or exponent.
 std::vector<ScanItem> scan_items_from_json(const Json& items);
 
-// The items in their order, each path and type only at its first appearance.
+// The items in their order, each path and type only at its first appearance; two spellings
+// of one path (letter case, "/", a trailing separator) are one path, as the engine has them.
 std::vector<ScanItem> unique_items(const std::vector<ScanItem>& items);
 // The keys in their order, each only at its first appearance.
 std::vector<std::string> unique_keys(const std::vector<std::string>& keys);

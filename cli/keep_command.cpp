@@ -4,20 +4,15 @@
 #include <iostream>
 #include <stdexcept>
 
+#include "checked_path.h"
 #include "error_message.h"
 #include "json_output.h"
 #include "keep_list.h"
-#include "path_key.h"
-#include "path_text.h"
 #include "settings_file.h"
 
 namespace tesvane::cli {
 
 namespace {
-
-bool same_path(std::string_view a, std::string_view b) {
-    return compare_path_keys(a, b) == 0;
-}
 
 bool holds(const std::vector<std::string>& list, std::string_view path) {
     return std::any_of(list.begin(), list.end(),
@@ -54,11 +49,11 @@ void check_keep_request(KeepCommand& keep) {
         return;
     }
     for (std::string& path : keep.paths) {
-        const auto canonical = canonical_keep_path(path);
-        if (!canonical || canonical->front() != 'C') {
+        const auto entry = keep_entry_for(path);
+        if (!entry) {
             throw std::invalid_argument("not a full path on drive C: " + path);
         }
-        path = *canonical;
+        path = *entry;
     }
 }
 
@@ -94,11 +89,9 @@ int run_keep_command(const KeepCommand& keep, const std::string& settings_path) 
             return true;
         }
         for (const std::string& path : keep.paths) {
-            // Any spelling of a kept path takes it off: as written, or as the system spells it.
-            const std::string written = canonical_drive_path(path).value_or(path);
-            const std::string spelled = canonical_keep_path(path).value_or(path);
+            // Any spelling of a kept path takes it off.
             const auto matches = [&](const std::string& kept) {
-                return same_path(kept, written) || same_path(kept, spelled);
+                return names_kept_path(kept, path);
             };
             if (std::none_of(settings.keep.begin(), settings.keep.end(), matches)) {
                 missing = path;

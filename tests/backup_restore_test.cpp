@@ -150,7 +150,8 @@ TEST_F(RestoreBackup, ExistingFilesAreNeverOverwritten) {
 
     const RestoreReport skipped = restore(set, {}, false, ExistingFile::skip);
     EXPECT_TRUE(skipped.restored.empty());
-    EXPECT_EQ(skipped.skipped, (std::vector<CleanError>{{a, "文件已存在"}, {b, "文件已存在"}}));
+    EXPECT_EQ(skipped.skipped, (std::vector<CleanError>{{a, "文件已存在", ErrorReason::exists},
+                                                        {b, "文件已存在", ErrorReason::exists}}));
     EXPECT_TRUE(skipped.errors.empty());
 
     EXPECT_EQ(contents_of(a), "current a");
@@ -163,22 +164,26 @@ TEST_F(RestoreBackup, ExistingFilesAreNeverOverwritten) {
 TEST_F(RestoreBackup, EntriesPointingWhereNoCleanMayWriteAreRefused) {
     const std::string scratch_name(file_name_of(scratch_.path()));
     const std::string good = join_path(work_, "good.txt");
-    const std::vector<std::string> refused = {
-        "D:\\planted.txt",
-        "/tmp/tesvane-planted.txt",
-        "work\\planted.txt",
-        "\\\\server\\share\\planted.txt",
-        "C:\\..\\" + scratch_name + "\\dotdot.txt",  // names C:\scratch\dotdot.txt, spelled so
-        "C:\\",
-        join_path(work_, "victim.txt:planted"),  // a stream of a file that is there
-        "C:\\Windows\\System32\\tesvane-planted.dll",
-        "C:\\Program Files\\Tesvane Planted\\planted.txt",
-        join_path(backup_dir_, "planted.txt"),
-        join_path(backup_dir_, "20240101_120000\\copy0.bin"),
-        join_path(work_, restore_temporary_name("good.txt")),  // where good.txt is written
+    using enum ErrorReason;
+    const std::vector<std::pair<std::string, ErrorReason>> refused = {
+        {"D:\\planted.txt", unsafe_path},
+        {"/tmp/tesvane-planted.txt", unsafe_path},
+        {"work\\planted.txt", unsafe_path},
+        {"\\\\server\\share\\planted.txt", unsafe_path},
+        // Names C:\scratch\dotdot.txt, spelled so.
+        {"C:\\..\\" + scratch_name + "\\dotdot.txt", unsafe_path},
+        {"C:\\", unsafe_path},
+        {join_path(work_, "victim.txt:planted"), unsafe_path},  // a stream of a file that is there
+        {"C:\\Windows\\System32\\tesvane-planted.dll", protected_path},
+        {"C:\\Program Files\\Tesvane Planted\\planted.txt", protected_path},
+        {join_path(backup_dir_, "planted.txt"), backup_store},
+        {"C:" + lower_ascii(join_path(backup_dir_, "other case.txt").substr(2)), backup_store},
+        {join_path(backup_dir_, "20240101_120000\\copy0.bin"), backup_store},
+        // Where good.txt is written.
+        {join_path(work_, restore_temporary_name("good.txt")), unsafe_path},
     };
     std::vector<std::pair<std::string, std::string>> copies = {{good, "good"}};
-    for (const std::string& original : refused) {
+    for (const auto& [original, reason] : refused) {
         copies.emplace_back(original, "planted");
     }
     const std::string set = hand_made_set("20240101_120000", copies);
@@ -189,7 +194,8 @@ TEST_F(RestoreBackup, EntriesPointingWhereNoCleanMayWriteAreRefused) {
         EXPECT_EQ(report.restored, (std::vector<RestoredFile>{{good, good, 4}}));
         ASSERT_EQ(report.errors.size(), refused.size());
         for (std::size_t index = 0; index < refused.size(); ++index) {
-            EXPECT_EQ(report.errors[index], (CleanError{refused[index], "不安全的路径"}));
+            EXPECT_EQ(report.errors[index],
+                      (CleanError{refused[index].first, "不安全的路径", refused[index].second}));
         }
     }
     EXPECT_FALSE(platform::exists(join_path(scratch_.path(), "dotdot.txt")));
@@ -252,7 +258,8 @@ TEST_F(RestoreBackup, ChosenOriginalsOnlyAndAnOriginalTheSetLacksIsAnError) {
     const RestoreReport report = restore(set, {b, missing, c});
     EXPECT_EQ(report.restored, (std::vector<RestoredFile>{{b, b, 2}}));
     ASSERT_EQ(report.errors.size(), 2u);
-    EXPECT_EQ(report.errors[0], (CleanError{missing, "备份集中没有此文件"}));
+    EXPECT_EQ(report.errors[0],
+              (CleanError{missing, "备份集中没有此文件", ErrorReason::not_in_set}));
     EXPECT_EQ(report.errors[1].path, c);  // its copy is gone
     EXPECT_EQ(contents_of(b), "bb");
     EXPECT_FALSE(platform::exists(a));

@@ -134,6 +134,9 @@ TEST_F(CleanAttack, FolderSwappedForALinkAfterTheScanIsNotEntered) {
         ASSERT_EQ(report.errors.size(), 1u) << item;
         EXPECT_EQ(report.errors[0].path, item);
     }
+    // The cleaners on their own meet the link as the clean does.
+    EXPECT_EQ(engine_._clean_directory(cache, std::nullopt), 0u);
+    EXPECT_EQ(engine_._clean_file(file_in_cache, std::nullopt), 0u);
     // As a folder item's parent, too: Temp itself is the item.
     const CleanReport whole = clean(temp_);
     EXPECT_EQ(whole.cleaned_items, std::vector<std::string>{temp_});
@@ -235,8 +238,13 @@ TEST_F(CleanAttack, TheBackupStoreSpelledAnotherWayIsLeftAlone) {
         for (const std::string& path : {join_path(item, "20200101_000000\\kept.txt"), item}) {
             const CleanReport report = clean(path);
             EXPECT_TRUE(report.cleaned_items.empty()) << backup_dir << " " << path;
+            EXPECT_EQ(report.errors.at(0).reason, ErrorReason::backup_store) << path;
             EXPECT_TRUE(platform::exists(kept)) << backup_dir << " " << path;
         }
+        EXPECT_THROW(engine_._clean_file(join_path(item, "20200101_000000\\kept.txt"), {}),
+                     platform::OsFailure);
+        EXPECT_THROW(engine_._clean_directory(item, {}), platform::OsFailure);
+        EXPECT_TRUE(platform::exists(kept)) << backup_dir;
     }
 }
 
@@ -277,6 +285,8 @@ TEST_F(CleanAttack, AMountInsideDownloadsIsNeitherEnteredNorEmptied) {
     EXPECT_EQ(report.cleaned_items, std::vector<std::string>{downloads});
     ASSERT_EQ(report.errors.size(), 1u);
     EXPECT_EQ(report.errors[0].path, join_path(downloads, "usb"));
+    EXPECT_EQ(inside.errors[0].reason, ErrorReason::mount);
+    EXPECT_EQ(report.errors[0].reason, ErrorReason::mount);
     EXPECT_TRUE(canary);
     EXPECT_FALSE(platform::exists(join_path(downloads, "setup.exe")));
 }

@@ -159,12 +159,53 @@ TEST_F(CleanExecutor, ProtectedAndVanishedItems) {
 
     const CleanReport report = engine_.clean_selected(
         {item("C:\\Windows\\System32\\drivers"), item(join_path(work_, "gone")), item(file)});
-    const std::vector<CleanError> refused = {{"C:\\Windows\\System32\\drivers", "不安全的路径"}};
+    const std::vector<CleanError> refused = {
+        {"C:\\Windows\\System32\\drivers", "不安全的路径", ErrorReason::protected_path}};
     EXPECT_EQ(report.errors, refused);
     EXPECT_EQ(report.cleaned_items, std::vector<std::string>{file});
     EXPECT_EQ(report.freed_space, 3u);
     EXPECT_EQ(log.messages()[1], logged("跳过不安全路径: C:\\Windows\\System32\\drivers"));
     EXPECT_EQ(log.messages().back(), logged("清理完成，释放空间: 3 字节，错误: 1"));
+}
+
+// The two cleaners on their own check a path as the clean checks an item's: once they
+// checked only its form and the keep list, and recycled a system file.
+TEST_F(CleanExecutor, CleanersOnTheirOwnRefuseWhatTheCleanRefuses) {
+    testing::DriveLayout layout;
+    const std::string dll = layout.file("C:\\Windows\\System32\\tesvane-probe.dll", 3);
+    const std::string app = layout.folder("C:\\Program Files\\Tesvane Probe");
+    const std::string app_file = layout.file(join_path(app, "app.exe"), 4);
+    const std::string kept = scratch_.write_file("work\\kept\\a.txt", "k");
+    const std::string stored = scratch_.write_file("backups\\20240101_000000\\a.txt", "s");
+    engine_.set_options({.simulate = false,
+                         .backup = false,
+                         .backup_dir = backup_dir_,
+                         .keep = std::vector<std::string>{join_path(work_, "KEPT")}});
+    const struct {
+        std::string path;
+        bool folder;
+        std::string stays;
+        const char* error;
+    } cases[] = {
+        {dll, false, dll, "不安全的路径"},
+        {"c:/windows/system32/TESVANE-PROBE.DLL", false, dll, "不安全的路径"},
+        {app, true, app_file, "不安全的路径"},
+        {"D:\\Temp", true, app_file, "不安全的路径"},
+        {stored, false, stored, "不安全的路径"},
+        {lower_ascii(join_path(backup_dir_, "20240101_000000")), true, stored, "不安全的路径"},
+        {join_path(work_, "Kept\\A.TXT"), false, kept, "用户保留的路径"},
+        {join_path(work_, "KEPT"), true, kept, "用户保留的路径"},
+    };
+    for (const auto& c : cases) {
+        try {
+            c.folder ? engine_._clean_directory(c.path, std::nullopt)
+                     : engine_._clean_file(c.path, std::nullopt);
+            ADD_FAILURE() << "not refused: " << c.path;
+        } catch (const platform::OsFailure& refused) {
+            EXPECT_STREQ(refused.what(), c.error) << c.path;
+        }
+        EXPECT_TRUE(platform::exists(c.stays)) << c.path;
+    }
 }
 
 TEST_F(CleanExecutor, LinkInsideAFolderItemLeavesItsTargetAlone) {
@@ -242,34 +283,37 @@ TEST_F(CleanExecutor, FileThatCannotBeRemovedIsLoggedAndTheRestCleaned) {
 TEST_F(CleanExecutor, OnlyFullyQualifiedPathsOnDriveCAreCleaned) {
     clean_for_real(false);
     const std::string kept = scratch_.write_file("work\\kept.txt", "canary");
-    const std::vector<std::string> refused = {
-        "work\\kept.txt",               // relative
-        "C:work\\kept.txt",             // drive-relative
-        "D:\\Temp\\x.tmp",              // another drive
-        "\\\\server\\share\\x.tmp",     // UNC
-        "\\\\?\\C:\\Program Files\\x",  // extended-length form
-        "\\\\.\\C:\\Windows",           // device form
-        "C:Program Files\\x",
-        "C:\\ProgramData.",  // Windows drops the dot
-        "C:\\ProgramData \\",
-        "/tmp/x.tmp",  // a POSIX path
-        kept + std::string(1, '\0') + "x",
-        kept + "\n",
-        "C:\\Temp\\..\\..\\Windows\\System32\\x.dll",
-        kept + ":stream",  // a stream of the file, not an entry of its own
-        kept + "::$DATA",  // the file itself, spelled as its stream
-        "C:\\",
-        "",
+    constexpr ErrorReason unsafe_path = ErrorReason::unsafe_path;
+    constexpr ErrorReason protected_path = ErrorReason::protected_path;
+    const std::vector<std::pair<std::string, ErrorReason>> refused = {
+        {"work\\kept.txt", unsafe_path},               // relative
+        {"C:work\\kept.txt", unsafe_path},             // drive-relative
+        {"D:\\Temp\\x.tmp", unsafe_path},              // another drive
+        {"\\\\server\\share\\x.tmp", unsafe_path},     // UNC
+        {"\\\\?\\C:\\Program Files\\x", unsafe_path},  // extended-length form
+        {"\\\\.\\C:\\Windows", unsafe_path},           // device form
+        {"C:Program Files\\x", unsafe_path},
+        {"C:\\ProgramData.", protected_path},  // Windows drops the dot
+        {"C:\\ProgramData \\", protected_path},
+        {"/tmp/x.tmp", unsafe_path},  // a POSIX path
+        {kept + std::string(1, '\0') + "x", unsafe_path},
+        {kept + "\n", unsafe_path},
+        {"C:\\Temp\\..\\..\\Windows\\System32\\x.dll", protected_path},
+        {kept + ":stream", unsafe_path},  // a stream of the file, not an entry of its own
+        {kept + "::$DATA", unsafe_path},  // the file itself, spelled as its stream
+        {"C:\\", unsafe_path},
+        {"", unsafe_path},
     };
     std::vector<ScanItem> items;
-    for (const std::string& path : refused) {
+    for (const auto& [path, reason] : refused) {
         items.push_back(item(path));
     }
     const CleanReport report = engine_.clean_selected(items);
     EXPECT_TRUE(report.cleaned_items.empty());
     ASSERT_EQ(report.errors.size(), refused.size());
     for (std::size_t i = 0; i < refused.size(); ++i) {
-        EXPECT_EQ(report.errors[i], (CleanError{refused[i], "不安全的路径"})) << refused[i];
+        const auto& [path, reason] = refused[i];
+        EXPECT_EQ(report.errors[i], (CleanError{path, "不安全的路径", reason})) << path;
     }
     EXPECT_TRUE(platform::exists(kept));
 }

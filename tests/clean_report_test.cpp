@@ -94,7 +94,7 @@ TEST_F(CleanReportParts, LinkInsideAFolderItemGoesAsALinkAndFreesNothing) {
         {true, false, true, {}},
         {false, false, false, {}},
         // No copy of a link could be restored: with backup it stays, and the report says why.
-        {false, true, true, {{link, "链接，未复制"}}},
+        {false, true, true, {{link, "链接，未复制", ErrorReason::link}}},
     };
     for (const auto& mode : modes) {
         scratch_.write_file("Temp\\cache\\plain.tmp", std::string(5, 'p'));

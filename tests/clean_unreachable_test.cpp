@@ -102,7 +102,7 @@ TEST_F(CleanUnreachable, ASubfolderThatCannotBeEnteredIsReportedAndTheRestCleane
     const CleanReport report = clean({temp});
     EXPECT_EQ(report.cleaned_items, std::vector<std::string>{temp});
     ASSERT_EQ(report.errors.size(), 1u);
-    EXPECT_EQ(report.errors[0], (CleanError{locked_, denied_}));
+    EXPECT_EQ(report.errors[0], (CleanError{locked_, denied_, ErrorReason::os_error, EACCES}));
     EXPECT_EQ(report.freed_space, 2u);
     EXPECT_FALSE(platform::exists(loose));
     ::chmod(platform::native_path(locked_).c_str(), 0700);

@@ -107,6 +107,32 @@ TEST(CliInput, RepeatsAreDroppedInTheOrderOfFirstAppearance) {
               (std::vector<std::string>{"temp", "logs", "cache"}));
 }
 
+// Repeats are told apart as the engine tells paths apart, not by their exact text.
+TEST(CliInput, RepeatsAreOnePathInAnySpelling) {
+    const struct {
+        const char* spelling;
+        bool repeat;  // of C:\Users\Me\Temp
+    } cases[] = {
+        {"C:\\Users\\Me\\Temp", true},
+        {"c:\\users\\me\\TEMP", true},
+        {"C:/Users/Me/Temp", true},
+        {"C:\\Users\\Me\\Temp\\", true},
+        {"C:\\Users\\.\\Me\\x\\..\\Temp", true},
+        {"D:\\Users\\Me\\Temp", false},
+        {"C:\\Users\\Me\\Temp2", false},
+        {"Users\\Me\\Temp", false},
+    };
+    for (const auto& c : cases) {
+        const std::vector<ScanItem> items = {{.path = "C:\\Users\\Me\\Temp", .type = "temp"},
+                                             {.path = c.spelling, .type = "temp"},
+                                             {.path = c.spelling, .type = "logs"}};
+        const std::vector<ScanItem> unique = cli::unique_items(items);
+        ASSERT_EQ(unique.size(), c.repeat ? 2u : 3u) << c.spelling;
+        EXPECT_EQ(unique[0], items[0]);
+        EXPECT_EQ(unique.back(), items[2]);  // another type is another item
+    }
+}
+
 // Bytes without end, as from a device or a pipe that is never closed.
 class EndlessBuffer : public std::streambuf {
   protected:

@@ -51,6 +51,29 @@ TEST_F(CliRun, KeepAddListAndRemoveChangeTheSettingsFile) {
     EXPECT_TRUE(fs::exists(scratch_ / "config" / "tesvane" / "settings.json"));
 }
 
+// keep add and keep remove take a path in any spelling, by the engine's rule; a path on
+// another drive is none to keep.
+TEST_F(CliRun, KeepAddAndRemoveTakeAPathInAnySpelling) {
+    const std::string settings = (scratch_ / "spellings.json").string();
+    const std::string path = "C:\\Tesvane Kept\\Dir";
+    for (const char* spelling : {"c:\\tesvane kept\\DIR", "C:/Tesvane Kept/Dir",
+                                 "C:\\Tesvane Kept\\Dir\\", "C:\\Tesvane Kept\\x\\..\\Dir."}) {
+        ASSERT_EQ(run({"--settings", settings, "keep", "add", path}).exit_code, 0);
+        const CliResult added = run({"--settings", settings, "keep", "add", spelling});
+        ASSERT_EQ(added.exit_code, 0) << spelling << added.error;
+        EXPECT_EQ(kept_paths(added), std::vector<std::string>{path}) << spelling;
+        const CliResult removed = run({"--settings", settings, "keep", "remove", spelling});
+        ASSERT_EQ(removed.exit_code, 0) << spelling << removed.error;
+        EXPECT_TRUE(kept_paths(removed).empty()) << spelling;
+    }
+    ASSERT_EQ(run({"--settings", settings, "keep", "add", path}).exit_code, 0);
+    EXPECT_EQ(run({"--settings", settings, "keep", "add", "D:\\Tesvane Kept\\Dir"}).exit_code, 2);
+    EXPECT_EQ(run({"--settings", settings, "keep", "remove", "D:\\Tesvane Kept\\Dir"}).exit_code,
+              1);
+    EXPECT_EQ(kept_paths(run({"--settings", settings, "keep", "list"})),
+              std::vector<std::string>{path});
+}
+
 TEST_F(CliRun, ScanAndCleanLeaveKeptPathsAlone) {
     const fs::path temp = scratch_ / "prefix" / "drive_c" / "windows" / "temp";
     fs::create_directories(temp / "kept");

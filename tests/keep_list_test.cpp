@@ -103,5 +103,38 @@ TEST(KeepList, AStreamSpellingKeepsItsFile) {
     EXPECT_EQ(listing[0].name, "other.txt");
 }
 
+// One rule for both front ends: what `keep add` puts on the list, and which entries a
+// `keep remove` of a spelling takes off.
+TEST(KeepList, OneRuleForAddingAndRemovingAPathInAnySpelling) {
+    const struct {
+        const char* text;
+        const char* entry;  // what keep add puts on the list; nullptr: refused
+        bool removes;       // whether keep remove of the text takes C:\Users\Me\Kept off
+    } cases[] = {
+        {"C:\\Users\\Me\\Kept", "C:\\Users\\Me\\Kept", true},
+        {"c:\\users\\me\\KEPT", "C:\\users\\me\\KEPT", true},
+        {"C:/Users/Me/Kept", "C:\\Users\\Me\\Kept", true},
+        {"C:\\Users\\Me\\Kept\\", "C:\\Users\\Me\\Kept", true},
+        {"C:\\Users\\.\\Me\\x\\..\\Kept. ", "C:\\Users\\Me\\Kept", true},
+        {"C:\\Users\\Me\\Kept:stream", "C:\\Users\\Me\\Kept", true},
+        {"C:\\Users\\Me\\Kept2", "C:\\Users\\Me\\Kept2", false},
+        {"C:\\Users\\Me", "C:\\Users\\Me", false},
+        {"D:\\Users\\Me\\Kept", nullptr, false},
+        {"Users\\Me\\Kept", nullptr, false},
+        {"\\\\server\\share\\Kept", nullptr, false},
+    };
+    for (const auto& c : cases) {
+        const auto entry = keep_entry_for(c.text);
+        ASSERT_EQ(entry.has_value(), c.entry != nullptr) << c.text;
+        if (entry) {
+            EXPECT_EQ(*entry, c.entry) << c.text;
+        }
+        EXPECT_EQ(names_kept_path("C:\\Users\\Me\\Kept", c.text), c.removes) << c.text;
+        // An entry the file spells otherwise is the same path too.
+        EXPECT_EQ(names_kept_path("c:/users/me/kept/", c.text), c.removes) << c.text;
+    }
+    EXPECT_TRUE(names_kept_path("relative\\x", "Relative/X"));  // a bad entry, as written
+}
+
 }  // namespace
 }  // namespace tesvane

@@ -125,7 +125,8 @@ TEST_F(KeptPaths, APathKeptThroughALinkIsKeptAtTheLinksTarget) {
     EXPECT_EQ(cleaner.options().keep, keep_);
 
     const CleanReport report = cleaner.clean_selected({item(kept), item(cache)});
-    EXPECT_EQ(report.errors, (std::vector<CleanError>{{kept, "用户保留的路径"}}));
+    EXPECT_EQ(report.errors,
+              (std::vector<CleanError>{{kept, "用户保留的路径", ErrorReason::kept}}));
     EXPECT_EQ(report.freed_space, 2u);
     EXPECT_TRUE(platform::is_regular_file(kept));
     EXPECT_FALSE(platform::exists(free));
@@ -144,9 +145,10 @@ TEST_F(KeptPaths, CleanRefusesKeptItemsAndTouchesNothingElse) {
     const std::string other_spelling = "c:/" + std::string(inside).substr(3);
     const CleanReport report = cleaner.clean_selected(
         {item(kept), item(other_spelling), item("C:\\$Recycle.Bin", "recycle"), item(neighbour)});
-    EXPECT_EQ(report.errors, (std::vector<CleanError>{{kept, "用户保留的路径"},
-                                                      {other_spelling, "用户保留的路径"},
-                                                      {"C:\\$Recycle.Bin", "用户保留的路径"}}));
+    EXPECT_EQ(report.errors,
+              (std::vector<CleanError>{{kept, "用户保留的路径", ErrorReason::kept},
+                                       {other_spelling, "用户保留的路径", ErrorReason::kept},
+                                       {"C:\\$Recycle.Bin", "用户保留的路径", ErrorReason::kept}}));
     EXPECT_EQ(report.cleaned_items, std::vector<std::string>{neighbour});
     EXPECT_TRUE(platform::exists(inside));
     EXPECT_TRUE(platform::exists(canary));

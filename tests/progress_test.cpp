@@ -176,7 +176,8 @@ TEST_F(CleanCancel, CleanCancelledAfterSomeFilesReportsExactlyThoseWithTheirCopi
             // Partly cleaned: listed with what went, and an error entry for the rest.
             EXPECT_EQ(report.cleaned_items, std::vector<std::string>{items[0].path});
             EXPECT_EQ(report.errors,
-                      (std::vector<CleanError>{{items[0].path, "清理已取消，目录未清理完"}}));
+                      (std::vector<CleanError>{
+                          {items[0].path, "清理已取消，目录未清理完", ErrorReason::cancelled}}));
         } else {
             EXPECT_EQ(report.cleaned_items, gone);
             EXPECT_TRUE(report.errors.empty());

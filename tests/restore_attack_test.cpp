@@ -87,8 +87,11 @@ TEST_F(RestoreAttack, LinksOnTheWayToAnOriginalAreNeverFollowed) {
         ASSERT_EQ(report.errors.size(), 2u);
         EXPECT_EQ(report.errors[0].path, through_link);
         EXPECT_EQ(report.errors[1].path, beneath_link);
+        EXPECT_EQ(report.errors[0].reason, ErrorReason::link);
+        EXPECT_EQ(report.errors[1].reason, ErrorReason::link);
         if (existing == ExistingFile::skip) {
-            EXPECT_EQ(report.skipped, (std::vector<CleanError>{{onto_link, "文件已存在"}}));
+            EXPECT_EQ(report.skipped,
+                      (std::vector<CleanError>{{onto_link, "文件已存在", ErrorReason::exists}}));
         } else {
             // The link stays a link; the copy goes beside it.
             EXPECT_EQ(report.restored,

@@ -232,6 +232,7 @@ TEST_F(RestoreWrite, AFolderSwappedDuringTheRestoreGivesErrorsNotSuccesses) {
         std::vector<std::string> errors;
         for (const CleanError& error : report.errors) {
             EXPECT_EQ(error.error, "恢复的文件已不在原路径");
+            EXPECT_EQ(error.reason, ErrorReason::displaced);
             errors.push_back(error.path);
         }
         EXPECT_EQ(errors, swap.displaced);
@@ -373,8 +374,8 @@ TEST_F(RestoreWrite, AFileCreatedAfterTheListingIsNeitherReplacedNorNamedFree) {
     }
 }
 
-// Chosen originals match the manifest's however they are spelled (letter case, "/"), each
-// copy once however often it is asked, in manifest order.
+// Chosen originals match the manifest's however they are spelled (letter case, "/", a
+// trailing separator or dot), each copy once however often it is asked, in manifest order.
 TEST_F(RestoreWrite, ChosenOriginalsMatchTheirNormalizedForm) {
     const std::string set = cleaned_set({{"a.txt", "a"}, {"sub\\b.txt", "bb"}, {"c.txt", "c"}});
     const std::string a = join_path(work_, "a.txt");
@@ -383,9 +384,10 @@ TEST_F(RestoreWrite, ChosenOriginalsMatchTheirNormalizedForm) {
     std::replace(b_spelled.begin(), b_spelled.end(), '\\', '/');
     const std::string missing = join_path(work_, "gone.txt");
 
-    const RestoreReport report = restore(set, {b_spelled, a, b, missing, a});
+    const RestoreReport report = restore(set, {b_spelled, a, b, missing, a + "\\", a + "."});
     EXPECT_EQ(report.restored, (std::vector<RestoredFile>{{a, a, 1}, {b, b, 2}}));
-    EXPECT_EQ(report.errors, (std::vector<CleanError>{{missing, "备份集中没有此文件"}}));
+    EXPECT_EQ(report.errors,
+              (std::vector<CleanError>{{missing, "备份集中没有此文件", ErrorReason::not_in_set}}));
     EXPECT_FALSE(platform::exists(join_path(work_, "c.txt")));
 }
 

@@ -126,9 +126,9 @@ void BackupsPage::on_restore_finished(const RestoreReport& report) {
         for (const auto* entries : {&report.errors, &report.skipped}) {
             for (const CleanError& entry : *entries) {
                 if (summary.size() < 5) {
-                    summary << error_line(entry);
+                    summary << error_line(entry, lang);
                 }
-                details << error_line(entry);
+                details << error_line(entry, lang);
             }
         }
     }

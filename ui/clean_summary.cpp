@@ -23,7 +23,7 @@ QString CleanerWindow::clean_summary(const CleanReport& report, const QString& d
         QStringList details;
         for (std::size_t index = 0; index < std::min<std::size_t>(3, report.errors.size());
              ++index) {
-            if (const QString line = error_line(report.errors[index]); !line.isEmpty()) {
+            if (const QString line = error_line(report.errors[index], lang); !line.isEmpty()) {
                 details << line;
             }
         }
@@ -88,7 +88,7 @@ void CleanerWindow::on_clean_finished(const CleanReport& report, bool simulate) 
 QString CleanerWindow::clean_summary_details(const CleanReport& report) const {
     QStringList lines;
     for (const CleanError& entry : report.errors) {
-        if (const QString line = error_line(entry); !line.isEmpty()) {
+        if (const QString line = error_line(entry, lang); !line.isEmpty()) {
             lines << line;
         }
     }

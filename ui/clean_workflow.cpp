@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 
+#include <deque>
 #include <numeric>
 
 #include "clean_question.h"
@@ -14,6 +15,7 @@
 #include "config.h"
 #include "engine_log.h"
 #include "folder_opener.h"
+#include "path_key.h"
 #include "worker_thread.h"
 
 namespace tesvane {
@@ -42,14 +44,21 @@ std::vector<ScanItem> CleanerWindow::items_at(std::span<const ItemRowData> place
     std::vector<bool> repeat(candidates.size());
     if (distinct) {
         // A stable sort by path marks every repeat after its first: no set of a million texts.
+        // Paths are told apart as the engine tells them (letter case, "/" and the like aside).
+        std::deque<std::string> spare;
+        std::vector<std::string_view> keys;
+        keys.reserve(candidates.size());
+        for (const ScanItem* candidate : candidates) {
+            keys.push_back(path_key(candidate->path, spare));
+        }
         std::vector<std::uint32_t> by_path(candidates.size());
         std::iota(by_path.begin(), by_path.end(), 0u);
         std::stable_sort(by_path.begin(), by_path.end(), [&](std::uint32_t a, std::uint32_t b) {
-            return candidates[a]->path < candidates[b]->path;
+            return compare_path_keys(keys[a], keys[b]) < 0;
         });
         for (std::size_t index = 1; index < by_path.size(); ++index) {
             repeat[by_path[index]] =
-                candidates[by_path[index]]->path == candidates[by_path[index - 1]]->path;
+                compare_path_keys(keys[by_path[index]], keys[by_path[index - 1]]) == 0;
         }
     }
     std::vector<ScanItem> items;

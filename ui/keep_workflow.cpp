@@ -5,6 +5,7 @@
 #include "cleaner_window.h"
 #include "config.h"
 #include "engine_log.h"
+#include "keep_list.h"
 #include "kept_page.h"
 #include "kept_results.h"
 #include "path_key.h"
@@ -68,12 +69,19 @@ void CleanerWindow::keep_items(const std::vector<ItemRowData>& places) {
     }
     std::vector<ScanItem> kept;
     std::vector<std::string> added;
+    QStringList refused;
     for (const ItemRowData& place : places) {
         const ScanItem& item = scan_results.list(place.category)[place.item];
-        if (const auto canonical = canonical_keep_path(item.path)) {
-            added.push_back(*canonical);
+        if (const auto entry = keep_entry_for(item.path)) {
+            added.push_back(*entry);
             kept.push_back(item);
+        } else {
+            refused << QString::fromStdString(item.path);
         }
+    }
+    if (!refused.isEmpty()) {
+        QMessageBox::information(this, APP_NAME,
+                                 t("keep_not_on_c", {{"paths", refused.join(", ")}}));
     }
     if (kept.empty() || !change_keep_list([&](std::vector<std::string>& keep) {
             keep.insert(keep.end(), added.begin(), added.end());
@@ -103,12 +111,11 @@ void CleanerWindow::forget_kept(const QStringList& paths) {
     }
     change_keep_list([&](std::vector<std::string>& keep) {
         for (const QString& path : paths) {
-            // The page shows each path as the engine spells it, the file as it was written.
+            // The page shows each path as the engine spells it, the file as it was written:
+            // any spelling of the path takes it off, as on the command line.
             const std::string shown = path.toStdString();
-            std::erase_if(keep, [&](const std::string& kept) {
-                return compare_path_keys(kept, shown) == 0 ||
-                       compare_path_keys(canonical_keep_path(kept).value_or(kept), shown) == 0;
-            });
+            std::erase_if(keep,
+                          [&](const std::string& kept) { return names_kept_path(kept, shown); });
         }
     });
 }

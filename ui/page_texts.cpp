@@ -12,6 +12,7 @@ QHash<QString, TextTable> page_texts() {
              {"nav_backups", "Backups"},
              {"menu_keep", "Always keep"},
              {"keep_save_failed", "The keep list cannot be saved to {path}: {error}"},
+             {"keep_not_on_c", "Only paths on drive C: can be kept, so these are not: {paths}"},
              {"kept_hint",
               "Tesvane never lists or deletes these files and folders, nor anything inside "
               "them. A path removed here is listed again by the next scan."},
@@ -65,6 +66,7 @@ QHash<QString, TextTable> page_texts() {
              {"nav_backups", "备份"},
              {"menu_keep", "始终保留"},
              {"keep_save_failed", "无法将保留列表保存到 {path}：{error}"},
+             {"keep_not_on_c", "只能保留 C 盘上的路径，以下路径未保留：{paths}"},
              {"kept_hint",
               "Tesvane 不会列出或删除这些文件和文件夹及其中的任何内容。"
               "从这里移除的路径会在下次扫描时重新列出。"},

@@ -11,9 +11,49 @@
 
 namespace tesvane {
 
-QString error_line(const CleanError& entry) {
+namespace {
+
+const char* reason_key(ErrorReason reason) {
+    switch (reason) {
+        case ErrorReason::unsafe_path:
+            return "reason_unsafe_path";
+        case ErrorReason::protected_path:
+            return "reason_protected_path";
+        case ErrorReason::backup_store:
+            return "reason_backup_store";
+        case ErrorReason::kept:
+            return "reason_kept";
+        case ErrorReason::link:
+            return "reason_link";
+        case ErrorReason::mount:
+            return "reason_mount";
+        case ErrorReason::backup_failed:
+            return "reason_backup_failed";
+        case ErrorReason::cancelled:
+            return "reason_cancelled";
+        case ErrorReason::not_in_set:
+            return "reason_not_in_set";
+        case ErrorReason::exists:
+            return "reason_exists";
+        case ErrorReason::displaced:
+            return "reason_displaced";
+        case ErrorReason::os_error:
+            break;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+QString reason_text(const CleanError& entry, const QString& lang) {
+    const QString detail = QString::fromStdString(entry.error);
+    const char* key = reason_key(entry.reason);
+    return key == nullptr ? detail : translate(lang, key, {{"error", detail}});
+}
+
+QString error_line(const CleanError& entry, const QString& lang) {
     const QString path = QString::fromStdString(entry.path);
-    const QString error = QString::fromStdString(entry.error);
+    const QString error = reason_text(entry, lang);
     if (!path.isEmpty() && !error.isEmpty()) {
         return path + ": " + error;
     }

@@ -8,8 +8,12 @@
 
 namespace tesvane {
 
-// "path: error", or whichever of the two there is.
-QString error_line(const CleanError& entry);
+// Why the entry's path was left or failed, in `lang`; the system's own message for a failure
+// of the system, as the entry holds it.
+QString reason_text(const CleanError& entry, const QString& lang);
+
+// "path: reason", or whichever of the two there is.
+QString error_line(const CleanError& entry, const QString& lang);
 
 // A real clean's parts, one line each that is not empty: deleted, moved to the Recycle Bin
 // (which the drive does not get back until the bin is emptied), copied to the backup set.

@@ -7,10 +7,10 @@
 #include "distinct_sizes.h"
 #include "engine_log.h"
 #include "item_clean.h"
-#include "path_checks.h"
 #include "path_text.h"
 #include "recycle_bin.h"
 #include "saturating.h"
+#include "target_check.h"
 
 namespace tesvane {
 
@@ -21,9 +21,15 @@ using platform::OsFailure;
 
 namespace {
 
-std::optional<platform::FileIdentity> identity_of_folder(const std::string& path) {
-    auto folder = OpenFolder::open_root(path);
-    return folder ? std::optional(folder.value().identity()) : std::nullopt;
+// The error entry of an item that failed with `failure`.
+CleanError item_error(const std::string& path, const std::exception& failure) {
+    if (const auto* reasoned = dynamic_cast<const ReasonedFailure*>(&failure)) {
+        return error_entry(path, reasoned->error(), reasoned->reason());
+    }
+    if (const auto* os = dynamic_cast<const OsFailure*>(&failure)) {
+        return error_entry(path, os->error(), reason_of(os->error()));
+    }
+    return {path, failure.what()};
 }
 
 std::optional<BackupCopies> open_backup(const std::optional<std::string>& backup_set) {
@@ -84,7 +90,7 @@ std::uint64_t clean_file_in(const OpenFolder& folder, std::string_view name, con
         if (!copy) {
             // No copy, no removal: the user asked for a copy before anything goes.
             engine_log::warning("备份文件 " + shown + " 失败: " + copy.error().description);
-            throw OsFailure(copy.error());
+            throw ReasonedFailure(copy.error(), ErrorReason::backup_failed);
         }
         count_backed_up(context, size);
         engine_log::info("已备份文件: " + shown + " -> " + copy.value());
@@ -140,15 +146,14 @@ CleanReport CleanerLogic::clean_selected(const std::vector<ScanItem>& items) con
         report.backup_set = set;
     }
     // Whatever spelling reaches it, the backup store is never cleaned.
-    const std::optional<std::string> store_path = canonical_item_path(context_.backup_dir);
+    TargetCheck targets(context_);
     const CleanContext context{.simulate = context_.options.simulate,
                                .backup = backup ? &*backup : nullptr,
-                               .backup_store = identity_of_folder(context_.backup_dir),
+                               .backup_store = targets.store_identity(),
                                .left_in_place = &report.errors,
                                .monitor = &monitor,
                                .keep = &context_.keep,
                                .parts = &report};
-    BackupStoreTest store_test(context.backup_store);
     // What a simulation would remove, by canonical path: summed at the end with each byte
     // once, as the selection line sums the scan's items. The list is no category of its own.
     ScanResults simulated;
@@ -161,28 +166,32 @@ CleanReport CleanerLogic::clean_selected(const std::vector<ScanItem>& items) con
 
     const auto clean_item = [&](const ScanItem& item) {
         const std::string& path = item.path;
-        const std::optional<std::string> checked = canonical_item_path(path);
+        const std::optional<CheckedPath> target = CheckedPath::from_written(path);
+        std::optional<ErrorReason> refused =
+            target ? targets.place_refusal(*target) : ErrorReason::unsafe_path;
         // A recycle item empties the whole bin: one naming anything else is refused.
-        if (!checked || checked->front() != 'C' || !_is_safe_path(*checked) ||
-            (store_path && is_within(*checked, *store_path)) || store_test.holds(*checked) ||
-            (item.type == "recycle" && !is_recycle_bin_path(*checked))) {
-            engine_log::warning("跳过不安全路径: " + path);
-            report.errors.push_back({path, "不安全的路径"});
-            return;
+        if (!refused && item.type == "recycle" && !is_recycle_bin_path(target->text())) {
+            refused = ErrorReason::unsafe_path;
         }
         // Emptying the bin cannot spare what the user keeps inside it.
-        if (context_.keep.keeps(*checked) ||
-            (item.type == "recycle" && context_.keep.keeps_beneath(*checked))) {
-            engine_log::warning("跳过用户保留的路径: " + path);
-            report.errors.push_back({path, "用户保留的路径"});
+        if (!refused && (context_.keep.keeps(target->text()) ||
+                         (item.type == "recycle" && context_.keep.keeps_beneath(target->text())))) {
+            refused = ErrorReason::kept;
+        }
+        if (refused) {
+            engine_log::warning(
+                (*refused == ErrorReason::kept ? "跳过用户保留的路径: " : "跳过不安全路径: ") +
+                path);
+            report.errors.push_back({path, refusal_text(*refused), *refused});
             return;
         }
+        const std::string& checked = target->text();
         if (item.type == "recycle") {
             // The bin is emptied, never copied.
             const RecycleBinResult emptied =
                 context_.options.simulate ? RecycleBinResult{true, ""} : _empty_recycle_bin();
             if (emptied.success) {
-                count_item(*checked, item.size);
+                count_item(checked, item.size);
                 if (!context_.options.simulate) {
                     report.deleted_bytes = saturating_add(report.deleted_bytes, item.size);
                 }
@@ -198,11 +207,11 @@ CleanReport CleanerLogic::clean_selected(const std::vector<ScanItem>& items) con
         const std::uint64_t bytes_before = monitor.bytes_freed();
         try {
             const std::optional<std::uint64_t> freed =
-                clean_checked_path({.canonical = *checked, .spelled = path}, context);
+                clean_checked_path({.canonical = checked, .spelled = path}, context);
             if (!freed) {
                 return;  // names nothing any more: no trace
             }
-            count_item(*checked, *freed);
+            count_item(checked, *freed);
             report.cleaned_items.push_back(path);
         } catch (const OperationCancelled&) {
             report.cancelled = true;
@@ -210,13 +219,13 @@ CleanReport CleanerLogic::clean_selected(const std::vector<ScanItem>& items) con
                 // A folder stopped half-way: what went is cleaned and counted, and the error
                 // says that the rest is still there.
                 engine_log::warning("清理已取消，目录未清理完: " + path);
-                count_item(*checked, monitor.bytes_freed() - bytes_before);
+                count_item(checked, monitor.bytes_freed() - bytes_before);
                 report.cleaned_items.push_back(path);
-                report.errors.push_back({path, "清理已取消，目录未清理完"});
+                report.errors.push_back({path, "清理已取消，目录未清理完", ErrorReason::cancelled});
             }
         } catch (const std::exception& failure) {
             engine_log::error("清理项目 " + path + " 时出错: " + failure.what());
-            report.errors.push_back({path, failure.what()});
+            report.errors.push_back(item_error(path, failure));
         }
     };
     for (const ScanItem& item : items) {
@@ -250,22 +259,27 @@ CleanReport CleanerLogic::clean_selected(const std::vector<ScanItem>& items) con
 namespace {
 
 // The cleaners on their own: the path is checked as the clean checks an item's.
-std::uint64_t clean_alone(const std::string& path, bool folder, const CleanContext& context) {
-    const auto checked = canonical_item_path(path);
-    if (!checked) {
-        throw OsFailure(OsError{ErrorKind::other, "不安全的路径"});
+std::uint64_t clean_alone(const std::string& path, bool folder, const EngineContext& engine,
+                          BackupCopies* backup) {
+    TargetCheck targets(engine);
+    const std::optional<CheckedPath> target = CheckedPath::from_written(path);
+    if (const auto refused = target ? targets.removal_refusal(*target) : ErrorReason::unsafe_path) {
+        throw ReasonedFailure(OsError{ErrorKind::other, refusal_text(*refused)}, *refused);
     }
-    if (context.keep != nullptr && context.keep->keeps(*checked)) {
-        throw OsFailure(OsError{ErrorKind::other, "用户保留的路径"});
-    }
-    auto parent = OpenFolder::open_beneath_drive(platform::parent_path_text(*checked));
-    const std::string_view name = file_name_of(*checked);
+    const std::string& checked = target->text();
+    auto parent = OpenFolder::open_beneath_drive(platform::parent_path_text(checked));
+    const std::string_view name = file_name_of(checked);
     const auto status = parent ? parent.value().entry_status(name)
                                : platform::Result<platform::EntryStatus>(parent.error());
     if (!status || status.value().is_link) {
         return 0;  // no entry of that path any more
     }
-    const ItemPath item{.canonical = *checked, .spelled = path};
+    const ItemPath item{.canonical = checked, .spelled = path};
+    const CleanContext context{.simulate = engine.options.simulate,
+                               .backup = backup,
+                               .backup_store = targets.store_identity(),
+                               .left_in_place = nullptr,
+                               .keep = &engine.keep};
     return folder ? clean_folder_in(parent.value(), name, item, context)
                   : clean_file_in(parent.value(), name, item, status.value().size, context);
 }
@@ -275,23 +289,13 @@ std::uint64_t clean_alone(const std::string& path, bool folder, const CleanConte
 std::uint64_t CleanerLogic::_clean_file(const std::string& file_path,
                                         const std::optional<std::string>& backup_set) const {
     std::optional<BackupCopies> backup = open_backup(backup_set);
-    return clean_alone(file_path, false,
-                       {.simulate = context_.options.simulate,
-                        .backup = backup ? &*backup : nullptr,
-                        .backup_store = std::nullopt,
-                        .left_in_place = nullptr,
-                        .keep = &context_.keep});
+    return clean_alone(file_path, false, context_, backup ? &*backup : nullptr);
 }
 
 std::uint64_t CleanerLogic::_clean_directory(const std::string& dir_path,
                                              const std::optional<std::string>& backup_set) const {
     std::optional<BackupCopies> backup = open_backup(backup_set);
-    return clean_alone(dir_path, true,
-                       {.simulate = context_.options.simulate,
-                        .backup = backup ? &*backup : nullptr,
-                        .backup_store = identity_of_folder(context_.backup_dir),
-                        .left_in_place = nullptr,
-                        .keep = &context_.keep});
+    return clean_alone(dir_path, true, context_, backup ? &*backup : nullptr);
 }
 
 }  // namespace tesvane

@@ -5,14 +5,25 @@
 #include <string>
 #include <vector>
 
+#include "error_reason.h"
+
 namespace tesvane {
 
+// An item or file the clean (or a restore) left, and why.
 struct CleanError {
     std::string path;
-    std::string error;
+    std::string error;  // as the log and the JSON say it; for an os_error the system's text
+    ErrorReason reason = ErrorReason::os_error;
+    int code = 0;  // the system's error number for an os_error, when it gave one
 
     bool operator==(const CleanError&) const = default;
 };
+
+// The entry for a failure the system or the engine reported.
+inline CleanError error_entry(std::string path, const platform::OsError& error,
+                              ErrorReason reason) {
+    return {std::move(path), error.description, reason, error.code};
+}
 
 struct CleanReport {
     std::vector<std::string> cleaned_items;  // paths, in the order of the items

@@ -57,12 +57,16 @@ class FolderClean {
     // What the clean had to leave in place goes into the log, as the step that failed
     // (`step`), and into the report; a simulation leaves everything and reports nothing.
     void leave(const std::string& path, const OsError& error, const char* step) {
+        leave(path, error, step, reason_of(error));
+    }
+    void leave(const std::string& path, const OsError& error, const char* step,
+               ErrorReason reason) {
         if (context_.simulate) {
             return;
         }
         engine_log::warning(step + path + " 失败: " + error.description);
         if (context_.left_in_place != nullptr) {
-            context_.left_in_place->push_back({path, error.description});
+            context_.left_in_place->push_back(error_entry(path, error, reason));
         }
     }
 
@@ -175,7 +179,8 @@ class FolderClean {
                                 : context_.backup->copy(*current_, entry.name, path_of(entry.name),
                                                         relative_folder());
                 if (!copy) {
-                    leave(path_of(entry.name), copy.error(), "备份文件 ");
+                    leave(path_of(entry.name), copy.error(), "备份文件 ",
+                          entry.is_link ? ErrorReason::link : ErrorReason::backup_failed);
                     level.everything_removed = false;
                     continue;
                 }
@@ -228,7 +233,8 @@ std::uint64_t clean_folder_in(const OpenFolder& parent, std::string_view name, c
             throw OsFailure(folder.error());
         }
         if (context.backup_store && folder.value().identity() == *context.backup_store) {
-            throw OsFailure(OsError{platform::ErrorKind::not_contained, "备份目录，不清理"});
+            throw ReasonedFailure(OsError{platform::ErrorKind::not_contained, "备份目录，不清理"},
+                                  ErrorReason::backup_store);
         }
         return FolderClean(context).run(std::move(folder.value()));
     } catch (const OsFailure& failure) {

@@ -1,20 +1,20 @@
 // The checks a path of the user's goes through before the engine writes or removes anything
-// there: its one canonical form, and whether it lies in the backup store whatever spelling
-// reaches it. The clean checks its items with them, the restore the originals it writes.
+// there: its one canonical form (checked_path.h), and whether it lies in the backup store
+// whatever spelling reaches it. The clean checks its items with them, the restore the originals it
+// writes.
 #pragma once
 
 #include <optional>
 #include <string>
 
+#include "checked_path.h"
 #include "platform/open_folder.h"
 
 namespace tesvane {
 
-// The one form of a path that is checked and then used; nothing for a path that is not fully
-// qualified on a drive or that names a stream of a file.
-std::optional<std::string> canonical_item_path(const std::string& path);
-// The same for a path the system has already read (system_full_path or its kin gave it).
-std::optional<std::string> canonical_read_path(const std::string& read);
+// The identity of the folder at a path (links followed, as a chosen backup folder may be
+// one); nothing when no folder can be opened there.
+std::optional<platform::FileIdentity> folder_identity(const std::string& path);
 
 // Tells by the folders' own identity whether a canonical path lies in the backup store: a host
 // path into the prefix or another spelling of the store is still the store. Paths of one

@@ -18,6 +18,9 @@ enum class ErrorKind { access_denied, not_found, already_exists, not_contained, 
 struct OsError {
     ErrorKind kind = ErrorKind::other;
     std::string description;
+    // The system's own error number (errno, or Windows' error code); 0 where the engine
+    // itself refused. A refusal to enter another file system carries EXDEV.
+    int code = 0;
 };
 
 // Access denied and not found: the failures that walks and cleans expect and pass over.

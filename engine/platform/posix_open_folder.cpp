@@ -32,7 +32,7 @@ OsError link_refused() {
 }
 
 OsError mount_refused() {
-    return OsError{ErrorKind::not_contained, "另一个文件系统（装载点），未进入"};
+    return OsError{ErrorKind::not_contained, "另一个文件系统（装载点），未进入", EXDEV};
 }
 
 // What an opened folder is and the mount it lies on (two folders on one file system but

@@ -33,7 +33,8 @@ inline ErrorKind kind_of_errno(int error_number) {
 }
 
 inline OsError error_from_errno(int error_number) {
-    return OsError{kind_of_errno(error_number), std::system_category().message(error_number)};
+    return OsError{kind_of_errno(error_number), std::system_category().message(error_number),
+                   error_number};
 }
 
 inline OsError last_error() {
@@ -41,7 +42,7 @@ inline OsError last_error() {
 }
 
 inline OsError error_from_code(const std::error_code& code) {
-    return OsError{kind_of_errno(code.value()), code.message()};
+    return OsError{kind_of_errno(code.value()), code.message(), code.value()};
 }
 
 // Closes a file descriptor when it goes out of scope.

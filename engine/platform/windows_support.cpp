@@ -97,7 +97,7 @@ OsError error_from_code(DWORD code) {
     if (description.empty()) {
         description = "Windows error " + std::to_string(code);
     }
-    return OsError{kind, description};
+    return OsError{kind, description, static_cast<int>(code)};
 }
 
 // FILETIME counts 100 ns steps from 1601-01-01; the system clock counts from 1970-01-01.

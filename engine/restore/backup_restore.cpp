@@ -10,12 +10,12 @@
 #include "backup_sets.h"
 #include "cleaner_logic.h"
 #include "engine_log.h"
-#include "path_checks.h"
 #include "path_text.h"
 #include "progress_relay.h"
 #include "restore_choice.h"
 #include "restore_targets.h"
 #include "saturating.h"
+#include "target_check.h"
 
 namespace tesvane {
 
@@ -45,20 +45,19 @@ class Restore {
   public:
     Restore(const CleanerLogic& engine, const RestoreRequest& request, SetReader& reader,
             RestoreReport& report)
-        : engine_(engine),
-          request_(request),
+        : request_(request),
           reader_(reader),
           report_(report),
           targets_(request.simulate),
-          store_path_(canonical_item_path(engine.backup_dir())),
-          store_test_(identity_of(engine.backup_dir())) {}
+          checks_(engine.context()) {}
 
     void restore(const BackupCopy& copy) {
         try {
             restore_checked(copy);
         } catch (const OsFailure& failure) {
             engine_log::error("恢复文件 " + copy.original + " 失败: " + failure.what());
-            report_.errors.push_back({copy.original, failure.what()});
+            report_.errors.push_back(
+                error_entry(copy.original, failure.error(), reason_of(failure.error())));
         }
     }
 
@@ -66,16 +65,12 @@ class Restore {
     std::vector<PlacedFile> take_placed() { return std::move(placed_); }
 
   private:
-    static std::optional<platform::FileIdentity> identity_of(const std::string& path) {
-        auto folder = OpenFolder::open_root(path);
-        return folder ? std::optional(folder.value().identity()) : std::nullopt;
-    }
-
     // The original as a clean's item is checked; only a path the manifest spells in its one
     // canonical form is taken ("C:\..\x" names C:\x, but no clean wrote it so). Its folder
     // is read in the system's form once per run of its files, and its name looked up in that
     // folder's listing, in letter case as Windows matches names.
-    std::optional<std::string> checked_original(const std::string& original) {
+    std::optional<std::string> checked_original(const std::string& original, ErrorReason& refused) {
+        refused = ErrorReason::unsafe_path;
         const auto written = canonical_drive_path(original);
         if (!written || *written != original || original.size() <= 3) {
             return std::nullopt;
@@ -98,22 +93,24 @@ class Restore {
                 read = join_path(*checked_parent_, *spelled);
             }
         }
-        const auto checked = canonical_read_path(read);
-        if (!checked || checked->front() != 'C' || checked->size() <= 3 ||
-            !engine_._is_safe_path(*checked) ||
-            (store_path_ && is_within(*checked, *store_path_)) || store_test_.holds(*checked) ||
-            is_restore_temporary_name(file_name_of(*checked))) {
+        auto checked = CheckedPath::from_read(read);
+        if (!checked || is_restore_temporary_name(file_name_of(checked->text()))) {
             return std::nullopt;
         }
-        return checked;
+        if (const auto place = checks_.place_refusal(*checked)) {
+            refused = *place;
+            return std::nullopt;
+        }
+        return checked->text();
     }
 
     void restore_checked(const BackupCopy& copy) {
         last_size_ = 0;
-        const auto target = checked_original(copy.original);
+        ErrorReason refused{};
+        const auto target = checked_original(copy.original, refused);
         if (!target) {
             engine_log::warning("跳过不安全路径: " + copy.original);
-            report_.errors.push_back({copy.original, "不安全的路径"});
+            report_.errors.push_back({copy.original, refusal_text(refused), refused});
             return;
         }
         const std::string copy_path = copy_path_in(reader_.set().path(), copy.copy);
@@ -175,7 +172,7 @@ class Restore {
             }
             if (request_.existing == ExistingFile::skip) {
                 engine_log::info("恢复时跳过已存在的文件: " + copy.original);
-                report_.skipped.push_back({copy.original, "文件已存在"});
+                report_.skipped.push_back({copy.original, "文件已存在", ErrorReason::exists});
                 return;
             }
         }
@@ -194,13 +191,11 @@ class Restore {
         return status.ok();
     }
 
-    const CleanerLogic& engine_;
     const RestoreRequest& request_;
     SetReader& reader_;
     RestoreReport& report_;
     TargetFolders targets_;
-    std::optional<std::string> store_path_;
-    BackupStoreTest store_test_;
+    TargetCheck checks_;
     std::uint64_t last_size_ = 0;
     std::vector<PlacedFile> placed_;
     std::string parent_;  // the last original's folder, as the manifest spells it
@@ -222,7 +217,8 @@ void drop_displaced(std::vector<PlacedFile> placed, RestoreReport& report) {
         if (next != displaced.end() && *next == index) {
             ++next;
             engine_log::error("恢复的文件已不在原路径: " + file.restored_to);
-            report.errors.push_back({file.original, "恢复的文件已不在原路径"});
+            report.errors.push_back(
+                {file.original, "恢复的文件已不在原路径", ErrorReason::displaced});
             report.restored_bytes -= file.size;
         } else {
             kept.push_back(std::move(file));

@@ -1,5 +1,5 @@
 // Which copies of a set a restore takes: every one, or those of the originals asked for,
-// matched by their normalized paths in O(N log N) whatever the number asked.
+// matched as the engine tells paths apart, in O(N log N) whatever the number asked.
 #pragma once
 
 #include <string>

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "checked_path.h"
 #include "path_key.h"
 #include "path_text.h"
 
@@ -32,6 +33,22 @@ std::optional<std::string> canonical_keep_path(std::string_view text) {
         canonical_drive_path(platform::system_full_path(*written)).value_or(*written);
     // Keeping a stream keeps its file, and the list says so.
     return std::string(without_stream(spelled));
+}
+
+std::optional<std::string> keep_entry_for(std::string_view text) {
+    auto entry = canonical_keep_path(text);
+    return entry && entry->front() == 'C' ? entry : std::nullopt;
+}
+
+bool names_kept_path(std::string_view entry, std::string_view text) {
+    const std::string written = path_comparison_key(text);
+    const std::string spelled = canonical_keep_path(text).value_or(written);
+    if (same_path(entry, written) || same_path(entry, spelled)) {
+        return true;
+    }
+    // An entry written by hand may spell its path in a way the system reads otherwise.
+    const auto entry_spelled = canonical_keep_path(entry);
+    return entry_spelled && same_path(*entry_spelled, spelled);
 }
 
 KeepList::KeepList(const std::vector<std::string>& paths) {

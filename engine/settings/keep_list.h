@@ -18,6 +18,15 @@ namespace tesvane {
 // that is no full path on a drive.
 std::optional<std::string> canonical_keep_path(std::string_view text);
 
+// What `keep add` puts on the list for a path the user names, in the window as on the
+// command line: its canonical_keep_path, which must lie on drive C:, the one drive the engine
+// cleans. Nothing for any other text.
+std::optional<std::string> keep_entry_for(std::string_view text);
+
+// Whether an entry of the list, as the settings file holds it, is the path the user names in
+// any spelling: as written, or as the system spells either of them (`keep remove`).
+bool names_kept_path(std::string_view entry, std::string_view text);
+
 // The paths the user keeps: nothing at or beneath them is listed by a scan or touched by a clean.
 class KeepList {
   public:

@@ -112,6 +112,37 @@ TEST_F(Pages, AlwaysKeepRereadsTheFileSoAnotherProcessesEntryStays) {
     EXPECT_EQ(load_settings(settings_file()).settings.keep, std::vector<std::string>{log});
 }
 
+// The window keeps and forgets by the command line's rule: only a path on drive C: is kept,
+// and any spelling of a kept path takes it off the list.
+TEST_F(Pages, KeepingFollowsTheCommandLinesRule) {
+    const std::string log = spelled(layout_.file("C:\\Windows\\Logs\\CBS\\CBS.log", 2048));
+    CleanerWindow& window = open_window();
+    window.set_language("en");
+    rescan();
+    ScanResults results;
+    results["temp"].push_back({.path = "D:\\Temp\\x.tmp", .size = 5, .type = "temp"});
+    QMetaObject::invokeMethod(&window, "on_scan_finished",
+                              Q_ARG(tesvane::ScanReport, make_scan_report(std::move(results))));
+    boxes_.clear();
+    keep_row(category_row("temp")->child(0));
+    ASSERT_EQ(boxes_.shown().size(), 1u);
+    EXPECT_EQ(boxes_.shown()[0].text,
+              "Only paths on drive C: can be kept, so these are not: D:\\Temp\\x.tmp");
+    EXPECT_TRUE(window.settings().keep.empty());
+    EXPECT_NE(category_row("temp"), nullptr);
+
+    for (const std::string& spelling :
+         std::vector<std::string>{lower_ascii(log), "C:/Windows/Logs/CBS/CBS.log", log + "\\",
+                                  "C:\\WINDOWS\\x\\..\\Logs\\CBS\\CBS.log"}) {
+        ASSERT_TRUE(update_settings(settings_file(), [&](Settings& settings) {
+            settings.keep = {log};
+            return true;
+        }));
+        window.forget_kept({QString::fromStdString(spelling)});
+        EXPECT_TRUE(load_settings(settings_file()).settings.keep.empty()) << spelling;
+    }
+}
+
 // A bad entry is shown on the Kept items page while the rest stays kept; a file that cannot
 // be parsed stops a real clean with a message naming it, and stays as it is.
 TEST_F(Pages, SettingsProblemsReachTheUser) {

@@ -174,5 +174,24 @@ TEST_F(Question, SimulationKeepsTheSelectionThroughItsRescan) {
     EXPECT_EQ(selection_line(), "");
 }
 
+// Two spellings of one path are one path to clean, as the engine and the command line have it.
+TEST_F(Question, CleanSelectedTakesAPathSpelledTwiceOnce) {
+    CleanerWindow& window = open_window();
+    const std::string path = "C:\\Windows\\Temp\\twice.tmp";
+    ScanResults results;
+    results["temp"].push_back({.path = path, .size = 1, .type = "temp"});
+    results["logs"].push_back({.path = "c:/windows/TEMP/twice.tmp", .size = 1, .type = "logs"});
+    results["logs"].push_back({.path = "C:\\Windows\\Temp\\twice.tmp2", .size = 1, .type = "logs"});
+    QMetaObject::invokeMethod(&window, "on_scan_finished",
+                              Q_ARG(tesvane::ScanReport, make_scan_report(std::move(results))));
+    category_row("temp")->setSelected(true);
+    category_row("logs")->setSelected(true);
+
+    const std::vector<ScanItem> selected = window._collect_selected_items();
+    ASSERT_EQ(selected.size(), 2u);
+    EXPECT_EQ(selected[0].path, path);
+    EXPECT_EQ(selected[1].path, "C:\\Windows\\Temp\\twice.tmp2");
+}
+
 }  // namespace
 }  // namespace tesvane

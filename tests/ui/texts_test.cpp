@@ -85,6 +85,59 @@ TEST(Texts, CleanPartsSayWhatWentWhereInBothLanguages) {
             .isEmpty());  // simulated
 }
 
+// An error line says why in the window's language; a failure of the system keeps its own
+// message, and a failed backup copy says what the system said.
+TEST(Texts, ErrorLinesSayWhyInTheWindowsLanguage) {
+    using enum ErrorReason;
+    const struct {
+        CleanError entry;
+        QString en;
+        QString zh;
+    } cases[] = {
+        {{"C:\\Windows\\System32\\x.dll", "不安全的路径", protected_path},
+         "C:\\Windows\\System32\\x.dll: a protected system folder, left alone",
+         "C:\\Windows\\System32\\x.dll: 受保护的系统文件夹，未处理"},
+        {{"D:\\x", "不安全的路径", unsafe_path},
+         "D:\\x: not a full path on drive C:, left alone",
+         "D:\\x: 不是 C 盘上的完整路径，未处理"},
+        {{"C:\\b", "不安全的路径", backup_store},
+         "C:\\b: in the backup folder, left alone",
+         "C:\\b: 位于备份文件夹中，未处理"},
+        {{"C:\\k", "用户保留的路径", kept},
+         "C:\\k: on the keep list, left alone",
+         "C:\\k: 在保留列表中，未处理"},
+        {{"C:\\l", "链接，未跟随", link},
+         "C:\\l: reached through a link or junction, not followed",
+         "C:\\l: 经由链接或联接点，未跟随"},
+        {{"C:\\m", "另一个文件系统（装载点），未进入", mount},
+         "C:\\m: on another file system, not entered",
+         "C:\\m: 位于另一个文件系统上，未进入"},
+        {{"C:\\f", "Disk full", backup_failed, 28},
+         "C:\\f: no backup copy could be made, so it stays: Disk full",
+         "C:\\f: 无法创建备份副本，因此保留原文件：Disk full"},
+        {{"C:\\c", "清理已取消，目录未清理完", cancelled},
+         "C:\\c: the clean was cancelled before the folder was emptied",
+         "C:\\c: 清理已取消，目录未清理完"},
+        {{"C:\\n", "备份集中没有此文件", not_in_set},
+         "C:\\n: not in this backup set",
+         "C:\\n: 备份集中没有此文件"},
+        {{"C:\\e", "文件已存在", exists},
+         "C:\\e: a file is there already, left as it is",
+         "C:\\e: 文件已存在，保持原样"},
+        {{"C:\\d", "恢复的文件已不在原路径", displaced},
+         "C:\\d: moved away after it was restored",
+         "C:\\d: 恢复的文件已不在原路径"},
+        {{"C:\\a", "Access is denied.", os_error, 5},
+         "C:\\a: Access is denied.",
+         "C:\\a: Access is denied."},
+        {{"", "only an error", os_error}, "only an error", "only an error"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(error_line(c.entry, "en"), c.en) << c.entry.path;
+        EXPECT_EQ(error_line(c.entry, "zh"), c.zh) << c.entry.path;
+    }
+}
+
 TEST(Texts, SizesAndDriveLines) {
     EXPECT_EQ(CleanerWindow::format_size(std::nullopt), "0 B");
     EXPECT_EQ(CleanerWindow::format_size(1048575), "1024.00 KB");

@@ -1,0 +1,37 @@
+#include "target_check.h"
+
+#include "path_text.h"
+
+namespace tesvane {
+
+TargetCheck::TargetCheck(const EngineContext& context)
+    : context_(context),
+      store_path_(canonical_item_path(context.backup_dir)),
+      store_(folder_identity(context.backup_dir)),
+      store_test_(store_) {}
+
+std::optional<ErrorReason> TargetCheck::place_refusal(const CheckedPath& path) {
+    if (!path.on_drive_c() || path.is_drive_root()) {
+        return ErrorReason::unsafe_path;
+    }
+    if (!context_.safety.allows(path.text())) {
+        return ErrorReason::protected_path;
+    }
+    // By text first (a store not made yet has no identity), then by the folders' identity.
+    if ((store_path_ && is_within(path.text(), *store_path_)) || store_test_.holds(path.text())) {
+        return ErrorReason::backup_store;
+    }
+    return std::nullopt;
+}
+
+std::optional<ErrorReason> TargetCheck::removal_refusal(const CheckedPath& path) {
+    if (auto refused = place_refusal(path)) {
+        return refused;
+    }
+    if (context_.keep.keeps(path.text())) {
+        return ErrorReason::kept;
+    }
+    return std::nullopt;
+}
+
+}  // namespace tesvane
