@@ -1,5 +1,7 @@
 #include "clean_hold.h"
 
+#ifdef TESVANE_CLI_TEST_HOOKS
+
 #include <chrono>
 #include <cstdlib>
 #include <thread>
@@ -24,3 +26,17 @@ void hold_until_interrupted(const std::atomic<bool>& interrupted) {
 }
 
 }  // namespace tesvane::cli
+
+#else
+
+namespace tesvane::cli {
+
+bool clean_hold_wanted() {
+    return false;
+}
+
+void hold_until_interrupted(const std::atomic<bool>&) {}
+
+}  // namespace tesvane::cli
+
+#endif

@@ -1,5 +1,6 @@
 // For tests only: a clean that waits after its first file until Ctrl+C comes, so that a
-// test's interrupt lands in the middle of a clean.
+// test's interrupt lands in the middle of a clean. Only the test build of tesvane-cli
+// (TESVANE_CLI_TEST_HOOKS) can be asked for it; in the program it is never wanted.
 #pragma once
 
 #include <atomic>
