@@ -10,6 +10,7 @@
 #include "backup_manifest.h"
 #include "path_text.h"
 #include "progress_relay.h"
+#include "report_clock.h"
 #include "scan_fixture.h"
 
 namespace tesvane {
@@ -146,8 +147,8 @@ TEST_F(ScanProgressAndCancel, ScanCancelledFromAnotherThreadEndsWithNoResults) {
 
 // ---- Clean -------------------------------------------------------------------------------
 
-// Asks for the cancel once `files` files have gone. Each call lasts longer than the engine's
-// interval between two reports, so that every file's report reaches it.
+// Asks for the cancel once `files` files have gone. Its clock moves on a whole interval
+// between two reports, so that every file's report reaches it.
 struct CancelAfterFiles : ProgressObserver {
     CancelAfterFiles(const CleanerLogic& engine, std::uint64_t files)
         : engine(engine), files(files) {}
@@ -156,7 +157,9 @@ struct CancelAfterFiles : ProgressObserver {
         if (progress.files_removed >= files) {
             engine.request_cancel();
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(60));
+    }
+    ProgressClock report_clock() const override {
+        return &testing::clock_an_interval_on_at_each_read;
     }
     const CleanerLogic& engine;
     std::uint64_t files;
