@@ -1,21 +1,11 @@
 #include "command_watch.h"
 
-#include <chrono>
-#include <cstdlib>
-#include <thread>
+#include "clean_hold.h"
 
 namespace tesvane::cli {
 
-namespace {
-
-// For tests only: a clean waits after its first file until Ctrl+C comes (30 s at most), so
-// that a test's interrupt lands in the middle of a clean.
-constexpr const char* kHoldVariable = "TESVANE_CLI_TEST_HOLD_AFTER_FIRST_FILE";
-
-}  // namespace
-
 CommandWatch::CommandWatch(CleanerLogic& engine, const DisplayChoice& choice, bool simulate)
-    : engine_(engine), hold_after_first_file_(std::getenv(kHoldVariable) != nullptr) {
+    : engine_(engine), hold_after_first_file_(clean_hold_wanted()) {
     if (!choice.quiet && (choice.progress || standard_error_is_terminal())) {
         display_.emplace(stderr, simulate);
     }
@@ -52,20 +42,13 @@ void CommandWatch::clean_progress(const CleanProgress& progress) {
     }
     if (hold_after_first_file_ && progress.files_removed > 0) {
         hold_after_first_file_ = false;
-        hold_until_interrupted();
+        hold_until_interrupted(interrupted_);
     }
 }
 
 void CommandWatch::restore_progress(const RestoreProgress& progress) {
     if (display_) {
         display_->restore_progress(progress);
-    }
-}
-
-void CommandWatch::hold_until_interrupted() {
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (!interrupted() && std::chrono::steady_clock::now() < until) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
 }
 

@@ -33,7 +33,6 @@ class CommandWatch : private ProgressObserver {
     void scan_progress(const ScanProgress& progress) override;
     void clean_progress(const CleanProgress& progress) override;
     void restore_progress(const RestoreProgress& progress) override;
-    void hold_until_interrupted();
 
     CleanerLogic& engine_;
     std::optional<ProgressDisplay> display_;

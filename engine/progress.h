@@ -1,6 +1,7 @@
 // What a long scan, clean or restore tells whoever watches it, and how it is asked to stop.
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <stdexcept>
@@ -31,6 +32,13 @@ struct RestoreProgress {
     std::uint64_t bytes_restored = 0;  // in a simulation, what it would restore
 };
 
+// The clock that spaces the reports out, read at every figure that changes.
+using ProgressClock = std::chrono::steady_clock::time_point (*)();
+
+inline std::chrono::steady_clock::time_point steady_clock_now() {
+    return std::chrono::steady_clock::now();
+}
+
 // Called from the engine's threads (never two calls at once), at most about 20 times a second,
 // and always once more with the final figures when the operation ends (also when cancelled).
 class ProgressObserver {
@@ -39,6 +47,8 @@ class ProgressObserver {
     virtual void scan_progress(const ScanProgress& progress) { (void)progress; }
     virtual void clean_progress(const CleanProgress& progress) { (void)progress; }
     virtual void restore_progress(const RestoreProgress& progress) { (void)progress; }
+    // The steady clock; a test that wants every report gives a clock it moves on itself.
+    virtual ProgressClock report_clock() const { return &steady_clock_now; }
 };
 
 // Thrown by scan_system when the scan was cancelled; its results are discarded.

@@ -1,7 +1,7 @@
 // Hands an operation's figures to its progress observer from any of the operation's threads:
-// at most one report every 50 ms (a figure that changes a million times costs a clock read
-// each, not a call), one at a time, and the final one always. Without an observer it does
-// nothing at all.
+// at most one report every 50 ms of the observer's report clock (a figure that changes a
+// million times costs a clock read each, not a call), one at a time, and the final one always.
+// Without an observer it does nothing at all.
 #pragma once
 
 #include <atomic>
@@ -17,7 +17,8 @@ class ProgressRelay {
   public:
     static constexpr std::chrono::milliseconds kInterval{50};
 
-    explicit ProgressRelay(ProgressObserver* observer) : observer_(observer) {}
+    explicit ProgressRelay(ProgressObserver* observer)
+        : observer_(observer), clock_(observer != nullptr ? observer->report_clock() : nullptr) {}
 
     bool watched() const { return observer_ != nullptr; }
 
@@ -28,7 +29,7 @@ class ProgressRelay {
         if (observer_ == nullptr) {
             return;
         }
-        const std::int64_t now = Clock::now().time_since_epoch().count();
+        const std::int64_t now = clock_().time_since_epoch().count();
         if (now < next_due_.load(std::memory_order_relaxed)) {
             return;
         }
@@ -59,6 +60,7 @@ class ProgressRelay {
     void send(const RestoreProgress& progress) { observer_->restore_progress(progress); }
 
     ProgressObserver* observer_;  // not owned; may be null
+    ProgressClock clock_;         // the observer's; null without one
     std::mutex mutex_;
     std::atomic<std::int64_t> next_due_{0};  // steady-clock ticks
 };

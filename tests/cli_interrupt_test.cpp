@@ -1,7 +1,7 @@
 // tesvane-cli and Ctrl+C (POSIX: SIGINT): a clean interrupted in its middle still prints the
-// report of what it did and exits with 130. The program is started in the background and held
-// after its first file (TESVANE_CLI_TEST_HOLD_AFTER_FIRST_FILE), so that the signal lands
-// while the clean runs.
+// report of what it did and exits with 130. The program's test build is started in the
+// background and held after its first file (TESVANE_CLI_TEST_HOLD_AFTER_FIRST_FILE), so that
+// the signal lands while the clean runs.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -36,7 +36,7 @@ TEST_F(CliRun, CleanInterruptedByCtrlCPrintsWhatItDidAndExitsWith130) {
     std::vector<std::string> arguments =
         env_arguments({"clean", "--items", items_file, "--no-simulate", "--backup-dir",
                        (scratch_ / "backups").string()},
-                      {"TESVANE_CLI_TEST_HOLD_AFTER_FIRST_FILE=1"});
+                      {"TESVANE_CLI_TEST_HOLD_AFTER_FIRST_FILE=1"}, kCliWithTestHooks);
     arguments.insert(arguments.begin(), "env");
     std::vector<char*> argv;
     for (const std::string& argument : arguments) {

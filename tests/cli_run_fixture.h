@@ -20,8 +20,11 @@ namespace fs = std::filesystem;
 
 #ifdef TESVANE_CLI_PATH
 constexpr const char* kCli = TESVANE_CLI_PATH;
+// The same program built with the hooks that tests steer it by; the product has none.
+constexpr const char* kCliWithTestHooks = TESVANE_CLI_WITH_TEST_HOOKS_PATH;
 #else
 constexpr const char* kCli = nullptr;
+constexpr const char* kCliWithTestHooks = nullptr;
 #endif
 
 struct CliResult {
@@ -53,10 +56,11 @@ class CliRun : public ::testing::Test {
         fs::remove_all(scratch_, ignored);
     }
 
-    // The arguments of `env` that run the program in the scratch folder, with `variables`
+    // The arguments of `env` that run `program` in the scratch folder, with `variables`
     // ("NAME=value") set besides.
     std::vector<std::string> env_arguments(const std::vector<std::string>& arguments,
-                                           const std::vector<std::string>& variables = {}) const {
+                                           const std::vector<std::string>& variables = {},
+                                           const char* program = kCli) const {
         std::vector<std::string> command = {"-C",
                                             scratch_.string(),
                                             "WINEPREFIX=" + (scratch_ / "prefix").string(),
@@ -65,7 +69,7 @@ class CliRun : public ::testing::Test {
                                             "XDG_STATE_HOME=" + (scratch_ / "state").string(),
                                             "XDG_CONFIG_HOME=" + (scratch_ / "config").string()};
         command.insert(command.end(), variables.begin(), variables.end());
-        command.push_back(kCli);
+        command.push_back(program);
         command.insert(command.end(), arguments.begin(), arguments.end());
         return command;
     }

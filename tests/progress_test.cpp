@@ -1,5 +1,5 @@
-// Progress reports and cancel requests of the scan and the clean: what an observer sees, and
-// what a cancelled scan or clean leaves behind.
+// Progress reports and cancel requests of the scan and the clean: how often reports are sent,
+// what an observer sees, and what a cancelled scan or clean leaves behind.
 #include <gtest/gtest.h>
 
 #include <future>
@@ -10,10 +10,67 @@
 
 #include "backup_manifest.h"
 #include "path_text.h"
+#include "progress_relay.h"
+#include "report_clock.h"
 #include "scan_fixture.h"
 
 namespace tesvane {
 namespace {
+
+// ---- The relay ---------------------------------------------------------------------------
+
+std::chrono::steady_clock::time_point relay_now;  // what the clock below reads
+
+std::chrono::steady_clock::time_point set_clock() {
+    return relay_now;
+}
+
+struct FilesRecorder : ProgressObserver {
+    void clean_progress(const CleanProgress& progress) override {
+        sent.push_back(progress.files_removed);
+    }
+    ProgressClock report_clock() const override { return &set_clock; }
+    std::vector<std::uint64_t> sent;
+};
+
+TEST(ProgressRelay, SendsAReportAtMostOnceAnIntervalAndTheLastAlways) {
+    struct Case {
+        std::vector<int> offered_at_ms;  // offer n carries n files
+        std::vector<std::uint64_t> sent;
+    };
+    const std::vector<Case> cases = {
+        {{0, 10, 49, 50, 99, 100}, {0, 3, 5, 6}},
+        {{0, 200, 201, 250, 260}, {0, 1, 3, 5}},
+        {{0}, {0, 1}},
+        {{}, {0}},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(::testing::PrintToString(test.offered_at_ms));
+        FilesRecorder recorder;
+        ProgressRelay relay(&recorder);
+        std::uint64_t files = 0;
+        for (const int at : test.offered_at_ms) {
+            relay_now = std::chrono::steady_clock::time_point(std::chrono::milliseconds(1000 + at));
+            relay.offer([&] { return CleanProgress{.files_removed = files}; });
+            ++files;
+        }
+        relay.finish([&] { return CleanProgress{.files_removed = files}; });
+        EXPECT_EQ(recorder.sent, test.sent);
+    }
+}
+
+TEST(ProgressRelay, WithoutAnObserverBuildsNoReport) {
+    ProgressRelay relay(nullptr);
+    EXPECT_FALSE(relay.watched());
+    const auto unwanted = [] {
+        ADD_FAILURE() << "a report was built";
+        return CleanProgress{};
+    };
+    relay.offer(unwanted);
+    relay.finish(unwanted);
+}
+
+// ---- Scan --------------------------------------------------------------------------------
 
 struct ScanRecorder : ProgressObserver {
     void scan_progress(const ScanProgress& progress) override { reports.push_back(progress); }
@@ -87,8 +144,8 @@ TEST_F(ScanProgressAndCancel, ScanCancelledFromAnotherThreadEndsWithNoResults) {
 
 // ---- Clean -------------------------------------------------------------------------------
 
-// Asks for the cancel once `files` files have gone. Each call lasts longer than the engine's
-// interval between two reports, so that every file's report reaches it.
+// Asks for the cancel once `files` files have gone. Its clock moves on a whole interval
+// between two reports, so that every file's report reaches it.
 struct CancelAfterFiles : ProgressObserver {
     CancelAfterFiles(const CleanerLogic& engine, std::uint64_t files)
         : engine(engine), files(files) {}
@@ -97,7 +154,9 @@ struct CancelAfterFiles : ProgressObserver {
         if (progress.files_removed >= files) {
             engine.request_cancel();
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(60));
+    }
+    ProgressClock report_clock() const override {
+        return &testing::clock_an_interval_on_at_each_read;
     }
     const CleanerLogic& engine;
     std::uint64_t files;

@@ -4,13 +4,11 @@
 // letter case is taken; chosen originals match however they are spelled.
 #include <gtest/gtest.h>
 
-#include <thread>
-
 #include "backup_manifest.h"
 #include "cleaner_logic.h"
 #include "path_text.h"
 #include "platform/open_folder.h"
-#include "progress_relay.h"
+#include "report_clock.h"
 #include "restore_targets.h"
 #include "test_support.h"
 
@@ -177,12 +175,14 @@ TEST_F(RestoreWrite, TheRenameNeverReplacesAFileCreatedAtTheTargetMeanwhile) {
 }
 
 // Renames a folder away and puts an empty one at its path once `after` files are restored.
-// Each report first waits out the relay's interval, so that every file is reported.
+// Its clock moves on a whole interval between two reports, so that every file is reported.
 class SwapFolder : public ProgressObserver {
   public:
     SwapFolder(std::string folder, std::size_t after) : folder_(std::move(folder)), after_(after) {}
+    ProgressClock report_clock() const override {
+        return &testing::clock_an_interval_on_at_each_read;
+    }
     void restore_progress(const RestoreProgress& progress) override {
-        std::this_thread::sleep_for(ProgressRelay::kInterval + std::chrono::milliseconds(10));
         if (progress.files_done == after_ && !swapped) {
             swapped = platform::rename_replacing(folder_, folder_ + " moved").ok() &&
                       platform::create_directories(folder_).ok();
@@ -328,13 +328,16 @@ TEST_F(RestoreWrite, ASimulationNamesThePathsTheRestoreTakes) {
     }
 }
 
-// Writes a file at `path` once `after` files are restored, as another program might.
+// Writes a file at `path` once `after` files are restored, as another program might. Its
+// clock moves on a whole interval between two reports, so that every file is reported.
 class CreateFileMeanwhile : public ProgressObserver {
   public:
     CreateFileMeanwhile(std::string path, std::size_t after)
         : path_(std::move(path)), after_(after) {}
+    ProgressClock report_clock() const override {
+        return &testing::clock_an_interval_on_at_each_read;
+    }
     void restore_progress(const RestoreProgress& progress) override {
-        std::this_thread::sleep_for(ProgressRelay::kInterval + std::chrono::milliseconds(10));
         if (progress.files_done == after_ && !created) {
             testing::write_file_at(path_, "created meanwhile");
             created = true;
