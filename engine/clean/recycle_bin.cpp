@@ -1,5 +1,4 @@
-// The recycle bin: its measurement for the scan, C:\$Recycle.Bin plus what the shell keeps
-// elsewhere, and its emptying: PowerShell's Clear-RecycleBin, else the shell's
+// Emptying the recycle bin: PowerShell's Clear-RecycleBin, else the shell's
 // SHEmptyRecycleBinW, else removing what lies under C:\$Recycle.Bin. The first step that
 // succeeds ends it; PowerShell gets a minute.
 #include "recycle_bin.h"
@@ -8,8 +7,6 @@
 
 #include "cleaner_logic.h"
 #include "engine_log.h"
-#include "location_table.h"
-#include "path_text.h"
 #include "platform/open_folder.h"
 
 namespace tesvane {
@@ -86,35 +83,6 @@ bool clear_by_removal() {
 }
 
 }  // namespace
-
-bool is_recycle_bin_path(std::string_view path) {
-    if (path.ends_with('\\')) {
-        path.remove_suffix(1);
-    }
-    return lower_ascii(path) == lower_ascii(kRecycleBinFolder);
-}
-
-void CleanerLogic::_scan_recycle_bin(ScanResults& results) const {
-    // Emptying takes the whole bin: with anything in it kept, it is no item (the clean refuses
-    // it too).
-    if (context_.keep.keeps(kRecycleBinFolder) || context_.keep.keeps_beneath(kRecycleBinFolder)) {
-        return;
-    }
-    scan_locations("recycle", results);
-    // The shell keeps part of the bin outside the folder (on POSIX, the Trash entries of the
-    // prefix's files). Emptying removes it too, so the one item measures both, and stands
-    // for the bin even when the folder is absent or empty.
-    const std::uint64_t elsewhere = platform::shell_recycled_bytes();
-    if (elsewhere == 0) {
-        return;
-    }
-    std::vector<ScanItem>& items = results["recycle"];
-    if (items.empty()) {
-        const std::string_view folder = location_scanner("recycle").locations.front().text;
-        items.push_back(ScanItem{.path = std::string(folder), .size = 0, .type = "recycle"});
-    }
-    items.front().size += elsewhere;
-}
 
 RecycleBinResult CleanerLogic::_empty_recycle_bin(
     std::chrono::milliseconds powershell_limit) const {

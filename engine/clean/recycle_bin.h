@@ -1,15 +1,5 @@
-// The folder that stands for the whole recycle bin in a scan, and the test that an item
-// names it.
+// Emptying the recycle bin, which a clean does for the bin's one item; the bin's folder and
+// its test are the scan's (recycle_bin_folder.h).
 #pragma once
 
-#include <string_view>
-
-namespace tesvane {
-
-inline constexpr std::string_view kRecycleBinFolder = "C:\\$Recycle.Bin";
-
-// Whether the path names the recycle bin's folder, ignoring ASCII letter case and one
-// trailing backslash.
-bool is_recycle_bin_path(std::string_view path);
-
-}  // namespace tesvane
+#include "recycle_bin_folder.h"
