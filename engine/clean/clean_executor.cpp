@@ -2,8 +2,9 @@
 // another; single files go to the recycle bin and folder trees are emptied bottom-up
 // (folder_clean.cpp), each copied into the clean's backup set first when backup is on.
 #include "backup_set_folder.h"
+#include "backup_store.h"
 #include "backup_store_access.h"
-#include "cleaner_logic.h"
+#include "clean_operations.h"
 #include "distinct_sizes.h"
 #include "engine_log.h"
 #include "item_clean.h"
@@ -104,24 +105,25 @@ std::uint64_t clean_file_in(const OpenFolder& folder, std::string_view name, con
     return size;
 }
 
-CleanReport CleanerLogic::clean_selected(const std::vector<ScanItem>& items) const {
+CleanReport clean_selected(const EngineContext& engine, const std::vector<ScanItem>& items,
+                           const std::atomic<bool>& cancel, ProgressObserver* observer) {
     // Without the keep list nothing tells what the user keeps: a simulation may still show.
-    if (!context_.options.simulate && !context_.options.settings_problem.empty()) {
-        engine_log::error("拒绝清理: " + context_.options.settings_problem);
-        throw OsFailure(OsError{ErrorKind::other, context_.options.settings_problem +
+    if (!engine.options.simulate && !engine.options.settings_problem.empty()) {
+        engine_log::error("拒绝清理: " + engine.options.settings_problem);
+        throw OsFailure(OsError{ErrorKind::other, engine.options.settings_problem +
                                                       "; fix or remove it before a real clean"});
     }
-    CleanMonitor monitor(progress_observer(), start_cancellable(), items.size());
+    CleanMonitor monitor(observer, cancel, items.size());
     engine_log::info("开始清理 " + std::to_string(items.size()) + " 个项目");
     CleanReport report;
 
     std::optional<BackupCopies> backup;
-    if (context_.options.backup && !context_.options.simulate) {
-        const platform::FileTime started = now();
-        if (auto ready = prepare_backup_store(context_.backup_dir); !ready) {
+    if (engine.options.backup && !engine.options.simulate) {
+        const platform::FileTime started = engine.now();
+        if (auto ready = prepare_backup_store(engine.backup_dir); !ready) {
             throw OsFailure(ready.error());
         }
-        auto made_set = create_backup_set(context_.backup_dir, started);
+        auto made_set = create_backup_set(engine.backup_dir, started);
         if (!made_set) {
             throw OsFailure(made_set.error());
         }
@@ -131,7 +133,7 @@ CleanReport CleanerLogic::clean_selected(const std::vector<ScanItem>& items) con
         if (!manifest) {
             throw OsFailure(manifest.error());
         }
-        clean_old_backups();  // the new, empty set takes part as the newest
+        clean_old_backups(engine);  // the new, empty set takes part as the newest
         auto copies = BackupCopies::open(set, std::move(manifest.value()));
         if (!copies) {
             throw OsFailure(copies.error());
@@ -140,13 +142,13 @@ CleanReport CleanerLogic::clean_selected(const std::vector<ScanItem>& items) con
         report.backup_set = set;
     }
     // Whatever spelling reaches it, the backup store is never cleaned.
-    const std::optional<std::string> store_path = canonical_item_path(context_.backup_dir);
-    const CleanContext context{.simulate = context_.options.simulate,
+    const std::optional<std::string> store_path = canonical_item_path(engine.backup_dir);
+    const CleanContext context{.simulate = engine.options.simulate,
                                .backup = backup ? &*backup : nullptr,
-                               .backup_store = identity_of_folder(context_.backup_dir),
+                               .backup_store = identity_of_folder(engine.backup_dir),
                                .left_in_place = &report.errors,
                                .monitor = &monitor,
-                               .keep = &context_.keep,
+                               .keep = &engine.keep,
                                .parts = &report};
     BackupStoreTest store_test(context.backup_store);
     // What a simulation would remove, by canonical path: summed at the end with each byte
@@ -154,7 +156,7 @@ CleanReport CleanerLogic::clean_selected(const std::vector<ScanItem>& items) con
     ScanResults simulated;
     const auto count_item = [&](const std::string& checked, std::uint64_t bytes) {
         report.freed_space = saturating_add(report.freed_space, bytes);
-        if (context_.options.simulate) {
+        if (engine.options.simulate) {
             simulated.list(0).push_back(ScanItem{.path = checked, .size = bytes});
         }
     };
@@ -163,7 +165,7 @@ CleanReport CleanerLogic::clean_selected(const std::vector<ScanItem>& items) con
         const std::string& path = item.path;
         const std::optional<std::string> checked = canonical_item_path(path);
         // A recycle item empties the whole bin: one naming anything else is refused.
-        if (!checked || checked->front() != 'C' || !_is_safe_path(*checked) ||
+        if (!checked || checked->front() != 'C' || !engine.safety.allows(*checked) ||
             (store_path && is_within(*checked, *store_path)) || store_test.holds(*checked) ||
             (item.type == "recycle" && !is_recycle_bin_path(*checked))) {
             engine_log::warning("跳过不安全路径: " + path);
@@ -171,8 +173,8 @@ CleanReport CleanerLogic::clean_selected(const std::vector<ScanItem>& items) con
             return;
         }
         // Emptying the bin cannot spare what the user keeps inside it.
-        if (context_.keep.keeps(*checked) ||
-            (item.type == "recycle" && context_.keep.keeps_beneath(*checked))) {
+        if (engine.keep.keeps(*checked) ||
+            (item.type == "recycle" && engine.keep.keeps_beneath(*checked))) {
             engine_log::warning("跳过用户保留的路径: " + path);
             report.errors.push_back({path, "用户保留的路径"});
             return;
@@ -180,10 +182,10 @@ CleanReport CleanerLogic::clean_selected(const std::vector<ScanItem>& items) con
         if (item.type == "recycle") {
             // The bin is emptied, never copied.
             const RecycleBinResult emptied =
-                context_.options.simulate ? RecycleBinResult{true, ""} : _empty_recycle_bin();
+                engine.options.simulate ? RecycleBinResult{true, ""} : empty_recycle_bin();
             if (emptied.success) {
                 count_item(*checked, item.size);
-                if (!context_.options.simulate) {
+                if (!engine.options.simulate) {
                     report.deleted_bytes = saturating_add(report.deleted_bytes, item.size);
                 }
                 report.cleaned_items.push_back(path);
@@ -231,12 +233,12 @@ CleanReport CleanerLogic::clean_selected(const std::vector<ScanItem>& items) con
         monitor.item_done();
     }
 
-    if (context_.options.simulate) {
+    if (engine.options.simulate) {
         report.freed_space = distinct_total(simulated);
     }
     if (backup) {
         if (auto saved = backup->save_manifest(); !saved) {
-            engine_log::warning("写入备份清单失败: " + context_.backup_dir + ", " +
+            engine_log::warning("写入备份清单失败: " + engine.backup_dir + ", " +
                                 saved.error().description);
         }
     }
@@ -272,26 +274,26 @@ std::uint64_t clean_alone(const std::string& path, bool folder, const CleanConte
 
 }  // namespace
 
-std::uint64_t CleanerLogic::_clean_file(const std::string& file_path,
-                                        const std::optional<std::string>& backup_set) const {
+std::uint64_t clean_file(const EngineContext& engine, const std::string& file_path,
+                         const std::optional<std::string>& backup_set) {
     std::optional<BackupCopies> backup = open_backup(backup_set);
     return clean_alone(file_path, false,
-                       {.simulate = context_.options.simulate,
+                       {.simulate = engine.options.simulate,
                         .backup = backup ? &*backup : nullptr,
                         .backup_store = std::nullopt,
                         .left_in_place = nullptr,
-                        .keep = &context_.keep});
+                        .keep = &engine.keep});
 }
 
-std::uint64_t CleanerLogic::_clean_directory(const std::string& dir_path,
-                                             const std::optional<std::string>& backup_set) const {
+std::uint64_t clean_directory(const EngineContext& engine, const std::string& dir_path,
+                              const std::optional<std::string>& backup_set) {
     std::optional<BackupCopies> backup = open_backup(backup_set);
     return clean_alone(dir_path, true,
-                       {.simulate = context_.options.simulate,
+                       {.simulate = engine.options.simulate,
                         .backup = backup ? &*backup : nullptr,
-                        .backup_store = identity_of_folder(context_.backup_dir),
+                        .backup_store = identity_of_folder(engine.backup_dir),
                         .left_in_place = nullptr,
-                        .keep = &context_.keep});
+                        .keep = &engine.keep});
 }
 
 }  // namespace tesvane

@@ -5,7 +5,6 @@
 
 #include <cstdio>
 
-#include "cleaner_logic.h"
 #include "engine_log.h"
 #include "platform/open_folder.h"
 
@@ -84,8 +83,7 @@ bool clear_by_removal() {
 
 }  // namespace
 
-RecycleBinResult CleanerLogic::_empty_recycle_bin(
-    std::chrono::milliseconds powershell_limit) const {
+RecycleBinResult empty_recycle_bin(std::chrono::milliseconds powershell_limit) {
     const auto powershell_failure = clear_with_powershell(powershell_limit);
     if (!powershell_failure) {
         return {true, ""};

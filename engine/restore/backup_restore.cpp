@@ -8,7 +8,6 @@
 
 #include "backup_manifest.h"
 #include "backup_sets.h"
-#include "cleaner_logic.h"
 #include "engine_log.h"
 #include "path_checks.h"
 #include "path_text.h"
@@ -43,15 +42,15 @@ std::string beside_name(std::string_view name, int number) {
 
 class Restore {
   public:
-    Restore(const CleanerLogic& engine, const RestoreRequest& request, SetReader& reader,
+    Restore(const EngineContext& engine, const RestoreRequest& request, SetReader& reader,
             RestoreReport& report)
         : engine_(engine),
           request_(request),
           reader_(reader),
           report_(report),
           targets_(request.simulate),
-          store_path_(canonical_item_path(engine.backup_dir())),
-          store_test_(identity_of(engine.backup_dir())) {}
+          store_path_(canonical_item_path(engine.backup_dir)),
+          store_test_(identity_of(engine.backup_dir)) {}
 
     void restore(const BackupCopy& copy) {
         try {
@@ -100,7 +99,7 @@ class Restore {
         }
         const auto checked = canonical_read_path(read);
         if (!checked || checked->front() != 'C' || checked->size() <= 3 ||
-            !engine_._is_safe_path(*checked) ||
+            !engine_.safety.allows(*checked) ||
             (store_path_ && is_within(*checked, *store_path_)) || store_test_.holds(*checked) ||
             is_restore_temporary_name(file_name_of(*checked))) {
             return std::nullopt;
@@ -194,7 +193,7 @@ class Restore {
         return status.ok();
     }
 
-    const CleanerLogic& engine_;
+    const EngineContext& engine_;
     const RestoreRequest& request_;
     SetReader& reader_;
     RestoreReport& report_;
@@ -233,8 +232,9 @@ void drop_displaced(std::vector<PlacedFile> placed, RestoreReport& report) {
 
 }  // namespace
 
-RestoreReport CleanerLogic::restore_backup(const RestoreRequest& request) const {
-    auto opened = open_store_set(context_.backup_dir, request.set_folder);
+RestoreReport restore_backup(const EngineContext& engine, const RestoreRequest& request,
+                             const std::atomic<bool>& cancel, ProgressObserver* observer) {
+    auto opened = open_store_set(engine.backup_dir, request.set_folder);
     if (!opened) {
         throw OsFailure(opened.error());
     }
@@ -249,11 +249,11 @@ RestoreReport CleanerLogic::restore_backup(const RestoreRequest& request) const 
     engine_log::info("开始恢复 " + std::to_string(chosen.size()) + " 个文件");
 
     SetReader reader(std::move(opened.value().set));
-    Restore restore(*this, request, reader, report);
-    ProgressRelay relay(progress_observer());
+    Restore restore(engine, request, reader, report);
+    ProgressRelay relay(observer);
     RestoreProgress progress{.files_total = chosen.size()};
     for (const BackupCopy* copy : chosen) {
-        if (start_cancellable().load(std::memory_order_relaxed)) {
+        if (cancel.load(std::memory_order_relaxed)) {
             report.cancelled = true;
             engine_log::info("恢复已取消");
             break;

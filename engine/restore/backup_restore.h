@@ -1,14 +1,17 @@
 // Putting the copies of a backup set back where they came from: the request, what it did and
-// the files a set holds. The operations themselves belong to CleanerLogic (restore_backup,
-// backup_set_files, delete_backup_set).
+// the files a set holds, and the operations on the engine's context that restore a set, list
+// its files and remove it.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include "clean_report.h"
+#include "engine_context.h"
+#include "platform/platform.h"
 #include "progress.h"
 
 namespace tesvane {
@@ -46,5 +49,21 @@ struct BackupSetFile {
     std::string copy_path;   // the copy inside the set folder
     std::uint64_t size = 0;  // of the copy; 0 when it is missing
 };
+
+// Puts the copies of a set (all, or those of the originals asked for) back at their original
+// paths, never overwriting a file. Throws OsFailure when the set folder is no set inside the
+// backup folder or has no valid manifest. A cancelled restore stops between two files with
+// `cancelled` set.
+RestoreReport restore_backup(const EngineContext& engine, const RestoreRequest& request,
+                             const std::atomic<bool>& cancel, ProgressObserver* observer);
+
+// The copies a set's manifest lists; an error for a set without a valid manifest.
+platform::Result<std::vector<BackupSetFile>> backup_set_files(const EngineContext& engine,
+                                                              const std::string& set_folder);
+
+// Removes a set folder lying directly in the backup folder, with everything beneath it; never
+// a set whose clean is still filling it.
+platform::Result<void> delete_backup_set(const EngineContext& engine,
+                                         const std::string& set_folder);
 
 }  // namespace tesvane

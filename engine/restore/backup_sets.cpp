@@ -4,7 +4,6 @@
 #include "backup_manifest.h"
 #include "backup_restore.h"
 #include "backup_store_access.h"
-#include "cleaner_logic.h"
 #include "engine_log.h"
 #include "path_text.h"
 
@@ -120,9 +119,9 @@ Result<BackupSetRecord> read_restorable_record(const std::string& set_path) {
     return record;
 }
 
-Result<std::vector<BackupSetFile>> CleanerLogic::backup_set_files(
-    const std::string& set_folder) const {
-    auto opened = open_store_set(context_.backup_dir, set_folder);
+Result<std::vector<BackupSetFile>> backup_set_files(const EngineContext& engine,
+                                                    const std::string& set_folder) {
+    auto opened = open_store_set(engine.backup_dir, set_folder);
     if (!opened) {
         return opened.error();
     }
@@ -145,12 +144,12 @@ Result<std::vector<BackupSetFile>> CleanerLogic::backup_set_files(
     return files;
 }
 
-Result<void> CleanerLogic::delete_backup_set(const std::string& set_folder) const {
+Result<void> delete_backup_set(const EngineContext& engine, const std::string& set_folder) {
     std::string path;
     std::string name;
     // The set's own handle is closed before removal: Windows keeps a held folder.
     auto store = [&]() -> Result<OpenFolder> {
-        auto opened = open_store_set(context_.backup_dir, set_folder);
+        auto opened = open_store_set(engine.backup_dir, set_folder);
         if (!opened) {
             return opened.error();
         }
