@@ -19,12 +19,15 @@ CommandWatch::CommandWatch(CleanerLogic& engine, const DisplayChoice& choice, bo
     if (!choice.quiet && (choice.progress || standard_error_is_terminal())) {
         display_.emplace(stderr, simulate);
     }
-    if (display_ || hold_after_first_file_) {
-        engine_.set_progress_observer(this);
+    observing_ = display_ || hold_after_first_file_;
+    if (observing_) {
+        engine_.set_progress_observer(this);  // the scan still reports through the engine
     }
+    // On the watch's own thread, never in the signal handler: both requests are ordinary calls.
     interrupts_.emplace([this] {
         interrupted_.store(true);
-        engine_.request_cancel();
+        stop_.request_stop();
+        engine_.request_cancel();  // the scan still watches the engine's flag
     });
 }
 
@@ -34,6 +37,7 @@ CommandWatch::~CommandWatch() {
 
 void CommandWatch::finish() {
     interrupts_.reset();
+    observing_ = false;
     engine_.set_progress_observer(nullptr);
     if (display_) {
         display_->clear();

@@ -1,10 +1,11 @@
 // What tesvane-cli does around a scan, clean or restore while it runs: the progress display on
-// standard error (when it is a terminal, or when asked for) and Ctrl+C, which cancels the
-// engine's operation. Both end with finish() or with the object.
+// standard error (when it is a terminal, or when asked for) and Ctrl+C, which asks the
+// operation to stop. Both end with finish() or with the object.
 #pragma once
 
 #include <atomic>
 #include <optional>
+#include <stop_token>
 
 #include "cleaner_logic.h"
 #include "interrupt.h"
@@ -26,6 +27,10 @@ class CommandWatch : private ProgressObserver {
 
     // Whether Ctrl+C came while watching.
     bool interrupted() const { return interrupted_.load(); }
+    // For a clean or restore: stopped by Ctrl+C, and the observer of its progress (null when
+    // nothing shows it).
+    std::stop_token stop_token() const { return stop_.get_token(); }
+    ProgressObserver* observer() { return observing_ ? this : nullptr; }
     // Clears the display and gives Ctrl+C its usual effect back; before the command's output.
     void finish();
 
@@ -38,7 +43,9 @@ class CommandWatch : private ProgressObserver {
     CleanerLogic& engine_;
     std::optional<ProgressDisplay> display_;
     bool hold_after_first_file_ = false;
+    bool observing_ = false;
     std::atomic<bool> interrupted_{false};
+    std::stop_source stop_;
     std::optional<InterruptWatch> interrupts_;
 };
 

@@ -137,7 +137,8 @@ int clean(const CleanRequest& request, std::vector<tesvane::ScanItem> items) {
     }
     engine.set_options(options);
     try {
-        const tesvane::CleanReport report = engine.clean_selected(items);
+        const tesvane::CleanReport report =
+            engine.clean_selected(items, watch.stop_token(), watch.observer());
         watch.finish();
         print(tesvane::cli::to_json(report));
         return report.cancelled ? kCancelled : 0;

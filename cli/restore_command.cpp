@@ -58,8 +58,8 @@ int run_restore(const RestoreCommand& request) {
             {.set_folder = set_folder_of(request.set, engine),
              .originals = request.paths,
              .simulate = request.simulate,
-             .existing =
-                 request.skip_existing ? ExistingFile::skip : ExistingFile::restore_beside});
+             .existing = request.skip_existing ? ExistingFile::skip : ExistingFile::restore_beside},
+            watch.stop_token(), watch.observer());
         watch.finish();
         if (request.summary) {
             std::cout << restore_summary(report);

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <stop_token>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -50,12 +51,12 @@ class CleanerLogic {
 
     // ---- Progress and cancel ----
 
-    // Reports of the next scans and cleans go to `observer` (nullptr: none, and no cost). Not
-    // owned.
+    // The scan's: cleans and restores take their own stop token and observer.
+
+    // Reports of the next scans go to `observer` (nullptr: none, and no cost). Not owned.
     void set_progress_observer(ProgressObserver* observer) { progress_observer_ = observer; }
-    // Asks the scan or clean that runs now, or the next one when none runs yet, to stop; from
-    // any thread. A scan then throws OperationCancelled within 0.2 s; a clean stops between
-    // two files and returns its report with `cancelled` set. The request holds until
+    // Asks the scan that runs now, or the next one when none runs yet, to stop; from any
+    // thread. A scan then throws OperationCancelled within 0.2 s. The request holds until
     // `clear_cancel_request`, so that one made just as a worker starts is never lost.
     void request_cancel() const { cancel_requested_.store(true); }
     // Before starting new work, while nothing runs.
@@ -113,9 +114,11 @@ class CleanerLogic {
 
     // Puts the copies of a set (all, or those of the originals asked for) back at their
     // original paths, never overwriting a file. Throws OsFailure when the set folder is no
-    // set inside the backup folder or has no valid manifest. A cancelled restore stops
-    // between two files with `cancelled` set.
-    RestoreReport restore_backup(const RestoreRequest& request) const;
+    // set inside the backup folder or has no valid manifest. A restore asked to stop by
+    // `stop` stops between two files with `cancelled` set; its progress goes to `observer`
+    // (null: none).
+    RestoreReport restore_backup(const RestoreRequest& request, std::stop_token stop = {},
+                                 ProgressObserver* observer = nullptr) const;
     // The copies a set's manifest lists; an error for a set without a valid manifest.
     platform::Result<std::vector<BackupSetFile>> backup_set_files(
         const std::string& set_folder) const;
@@ -132,8 +135,10 @@ class CleanerLogic {
         std::chrono::milliseconds powershell_limit = std::chrono::minutes(1)) const;
     // Cleans the items in order. Throws only when the backup set folder cannot be created, or
     // (OsFailure, nothing touched) for a real clean while options().settings_problem is set.
-    // A cancelled clean ends after the file it is working on, with `cancelled` set.
-    CleanReport clean_selected(const std::vector<ScanItem>& items) const;
+    // A clean asked to stop by `stop` ends after the file it is working on, with `cancelled`
+    // set; its progress goes to `observer` (null: none).
+    CleanReport clean_selected(const std::vector<ScanItem>& items, std::stop_token stop = {},
+                               ProgressObserver* observer = nullptr) const;
     // Both return the bytes freed (or that a simulation would free); they log a failure and
     // throw it.
     std::uint64_t _clean_file(const std::string& file_path,

@@ -16,8 +16,9 @@ bool CleanerLogic::clean_old_backups() const {
     return tesvane::clean_old_backups(context_);
 }
 
-RestoreReport CleanerLogic::restore_backup(const RestoreRequest& request) const {
-    return tesvane::restore_backup(context_, request, start_cancellable(), progress_observer());
+RestoreReport CleanerLogic::restore_backup(const RestoreRequest& request, std::stop_token stop,
+                                           ProgressObserver* observer) const {
+    return tesvane::restore_backup(context_, request, std::move(stop), observer);
 }
 
 platform::Result<std::vector<BackupSetFile>> CleanerLogic::backup_set_files(
@@ -34,8 +35,9 @@ RecycleBinResult CleanerLogic::_empty_recycle_bin(
     return empty_recycle_bin(powershell_limit);
 }
 
-CleanReport CleanerLogic::clean_selected(const std::vector<ScanItem>& items) const {
-    return tesvane::clean_selected(context_, items, start_cancellable(), progress_observer());
+CleanReport CleanerLogic::clean_selected(const std::vector<ScanItem>& items, std::stop_token stop,
+                                         ProgressObserver* observer) const {
+    return tesvane::clean_selected(context_, items, std::move(stop), observer);
 }
 
 std::uint64_t CleanerLogic::_clean_file(const std::string& file_path,

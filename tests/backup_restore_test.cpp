@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <stop_token>
 
 #include "backup_manifest.h"
 #include "cleaner_logic.h"
@@ -261,28 +262,27 @@ TEST_F(RestoreBackup, ChosenOriginalsOnlyAndAnOriginalTheSetLacksIsAnError) {
 
 class CancelAfterFirstFile : public ProgressObserver {
   public:
-    explicit CancelAfterFirstFile(const CleanerLogic& engine) : engine_(engine) {}
+    explicit CancelAfterFirstFile(std::stop_source& stop) : stop_(stop) {}
     void restore_progress(const RestoreProgress& progress) override {
         reports.push_back(progress);
         if (progress.files_done == 1) {
-            engine_.request_cancel();
+            stop_.request_stop();
         }
     }
     std::vector<RestoreProgress> reports;
 
   private:
-    const CleanerLogic& engine_;
+    std::stop_source& stop_;
 };
 
 TEST_F(RestoreBackup, CancelledRestoreStopsBetweenTwoFiles) {
     const std::string a = join_path(work_, "a.txt");
     const std::string b = join_path(work_, "b.txt");
     const std::string set = hand_made_set("20240101_120000", {{a, "a"}, {b, "b"}});
-    CancelAfterFirstFile observer(engine_);
-    engine_.set_progress_observer(&observer);
-    const RestoreReport report = restore(set);
-    engine_.set_progress_observer(nullptr);
-    engine_.clear_cancel_request();
+    std::stop_source stop;
+    CancelAfterFirstFile observer(stop);
+    const RestoreReport report =
+        engine_.restore_backup({.set_folder = set}, stop.get_token(), &observer);
 
     EXPECT_TRUE(report.cancelled);
     EXPECT_EQ(report.restored, (std::vector<RestoredFile>{{a, a, 1}}));

@@ -5,6 +5,7 @@
 #include <future>
 #include <map>
 #include <set>
+#include <stop_token>
 #include <thread>
 
 #include "backup_manifest.h"
@@ -93,16 +94,15 @@ TEST_F(ScanProgressAndCancel, ScanCancelledFromAnotherThreadEndsWithNoResults) {
 // Asks for the cancel once `files` files have gone. Each call lasts longer than the engine's
 // interval between two reports, so that every file's report reaches it.
 struct CancelAfterFiles : ProgressObserver {
-    CancelAfterFiles(const CleanerLogic& engine, std::uint64_t files)
-        : engine(engine), files(files) {}
+    CancelAfterFiles(std::stop_source& stop, std::uint64_t files) : stop(stop), files(files) {}
     void clean_progress(const CleanProgress& progress) override {
         reports.push_back(progress);
         if (progress.files_removed >= files) {
-            engine.request_cancel();
+            stop.request_stop();
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(60));
     }
-    const CleanerLogic& engine;
+    std::stop_source& stop;
     std::uint64_t files;
     std::vector<CleanProgress> reports;
 };
@@ -157,12 +157,10 @@ TEST_F(CleanCancel, CleanCancelledAfterSomeFilesReportsExactlyThoseWithTheirCopi
         }
         // A store of its own per round: its one set holds this round's copies alone.
         engine_.set_options({.backup_dir = join_path(backup_dir_, folder)});
-        engine_.clear_cancel_request();  // the first round's request stopped its own clean
-        CancelAfterFiles observer(engine_, kCancelAfter);
-        engine_.set_progress_observer(&observer);
+        std::stop_source stop;  // each round's own: the first round's stopped its clean alone
+        CancelAfterFiles observer(stop, kCancelAfter);
 
-        const CleanReport report = engine_.clean_selected(items);
-        engine_.set_progress_observer(nullptr);
+        const CleanReport report = engine_.clean_selected(items, stop.get_token(), &observer);
 
         std::vector<std::string> gone;
         std::uint64_t gone_bytes = 0;

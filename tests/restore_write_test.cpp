@@ -216,9 +216,7 @@ TEST_F(RestoreWrite, AFolderSwappedDuringTheRestoreGivesErrorsNotSuccesses) {
     for (const Case& swap : cases) {
         SCOPED_TRACE(swap.after);
         SwapFolder observer(dir, swap.after);
-        engine_.set_progress_observer(&observer);
-        const RestoreReport report = restore(set);
-        engine_.set_progress_observer(nullptr);
+        const RestoreReport report = engine_.restore_backup({.set_folder = set}, {}, &observer);
         ASSERT_TRUE(observer.swapped);
 
         std::vector<std::string> restored;
@@ -356,10 +354,8 @@ TEST_F(RestoreWrite, AFileCreatedAfterTheListingIsNeitherReplacedNorNamedFree) {
     for (const bool simulate : {true, false}) {
         SCOPED_TRACE(simulate);
         CreateFileMeanwhile observer(b, 1);
-        engine_.set_progress_observer(&observer);
         const RestoreReport report =
-            engine_.restore_backup({.set_folder = set, .simulate = simulate});
-        engine_.set_progress_observer(nullptr);
+            engine_.restore_backup({.set_folder = set, .simulate = simulate}, {}, &observer);
         ASSERT_TRUE(observer.created);
         ASSERT_EQ(report.restored.size(), 2u);
         EXPECT_EQ(report.restored[1], (RestoredFile{b, beside, 2}));

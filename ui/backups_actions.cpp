@@ -59,7 +59,6 @@ void BackupsPage::start_restore(RestoreRequest request, std::uint64_t files, std
     cancel_button->setEnabled(true);
     show_restoring(true);
 
-    cleaner.clear_cancel_request();  // a Cancel from now on stops this restore
     retire_worker(restore_worker);
     restore_worker = new RestoreWorker(cleaner, std::move(request));
     connect(restore_worker, &RestoreWorker::progress, this, &BackupsPage::on_restore_progress);
@@ -73,7 +72,7 @@ void BackupsPage::cancel_restore(bool quietly) {
         return;
     }
     report_quietly = report_quietly || quietly;
-    cleaner.request_cancel();
+    restore_worker->cancel();
     cancel_button->setEnabled(false);
     progress_label->setText(t("cancelling"));
 }

@@ -43,7 +43,7 @@ BackupsPage::BackupsPage(CleanerLogic& cleaner, QWidget* parent)
 BackupsPage::~BackupsPage() {
     if (restore_worker != nullptr) {
         if (is_restoring) {
-            cleaner.request_cancel();  // the user is gone: no more files go back
+            restore_worker->cancel();  // the user is gone: no more files go back
         }
         restore_worker->wait();
         delete restore_worker;

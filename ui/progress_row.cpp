@@ -60,7 +60,11 @@ void CleanerWindow::cancel_work() {
     if (!is_scanning && !is_cleaning) {
         return;
     }
-    cleaner->request_cancel();
+    if (is_cleaning && clean_worker != nullptr) {
+        clean_worker->cancel();
+    } else {
+        cleaner->request_cancel();
+    }
     cancel_button->setEnabled(false);
     show_status("cancelling");
 }

@@ -20,6 +20,7 @@
 #include <memory>
 #include <optional>
 #include <span>
+#include <stop_token>
 #include <string>
 #include <vector>
 
@@ -81,6 +82,10 @@ class CleanWorker : public QThread, private ProgressObserver {
   public:
     CleanWorker(CleanerLogic& cleaner, std::vector<ScanItem> items, QObject* parent = nullptr);
 
+    // Asks the clean to stop after the file it is working on; from any thread, before or
+    // while it runs.
+    void cancel() { stop.request_stop(); }
+
   signals:
     void finished(const tesvane::CleanReport& report);
     void error(const QString& message);
@@ -94,6 +99,7 @@ class CleanWorker : public QThread, private ProgressObserver {
 
     CleanerLogic& cleaner;  // the window's engine; not owned
     const std::vector<ScanItem> items;
+    std::stop_source stop;
 };
 
 // Runs one restore_backup on its own thread and reports once, by `finished` or `error`; on the
@@ -102,6 +108,9 @@ class RestoreWorker : public QThread, private ProgressObserver {
     Q_OBJECT
   public:
     RestoreWorker(CleanerLogic& cleaner, RestoreRequest request, QObject* parent = nullptr);
+
+    // Asks the restore to stop between two files; from any thread, before or while it runs.
+    void cancel() { stop.request_stop(); }
 
   signals:
     void finished(const tesvane::RestoreReport& report);
@@ -116,6 +125,7 @@ class RestoreWorker : public QThread, private ProgressObserver {
 
     CleanerLogic& cleaner;  // the window's engine; not owned
     const RestoreRequest request;
+    std::stop_source stop;
 };
 
 // Releases a replaced worker once its thread has ended (it may still be finishing after its

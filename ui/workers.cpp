@@ -94,8 +94,7 @@ void CleanWorker::run() {
     run_reporting(
         "Clean",
         [this] {
-            const CleanReport report =
-                observed(cleaner, *this, [this] { return cleaner.clean_selected(items); });
+            const CleanReport report = cleaner.clean_selected(items, stop.get_token(), this);
             emit finished(report);
         },
         [this](const QString& text) { emit error(text); });
@@ -108,8 +107,7 @@ void RestoreWorker::run() {
     run_reporting(
         "Restore",
         [this] {
-            const RestoreReport report =
-                observed(cleaner, *this, [this] { return cleaner.restore_backup(request); });
+            const RestoreReport report = cleaner.restore_backup(request, stop.get_token(), this);
             emit finished(report);
         },
         [this](const QString& text) { emit error(text); });

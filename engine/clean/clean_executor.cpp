@@ -106,14 +106,14 @@ std::uint64_t clean_file_in(const OpenFolder& folder, std::string_view name, con
 }
 
 CleanReport clean_selected(const EngineContext& engine, const std::vector<ScanItem>& items,
-                           const std::atomic<bool>& cancel, ProgressObserver* observer) {
+                           std::stop_token stop, ProgressObserver* observer) {
     // Without the keep list nothing tells what the user keeps: a simulation may still show.
     if (!engine.options.simulate && !engine.options.settings_problem.empty()) {
         engine_log::error("拒绝清理: " + engine.options.settings_problem);
         throw OsFailure(OsError{ErrorKind::other, engine.options.settings_problem +
                                                       "; fix or remove it before a real clean"});
     }
-    CleanMonitor monitor(observer, cancel, items.size());
+    CleanMonitor monitor(observer, std::move(stop), items.size());
     engine_log::info("开始清理 " + std::to_string(items.size()) + " 个项目");
     CleanReport report;
 

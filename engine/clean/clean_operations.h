@@ -2,9 +2,9 @@
 // cleaners on their own, which check a path as the clean checks an item's.
 #pragma once
 
-#include <atomic>
 #include <cstdint>
 #include <optional>
+#include <stop_token>
 #include <string>
 #include <vector>
 
@@ -17,9 +17,10 @@ namespace tesvane {
 
 // Cleans the items in order. Throws only when the backup set folder cannot be created, or
 // (OsFailure, nothing touched) for a real clean while options.settings_problem is set. A
-// cancelled clean ends after the file it is working on, with `cancelled` set.
+// clean asked to stop by `stop` ends after the file it is working on, with `cancelled` set.
+// Its progress goes to `observer` (null: none).
 CleanReport clean_selected(const EngineContext& engine, const std::vector<ScanItem>& items,
-                           const std::atomic<bool>& cancel, ProgressObserver* observer);
+                           std::stop_token stop, ProgressObserver* observer);
 
 // Both return the bytes freed (or that a simulation would free); they log a failure and throw
 // it. With a backup set, each file is copied into it first.

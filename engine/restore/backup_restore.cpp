@@ -233,7 +233,7 @@ void drop_displaced(std::vector<PlacedFile> placed, RestoreReport& report) {
 }  // namespace
 
 RestoreReport restore_backup(const EngineContext& engine, const RestoreRequest& request,
-                             const std::atomic<bool>& cancel, ProgressObserver* observer) {
+                             std::stop_token stop, ProgressObserver* observer) {
     auto opened = open_store_set(engine.backup_dir, request.set_folder);
     if (!opened) {
         throw OsFailure(opened.error());
@@ -253,7 +253,7 @@ RestoreReport restore_backup(const EngineContext& engine, const RestoreRequest& 
     ProgressRelay relay(observer);
     RestoreProgress progress{.files_total = chosen.size()};
     for (const BackupCopy* copy : chosen) {
-        if (cancel.load(std::memory_order_relaxed)) {
+        if (stop.stop_requested()) {
             report.cancelled = true;
             engine_log::info("恢复已取消");
             break;

@@ -3,9 +3,9 @@
 // its files and remove it.
 #pragma once
 
-#include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <stop_token>
 #include <string>
 #include <vector>
 
@@ -52,10 +52,10 @@ struct BackupSetFile {
 
 // Puts the copies of a set (all, or those of the originals asked for) back at their original
 // paths, never overwriting a file. Throws OsFailure when the set folder is no set inside the
-// backup folder or has no valid manifest. A cancelled restore stops between two files with
-// `cancelled` set.
+// backup folder or has no valid manifest. A restore asked to stop by `stop` stops between two
+// files with `cancelled` set. Its progress goes to `observer` (null: none).
 RestoreReport restore_backup(const EngineContext& engine, const RestoreRequest& request,
-                             const std::atomic<bool>& cancel, ProgressObserver* observer);
+                             std::stop_token stop, ProgressObserver* observer);
 
 // The copies a set's manifest lists; an error for a set without a valid manifest.
 platform::Result<std::vector<BackupSetFile>> backup_set_files(const EngineContext& engine,
