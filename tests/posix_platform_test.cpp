@@ -167,7 +167,8 @@ TEST(PosixPlatform, EnvironmentFallsBackToWhatWineGives) {
 }
 
 TEST(PosixPlatform, ProcessOutputAndExitCodeAreCaptured) {
-    const auto run = platform::run_process("sh", {"-c", "echo out; echo 'err text' >&2; exit 3"});
+    const auto run = platform::run_process("sh", {"-c", "echo out; echo 'err text' >&2; exit 3"},
+                                           testing::kChildTimeLimit);
     ASSERT_TRUE(run) << run.error().description;
     EXPECT_EQ(run.value().exit_code, 3);
     EXPECT_EQ(run.value().standard_output, "out\n");
