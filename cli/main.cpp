@@ -285,7 +285,7 @@ int run(int argc, char** argv) {
         return tesvane::cli::run_restore(restore_request);
     }
     // The other commands only read: the engine leaves a missing backup folder missing.
-    tesvane::CleanerLogic engine(tesvane::platform::process_environment(), false);
+    tesvane::CleanerLogic engine(tesvane::platform::process_environment());
     if (!store_dir.empty()) {
         engine.set_options({.backup_dir = store_dir, .create_backup_dir = false});
     }

@@ -48,7 +48,7 @@ CLI::App* add_restore_command(CLI::App& app, RestoreCommand& request) {
 
 int run_restore(const RestoreCommand& request) {
     // Restoring needs no backup folder of its own: a missing one stays missing.
-    CleanerLogic engine(platform::process_environment(), false);
+    CleanerLogic engine(platform::process_environment());
     if (!request.backup_dir.empty()) {
         engine.set_options({.backup_dir = request.backup_dir, .create_backup_dir = false});
     }

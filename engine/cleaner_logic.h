@@ -28,11 +28,16 @@ namespace tesvane {
 
 class CleanerLogic {
   public:
-    // Reads the process environment.
+    // Reads the process environment. Construction touches nothing on disk.
     CleanerLogic();
-    // Reads `environment`, which is not owned and must outlive the engine. The default backup
-    // folder is created, private to the user, when missing unless `create_backup_dir` is false.
-    explicit CleanerLogic(const platform::Environment& environment, bool create_backup_dir = true);
+    // Reads `environment`, which is not owned and must outlive the engine. Construction
+    // touches nothing on disk: the backup folder is made by create_backup_dir_if_missing, or
+    // by the first clean with backup.
+    explicit CleanerLogic(const platform::Environment& environment);
+
+    // Creates the backup folder, private to the user, when nothing exists at its path; a
+    // failure is logged, and a clean with backup reports it when it needs the folder.
+    void create_backup_dir_if_missing() const;
 
     // Merges the given options; a non-empty backup_dir also becomes the backup folder, which
     // is created when nothing exists at that path unless the update says otherwise. A keep
@@ -166,7 +171,6 @@ class CleanerLogic {
     void set_clock(std::function<platform::FileTime()> clock) { context_.clock = std::move(clock); }
 
   private:
-    void create_backup_dir_if_missing() const;
     // Runs the table-driven scanner of `key` into its list.
     void scan_locations(std::string_view key, ScanResults& results) const;
 

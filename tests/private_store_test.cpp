@@ -39,6 +39,7 @@ TEST(PrivateStore, DefaultStoreIsTheUsersStateFolderMadePrivate) {
     };
     for (const auto& c : cases) {
         const CleanerLogic engine(c.environment);
+        engine.create_backup_dir_if_missing();
         EXPECT_EQ(engine.backup_dir(), c.expected);
         for (std::string folder = c.expected; folder.size() >= c.first_made.size();
              folder = folder.substr(0, folder.rfind('/'))) {
