@@ -38,13 +38,13 @@ class RestoreBackup : public ::testing::Test {
                               const std::vector<std::pair<std::string, std::string>>& copies,
                               const std::string& store = {}) {
         const std::string set = join_path(store.empty() ? backup_dir_ : store, name);
-        platform::create_directories(set);
+        EXPECT_TRUE(platform::create_directories(set));
         auto manifest = BackupSetManifest::open(set, platform::FileTime{});
         EXPECT_TRUE(manifest);
         for (std::size_t index = 0; index < copies.size(); ++index) {
             const std::string copy = "copy" + std::to_string(index) + ".bin";
             testing::write_file_at(join_path(set, copy), copies[index].second);
-            manifest.value().add(copies[index].first, copy);
+            EXPECT_TRUE(manifest.value().add(copies[index].first, copy));
         }
         EXPECT_TRUE(manifest.value().save());
         return set;
@@ -225,7 +225,8 @@ TEST_F(RestoreBackup, OnlySetsWithAManifestInTheBackupFolderAreRestored) {
         EXPECT_FALSE(engine_.backup_set_files(refused)) << refused;
     }
     try {
-        restore(foreign);
+        const RestoreReport report = restore(foreign);
+        ADD_FAILURE() << "restored " << report.restored.size() << " files without a manifest";
     } catch (const platform::OsFailure& failure) {
         EXPECT_TRUE(std::string(failure.what()).starts_with("not restorable: no backup manifest"))
             << failure.what();
@@ -319,7 +320,7 @@ TEST_F(RestoreBackup, DeleteRemovesOneSetOfTheBackupFolderOnly) {
 // each repetition would otherwise look for a free name beside the last.
 TEST_F(RestoreBackup, AnOriginalNamedAgainAndAgainIsRestoredOnce) {
     const std::string set = join_path(backup_dir_, "20240101_120000");
-    platform::create_directories(set);
+    EXPECT_TRUE(platform::create_directories(set));
     testing::write_file_at(join_path(set, "a.bin"), "copy");
     const std::string original = join_path(work_, "a.log");
     std::string escaped;

@@ -27,14 +27,14 @@ class BackupStore : public ::testing::Test {
     // A folder holding one file of `size` bytes (sparse, so large sets cost nothing).
     void add_folder(const std::string& name, std::uint64_t size) {
         const std::string folder = join_path(backup_dir_, name);
-        platform::create_directories(join_path(folder, "nested"));
+        EXPECT_TRUE(platform::create_directories(join_path(folder, "nested")));
         testing::write_sized_file(join_path(folder, "nested\\data.bin"), size);
     }
 
     // A set the store made: a folder with its manifest and one file of `size` bytes.
     void add_set(const std::string& name, std::uint64_t size) {
         const std::string folder = join_path(backup_dir_, name);
-        platform::create_directories(folder);
+        EXPECT_TRUE(platform::create_directories(folder));
         ASSERT_TRUE(BackupSetManifest::open(folder, platform::FileTime{}));
         add_folder(name, size);
     }
@@ -140,7 +140,8 @@ TEST_F(BackupStore, ListsEverySubfolderNewestFirst) {
     add_folder("20240101_080000", 10);
     add_folder("20240301_080000", 30);
     add_folder("20240201_080000", 20);
-    platform::create_directories(join_path(backup_dir_, "photos"));  // dated by creation
+    EXPECT_TRUE(
+        platform::create_directories(join_path(backup_dir_, "photos")));  // dated by creation
     testing::write_file_at(join_path(backup_dir_, "notes.txt"), "not a set");
 
     const BackupListing listing = engine_.get_backup_info();
@@ -159,7 +160,7 @@ TEST_F(BackupStore, RetentionByCountThenBySizeKeepsForeignFolders) {
         add_set("2024010" + std::to_string(day) + "_120000", 300 * kMiB);
     }
     add_set("20240201_120000", 0);  // the new set
-    platform::create_directories(join_path(backup_dir_, "user data"));
+    EXPECT_TRUE(platform::create_directories(join_path(backup_dir_, "user data")));
     testing::write_sized_file(join_path(backup_dir_, "user data\\big.iso"), 2000 * kMiB);
     testing::LogCapture log;
 
@@ -290,7 +291,7 @@ TEST_F(BackupStore, ASetWhoseCleanStillRunsIsNeverRemovedAndCountsAsTheNewest) {
     // The oldest name of all: a clean that started before the clock was set forward, or one
     // of two cleans running at once, is still filling it.
     const std::string running = join_path(backup_dir_, "20200101_000000");
-    platform::create_directories(running);
+    EXPECT_TRUE(platform::create_directories(running));
     auto held = BackupSetManifest::open(running, platform::FileTime{});
     ASSERT_TRUE(held);
     testing::write_sized_file(join_path(running, "copy.bin"), 2 * kMiB);  // the canary

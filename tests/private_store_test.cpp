@@ -51,12 +51,12 @@ TEST(PrivateStore, DefaultStoreIsTheUsersStateFolderMadePrivate) {
 class PrivateStoreRefusal : public ::testing::Test {
   protected:
     PrivateStoreRefusal() : engine_(environment_) {
-        platform::create_directories(store_);
+        EXPECT_TRUE(platform::create_directories(store_));
         ::chmod(platform::native_path(store_).c_str(), 0700);
         engine_.set_options({.simulate = false, .backup = true, .backup_dir = store_});
         // A set planted in the store: retention would remove it, a restore would read it.
-        platform::create_directories(set_);
-        BackupSetManifest::open(set_, platform::FileTime{});
+        EXPECT_TRUE(platform::create_directories(set_));
+        EXPECT_TRUE(BackupSetManifest::open(set_, platform::FileTime{}));
         engine_.set_options({.max_backups = 0});
     }
 
@@ -64,8 +64,10 @@ class PrivateStoreRefusal : public ::testing::Test {
         SCOPED_TRACE(reason);
         const std::string file = scratch_.write_file("work\\a.log", "precious");
         try {
-            engine_.clean_selected({ScanItem{.path = file, .size = 8, .type = "temp"}});
-            ADD_FAILURE() << "a clean with backup into the store went ahead";
+            const CleanReport report =
+                engine_.clean_selected({ScanItem{.path = file, .size = 8, .type = "temp"}});
+            ADD_FAILURE() << "a clean with backup into the store went ahead: "
+                          << report.cleaned_items.size() << " items";
         } catch (const std::exception& failure) {
             EXPECT_NE(std::string(failure.what()).find(reason), std::string::npos)
                 << failure.what();

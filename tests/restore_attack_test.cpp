@@ -51,7 +51,7 @@ class RestoreAttack : public ::testing::Test {
         auto manifest = BackupSetManifest::open(set, platform::FileTime{});
         EXPECT_TRUE(manifest);
         for (const BackupCopy& copy : copies) {
-            manifest.value().add(copy.original, copy.copy);
+            EXPECT_TRUE(manifest.value().add(copy.original, copy.copy));
         }
         EXPECT_TRUE(manifest.value().save());
         return set;

@@ -31,7 +31,7 @@ struct BackupEntry {
     bool operator==(const BackupEntry&) const = default;
 };
 
-struct BackupListing {
+struct [[nodiscard]] BackupListing {
     std::string backup_dir{};
     std::size_t backup_count = 0;
     std::uint64_t total_size = 0;

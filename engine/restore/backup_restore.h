@@ -34,7 +34,7 @@ struct RestoredFile {
     bool operator==(const RestoredFile&) const = default;
 };
 
-struct RestoreReport {
+struct [[nodiscard]] RestoreReport {
     std::vector<RestoredFile> restored{};  // in manifest order; a simulation: what would be
     std::vector<CleanError> skipped{};     // originals that exist, left alone (skip policy)
     std::vector<CleanError> errors{};      // refused or failed, path = the original
