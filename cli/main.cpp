@@ -313,9 +313,21 @@ int run(int argc, char** argv) {
             tesvane::cli::write_json(std::cout, results, pretty);
         }
     } else if (backups->parsed()) {
-        print(tesvane::cli::to_json(engine.get_backup_info()));
+        // A store that cannot be read (the engine logs why) lists no sets.
+        tesvane::BackupListing listing{.backup_dir = engine.backup_dir()};
+        try {
+            listing = engine.get_backup_info();
+        } catch (const std::exception&) {
+        }
+        print(tesvane::cli::to_json(listing));
     } else if (prune->parsed()) {
-        print(Json{{"ok", engine.clean_old_backups()}});
+        bool pruned = true;
+        try {
+            engine.clean_old_backups();
+        } catch (const std::exception&) {
+            pruned = false;  // the engine logs why
+        }
+        print(Json{{"ok", pruned}});
     }
     return 0;
 }

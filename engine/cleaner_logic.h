@@ -1,6 +1,12 @@
 // CleanerLogic, the cleaning engine: its options, the protected-path check, the backup
 // folder with its retention limits, and the drive usage of C:. The window owns one for its
 // whole life; scans and cleans are operations of this object.
+//
+// How an operation fails: one that cannot begin, or that stops before it has changed
+// anything, throws platform::OsFailure (a restore of a folder that is no set, a real clean
+// while the settings cannot be read, a refused backup store, a set that cannot be removed).
+// What fails for one item or file once an operation runs is an entry of its report, and the
+// operation goes on. A missing backup folder is no failure: it holds no sets.
 #pragma once
 
 #include <atomic>
@@ -109,11 +115,13 @@ class CleanerLogic {
 
     // ---- Backup store ----
 
-    // The sets in the backup folder, newest first; the empty listing when it cannot be read.
+    // The sets in the backup folder, newest first; the empty listing when there is no
+    // folder. Throws when the store is refused or cannot be read.
     BackupListing get_backup_info() const;
-    // Prunes the store's own sets to max_backups, then to max_backup_size bytes. False only
-    // when an unexpected failure stopped it.
-    bool clean_old_backups() const;
+    // Prunes the store's own sets to max_backups, then to max_backup_size bytes; a set that
+    // cannot be removed is logged and stays. Throws when the store is refused or cannot be
+    // read.
+    void clean_old_backups() const;
 
     // ---- Restore ----
 
@@ -124,18 +132,18 @@ class CleanerLogic {
     // (null: none).
     RestoreReport restore_backup(const RestoreRequest& request, std::stop_token stop = {},
                                  ProgressObserver* observer = nullptr) const;
-    // The copies a set's manifest lists; an error for a set without a valid manifest.
-    platform::Result<std::vector<BackupSetFile>> backup_set_files(
-        const std::string& set_folder) const;
+    // The copies a set's manifest lists. Throws for a folder that is no set of the backup
+    // folder, or a set without a valid manifest.
+    [[nodiscard]] std::vector<BackupSetFile> backup_set_files(const std::string& set_folder) const;
     // Removes a set folder lying directly in the backup folder, with everything beneath it;
-    // never a set whose clean is still filling it.
-    platform::Result<void> delete_backup_set(const std::string& set_folder) const;
+    // never a set whose clean is still filling it. Throws when it is refused or fails.
+    void delete_backup_set(const std::string& set_folder) const;
 
     // ---- Clean ----
 
     // Empties the recycle bin: PowerShell, else the shell, else removing C:\$Recycle.Bin's
     // contents. PowerShell still running after `powershell_limit` is killed and the shell
-    // goes on.
+    // goes on. Its failure is the recycle bin item's, for the clean's report.
     RecycleBinResult _empty_recycle_bin(
         std::chrono::milliseconds powershell_limit = std::chrono::minutes(1)) const;
     // Cleans the items in order. Throws only when the backup set folder cannot be created, or

@@ -12,8 +12,8 @@ BackupListing CleanerLogic::get_backup_info() const {
     return tesvane::get_backup_info(context_);
 }
 
-bool CleanerLogic::clean_old_backups() const {
-    return tesvane::clean_old_backups(context_);
+void CleanerLogic::clean_old_backups() const {
+    tesvane::clean_old_backups(context_);
 }
 
 RestoreReport CleanerLogic::restore_backup(const RestoreRequest& request, std::stop_token stop,
@@ -21,13 +21,12 @@ RestoreReport CleanerLogic::restore_backup(const RestoreRequest& request, std::s
     return tesvane::restore_backup(context_, request, std::move(stop), observer);
 }
 
-platform::Result<std::vector<BackupSetFile>> CleanerLogic::backup_set_files(
-    const std::string& set_folder) const {
+std::vector<BackupSetFile> CleanerLogic::backup_set_files(const std::string& set_folder) const {
     return tesvane::backup_set_files(context_, set_folder);
 }
 
-platform::Result<void> CleanerLogic::delete_backup_set(const std::string& set_folder) const {
-    return tesvane::delete_backup_set(context_, set_folder);
+void CleanerLogic::delete_backup_set(const std::string& set_folder) const {
+    tesvane::delete_backup_set(context_, set_folder);
 }
 
 RecycleBinResult CleanerLogic::_empty_recycle_bin(

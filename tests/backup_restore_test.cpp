@@ -222,7 +222,7 @@ TEST_F(RestoreBackup, OnlySetsWithAManifestInTheBackupFolderAreRestored) {
 
     for (const std::string& refused : {foreign, elsewhere, backup_dir_, work_}) {
         EXPECT_THROW(restore(refused), platform::OsFailure) << refused;
-        EXPECT_FALSE(engine_.backup_set_files(refused)) << refused;
+        EXPECT_THROW(engine_.backup_set_files(refused), platform::OsFailure) << refused;
     }
     try {
         const RestoreReport report = restore(foreign);
@@ -232,7 +232,7 @@ TEST_F(RestoreBackup, OnlySetsWithAManifestInTheBackupFolderAreRestored) {
             << failure.what();
     }
     EXPECT_FALSE(platform::exists(join_path(work_, "e")));
-    EXPECT_TRUE(engine_.backup_set_files(set + "\\"));  // a trailing separator names it too
+    EXPECT_NO_THROW(engine_.backup_set_files(set + "\\"));  // a trailing separator names it too
 }
 
 TEST_F(RestoreBackup, ChosenOriginalsOnlyAndAnOriginalTheSetLacksIsAnError) {
@@ -243,13 +243,13 @@ TEST_F(RestoreBackup, ChosenOriginalsOnlyAndAnOriginalTheSetLacksIsAnError) {
     const std::string set = hand_made_set("20240101_120000", {{a, "a"}, {b, "bb"}, {c, "ccc"}});
     ASSERT_TRUE(platform::remove_file(join_path(set, "copy2.bin")));
 
-    const auto files = engine_.backup_set_files(set);
-    ASSERT_TRUE(files);
-    ASSERT_EQ(files.value().size(), 3u);
-    EXPECT_EQ(files.value()[1].original, b);
-    EXPECT_EQ(files.value()[1].copy_path, join_path(set, "copy1.bin"));
-    EXPECT_EQ(files.value()[1].size, 2u);
-    EXPECT_EQ(files.value()[2].size, 0u);  // the copy is missing: still listed
+    std::vector<BackupSetFile> files;
+    ASSERT_NO_THROW(files = engine_.backup_set_files(set));
+    ASSERT_EQ(files.size(), 3u);
+    EXPECT_EQ(files[1].original, b);
+    EXPECT_EQ(files[1].copy_path, join_path(set, "copy1.bin"));
+    EXPECT_EQ(files[1].size, 2u);
+    EXPECT_EQ(files[2].size, 0u);  // the copy is missing: still listed
 
     const RestoreReport report = restore(set, {b, missing, c});
     EXPECT_EQ(report.restored, (std::vector<RestoredFile>{{b, b, 2}}));
@@ -306,9 +306,9 @@ TEST_F(RestoreBackup, DeleteRemovesOneSetOfTheBackupFolderOnly) {
 
     for (const std::string& refused : {outside, theirs, backup_dir_, work_,
                                        join_path(backup_dir_, ".."), join_path(set, "sub")}) {
-        EXPECT_FALSE(engine_.delete_backup_set(refused)) << refused;
+        EXPECT_THROW(engine_.delete_backup_set(refused), platform::OsFailure) << refused;
     }
-    EXPECT_TRUE(engine_.delete_backup_set(set));
+    EXPECT_NO_THROW(engine_.delete_backup_set(set));
     EXPECT_FALSE(platform::exists(set));
     EXPECT_TRUE(platform::is_directory(outside));
     EXPECT_EQ(contents_of(join_path(theirs, "mine.txt")), "mine");

@@ -119,7 +119,7 @@ TEST_F(BackupStore, SetsOfOneSecondEachGetAFolderOfTheirOwn) {
     EXPECT_EQ(names(), (std::vector<std::string>{"20240501_140307_4", "20240501_140307_2",
                                                  "20240501_140307"}));
     engine_.set_options({.max_backups = 1});
-    ASSERT_TRUE(engine_.clean_old_backups());
+    ASSERT_NO_THROW(engine_.clean_old_backups());
     EXPECT_EQ(names(), std::vector<std::string>{"20240501_140307_4"});
 }
 
@@ -132,7 +132,7 @@ TEST_F(BackupStore, MissingFolderIsAnEmptyListingWithoutALogLine) {
     EXPECT_EQ(listing.backup_count, 0u);
     EXPECT_EQ(listing.total_size, 0u);
     EXPECT_TRUE(listing.backups.empty());
-    EXPECT_TRUE(engine_.clean_old_backups());
+    EXPECT_NO_THROW(engine_.clean_old_backups());
     EXPECT_TRUE(log.records().empty());
 }
 
@@ -164,7 +164,7 @@ TEST_F(BackupStore, RetentionByCountThenBySizeKeepsForeignFolders) {
     testing::write_sized_file(join_path(backup_dir_, "user data\\big.iso"), 2000 * kMiB);
     testing::LogCapture log;
 
-    EXPECT_TRUE(engine_.clean_old_backups());
+    EXPECT_NO_THROW(engine_.clean_old_backups());
     EXPECT_EQ(log.messages(), (std::vector<std::string>{logged("删除旧备份: 20240102_120000"),
                                                         logged("删除旧备份: 20240101_120000"),
                                                         logged("删除超大备份: 20240103_120000")}));
@@ -179,7 +179,7 @@ TEST_F(BackupStore, StoreExactlyAtTheLimitsIsLeftAlone) {
     engine_.set_options({.max_backups = 2, .max_backup_size = total});
     testing::LogCapture log;
 
-    EXPECT_TRUE(engine_.clean_old_backups());
+    EXPECT_NO_THROW(engine_.clean_old_backups());
     EXPECT_TRUE(log.records().empty());
     EXPECT_EQ(names().size(), 2u);
 }
@@ -193,7 +193,7 @@ TEST_F(BackupStore, RetentionLeavesFoldersWithoutAManifestAlone) {
     engine_.set_options({.max_backups = 1});
     testing::LogCapture log;
 
-    EXPECT_TRUE(engine_.clean_old_backups());
+    EXPECT_NO_THROW(engine_.clean_old_backups());
     EXPECT_EQ(log.messages(), (std::vector<std::string>{logged("删除旧备份: 20180101_120000")}));
     EXPECT_EQ(names(), (std::vector<std::string>{"20240101_120000", "20190704_093000"}));
     EXPECT_TRUE(
@@ -220,7 +220,7 @@ TEST_F(BackupStore, LinksInsideASetCountNothingAndPushNoSetOut) {
     EXPECT_EQ(listing.backups[0].size, listing.backups[1].size);  // the link adds nothing
     EXPECT_EQ(listing.backups[0].file_count, 1u);
     EXPECT_LT(listing.total_size, kMiB);
-    EXPECT_TRUE(engine_.clean_old_backups());
+    EXPECT_NO_THROW(engine_.clean_old_backups());
     EXPECT_EQ(names(),
               (std::vector<std::string>{"20240103_120000", "20240102_120000", "20240101_120000"}));
     EXPECT_TRUE(platform::is_regular_file(join_path(outside, "big.iso")));  // the canary
@@ -251,7 +251,7 @@ TEST_F(BackupStore, DamagedManifestsAreListedAsDamagedAndNeverRemoved) {
     engine_.set_options({.max_backups = 1, .max_backup_size = 0});
     testing::LogCapture log;
 
-    EXPECT_TRUE(engine_.clean_old_backups());
+    EXPECT_NO_THROW(engine_.clean_old_backups());
     EXPECT_EQ(log.messages(), (std::vector<std::string>{logged("删除旧备份: 20240101_120000"),
                                                         logged("删除超大备份: 20240102_120000")}));
     const BackupListing listing = engine_.get_backup_info();
@@ -262,12 +262,15 @@ TEST_F(BackupStore, DamagedManifestsAreListedAsDamagedAndNeverRemoved) {
         EXPECT_FALSE(entry.restorable) << entry.name;
         EXPECT_EQ(entry.file_count, 1u) << entry.name;  // the manifest left out
         // A restore says what is wrong, not that the set is none of the store's.
-        const auto files = engine_.backup_set_files(entry.path);
-        ASSERT_FALSE(files) << entry.name;
-        EXPECT_TRUE(files.error().description.starts_with(
-            is_damaged ? "not restorable: not a backup set manifest ("
-                       : "not restorable: no backup manifest"))
-            << files.error().description;
+        try {
+            const auto files = engine_.backup_set_files(entry.path);
+            ADD_FAILURE() << entry.name << " lists " << files.size() << " copies";
+        } catch (const platform::OsFailure& failure) {
+            EXPECT_TRUE(std::string(failure.what())
+                            .starts_with(is_damaged ? "not restorable: not a backup set manifest ("
+                                                    : "not restorable: no backup manifest"))
+                << failure.what();
+        }
     }
 }
 
@@ -283,7 +286,7 @@ TEST_F(BackupStore, FarFutureSetsSortNewestAndCount) {
     EXPECT_EQ(listing.backups[0].time, "9999-12-31 23:59:59");
     EXPECT_GT(listing.backups[0].timestamp, 2.5e11);
     EXPECT_GT(listing.backups[1].timestamp, 9.2e9);
-    EXPECT_TRUE(engine_.clean_old_backups());
+    EXPECT_NO_THROW(engine_.clean_old_backups());
     EXPECT_EQ(names(), (std::vector<std::string>{"99991231_235959", "22620412_000000"}));
 }
 
@@ -300,18 +303,18 @@ TEST_F(BackupStore, ASetWhoseCleanStillRunsIsNeverRemovedAndCountsAsTheNewest) {
     }
 
     engine_.set_options({.max_backups = 2, .max_backup_size = 0});
-    EXPECT_TRUE(engine_.clean_old_backups());
+    EXPECT_NO_THROW(engine_.clean_old_backups());
     EXPECT_EQ(names(), std::vector<std::string>{"20200101_000000"});
     EXPECT_TRUE(platform::is_regular_file(join_path(running, "copy.bin")));
 
     // Its clean has ended: the set is judged like any other.
     add_set("20240101_000004", 1);
     // Nor is it deleted by hand while its clean runs: the next copy would go with it.
-    EXPECT_FALSE(engine_.delete_backup_set(running));
+    EXPECT_THROW(engine_.delete_backup_set(running), platform::OsFailure);
     EXPECT_TRUE(platform::is_regular_file(join_path(running, "copy.bin")));
     ASSERT_TRUE(held.value().save());
     engine_.set_options({.max_backups = 1, .max_backup_size = 100 * kMiB});
-    EXPECT_TRUE(engine_.clean_old_backups());
+    EXPECT_NO_THROW(engine_.clean_old_backups());
     EXPECT_EQ(names(), std::vector<std::string>{"20240101_000004"});
 }
 

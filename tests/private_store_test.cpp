@@ -74,8 +74,8 @@ class PrivateStoreRefusal : public ::testing::Test {
         }
         EXPECT_TRUE(platform::is_regular_file(file));  // the canary
         EXPECT_THROW(engine_.restore_backup({.set_folder = set_}), std::exception);
-        EXPECT_FALSE(engine_.clean_old_backups());
-        EXPECT_TRUE(engine_.get_backup_info().backups.empty());
+        EXPECT_THROW(engine_.clean_old_backups(), platform::OsFailure);
+        EXPECT_THROW(engine_.get_backup_info(), platform::OsFailure);
         // Nothing was written into the store nor taken out of it.
         const auto listing = platform::list_directory(store_);
         ASSERT_TRUE(listing);

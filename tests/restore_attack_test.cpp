@@ -109,8 +109,8 @@ TEST_F(RestoreAttack, ASetThatIsALinkIsNeitherRestoredNorDeletedThrough) {
     fs::create_directory_symlink(lookalike, native(set));
 
     EXPECT_THROW(restore(set), platform::OsFailure);
-    EXPECT_FALSE(engine_.backup_set_files(set));
-    EXPECT_FALSE(engine_.delete_backup_set(set));
+    EXPECT_THROW(engine_.backup_set_files(set), platform::OsFailure);
+    EXPECT_THROW(engine_.delete_backup_set(set), platform::OsFailure);
     EXPECT_TRUE(fs::is_symlink(native(set)));
     EXPECT_TRUE(fs::exists(lookalike / kBackupManifestName));
 }

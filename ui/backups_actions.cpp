@@ -184,10 +184,12 @@ void BackupsPage::delete_set() {
     if (answer != QMessageBox::Yes) {
         return;
     }
-    if (auto removed = cleaner.delete_backup_set(set->path); !removed) {
-        QMessageBox::warning(this, t("delete_set"),
-                             t("delete_set_failed",
-                               {{"error", QString::fromStdString(removed.error().description)}}));
+    try {
+        cleaner.delete_backup_set(set->path);
+    } catch (const std::exception& failure) {
+        QMessageBox::warning(
+            this, t("delete_set"),
+            t("delete_set_failed", {{"error", QString::fromStdString(failure.what())}}));
     }
     refresh();
 }

@@ -158,7 +158,7 @@ BackupListing get_backup_info(const EngineContext& engine) {
     }
     if (auto allowed = check_backup_store(engine.backup_dir); !allowed) {
         engine_log::error("获取备份信息失败: " + allowed.error().description);
-        return listing;
+        throw OsFailure(allowed.error());
     }
     try {
         auto entries = platform::list_directory(engine.backup_dir);
@@ -206,14 +206,14 @@ BackupListing get_backup_info(const EngineContext& engine) {
         return listing;
     } catch (const std::exception& failure) {
         engine_log::error(std::string("获取备份信息失败: ") + failure.what());
-        return BackupListing{.backup_dir = engine.backup_dir};
+        throw;
     }
 }
 
-bool clean_old_backups(const EngineContext& engine) {
+void clean_old_backups(const EngineContext& engine) {
     if (auto allowed = check_backup_store(engine.backup_dir); !allowed) {
         engine_log::error("清理旧备份失败: " + allowed.error().description);
-        return false;
+        throw OsFailure(allowed.error());
     }
     try {
         // Only sets the store made take part: a folder named for a real time that holds a
@@ -280,10 +280,9 @@ bool clean_old_backups(const EngineContext& engine) {
                                   removed.error().description);
             }
         }
-        return true;
     } catch (const std::exception& failure) {
         engine_log::error(std::string("清理旧备份失败: ") + failure.what());
-        return false;
+        throw;
     }
 }
 

@@ -50,10 +50,12 @@ std::optional<std::chrono::sys_seconds> backup_set_time(std::string_view name);
 // The set folder name for a clean starting at `time`.
 std::string backup_set_name(platform::FileTime time);
 
-// The sets in the backup folder, newest first; the empty listing when it cannot be read.
+// The sets in the backup folder, newest first; the empty listing when there is no folder.
+// Throws OsFailure when the store is refused (backup_store_access.h) or cannot be read.
 BackupListing get_backup_info(const EngineContext& engine);
-// Prunes the store's own sets to max_backups, then to max_backup_size bytes. False only when
-// an unexpected failure stopped it.
-bool clean_old_backups(const EngineContext& engine);
+// Prunes the store's own sets to max_backups, then to max_backup_size bytes; a set that
+// cannot be removed is logged and stays. Throws OsFailure when the store is refused or
+// cannot be read.
+void clean_old_backups(const EngineContext& engine);
 
 }  // namespace tesvane

@@ -133,7 +133,12 @@ CleanReport clean_selected(const EngineContext& engine, const std::vector<ScanIt
         if (!manifest) {
             throw OsFailure(manifest.error());
         }
-        clean_old_backups(engine);  // the new, empty set takes part as the newest
+        // The new, empty set takes part as the newest. Retention that fails has logged why;
+        // the clean goes on, as its store was checked and its set is made.
+        try {
+            clean_old_backups(engine);
+        } catch (const std::exception&) {
+        }
         auto copies = BackupCopies::open(set, std::move(manifest.value()));
         if (!copies) {
             throw OsFailure(copies.error());

@@ -57,13 +57,14 @@ struct BackupSetFile {
 RestoreReport restore_backup(const EngineContext& engine, const RestoreRequest& request,
                              std::stop_token stop, ProgressObserver* observer);
 
-// The copies a set's manifest lists; an error for a set without a valid manifest.
-platform::Result<std::vector<BackupSetFile>> backup_set_files(const EngineContext& engine,
-                                                              const std::string& set_folder);
+// The copies a set's manifest lists. Throws OsFailure for a folder that is no set inside the
+// backup folder, or a set without a valid manifest.
+[[nodiscard]] std::vector<BackupSetFile> backup_set_files(const EngineContext& engine,
+                                                          const std::string& set_folder);
 
 // Removes a set folder lying directly in the backup folder, with everything beneath it; never
-// a set whose clean is still filling it.
-platform::Result<void> delete_backup_set(const EngineContext& engine,
-                                         const std::string& set_folder);
+// a set whose clean is still filling it. Throws OsFailure, having removed nothing, for a
+// folder that is no set of the store's or one still being filled; and when removing fails.
+void delete_backup_set(const EngineContext& engine, const std::string& set_folder);
 
 }  // namespace tesvane
