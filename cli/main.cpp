@@ -114,6 +114,7 @@ int clean(const CleanRequest& request, std::vector<tesvane::ScanItem> items) {
         return kFailure;
     }
     tesvane::CleanerLogic engine;
+    engine.create_backup_dir_if_missing();  // `clean` makes the backup folder, as documented
     // Before the scan, which leaves them out too.
     engine.set_options({.keep = request.keep, .settings_problem = request.settings_problem});
     tesvane::cli::CommandWatch watch(engine, request.display, request.simulate);
