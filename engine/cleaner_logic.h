@@ -2,11 +2,11 @@
 // folder with its retention limits, and the drive usage of C:. The window owns one for its
 // whole life; scans and cleans are operations of this object.
 //
-// How an operation fails: one that cannot begin, or that stops before it has changed
-// anything, throws platform::OsFailure (a restore of a folder that is no set, a real clean
-// while the settings cannot be read, a refused backup store, a set that cannot be removed).
-// What fails for one item or file once an operation runs is an entry of its report, and the
-// operation goes on. A missing backup folder is no failure: it holds no sets.
+// How an operation fails: a failure of the operation as a whole throws platform::OsFailure,
+// whether it cannot begin (a restore of a folder that is no set, a real clean while the
+// settings cannot be read, a refused backup store) or its one step fails (removing a set).
+// What fails for one item or file of an operation over many is an entry of its report, and
+// the operation goes on. A missing backup folder is no failure: it holds no sets.
 #pragma once
 
 #include <atomic>
