@@ -19,6 +19,7 @@
 #include "scan_summary.h"
 #include "scan_tasks.h"
 #include "settings_file.h"
+#include "store_commands.h"
 
 namespace {
 
@@ -314,21 +315,9 @@ int run(int argc, char** argv) {
             tesvane::cli::write_json(std::cout, results, pretty);
         }
     } else if (backups->parsed()) {
-        // A store that cannot be read (the engine logs why) lists no sets.
-        tesvane::BackupListing listing{.backup_dir = engine.backup_dir()};
-        try {
-            listing = engine.get_backup_info();
-        } catch (const std::exception&) {
-        }
-        print(tesvane::cli::to_json(listing));
+        print(tesvane::cli::backups_json(engine));
     } else if (prune->parsed()) {
-        bool pruned = true;
-        try {
-            engine.clean_old_backups();
-        } catch (const std::exception&) {
-            pruned = false;  // the engine logs why
-        }
-        print(Json{{"ok", pruned}});
+        print(tesvane::cli::prune_backups_json(engine));
     }
     return 0;
 }
