@@ -216,5 +216,25 @@ TEST_F(CleanCancel, CleanCancelledAfterSomeFilesReportsExactlyThoseWithTheirCopi
     }
 }
 
+// A stop asked before the clean begins, as by a Cancel pressed just as it starts: nothing
+// goes, and the report says that it was cancelled.
+TEST_F(CleanCancel, CleanStoppedBeforeItBeginsTouchesNothing) {
+    const std::vector<std::string> files = five_files("early");
+    std::vector<ScanItem> items;
+    for (const std::string& file : files) {
+        items.push_back({.path = file, .type = "temp"});
+    }
+    std::stop_source stop;
+    stop.request_stop();
+
+    const CleanReport report = engine_.clean_selected(items, stop.get_token());
+    EXPECT_TRUE(report.cancelled);
+    EXPECT_TRUE(report.cleaned_items.empty());
+    EXPECT_EQ(report.freed_space, 0u);
+    for (const std::string& file : files) {
+        EXPECT_TRUE(platform::is_regular_file(file)) << file;
+    }
+}
+
 }  // namespace
 }  // namespace tesvane
