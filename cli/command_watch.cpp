@@ -4,17 +4,16 @@
 
 namespace tesvane::cli {
 
-CommandWatch::CommandWatch(CleanerLogic& engine, const DisplayChoice& choice, bool simulate)
-    : engine_(engine), hold_after_first_file_(clean_hold_wanted()) {
+CommandWatch::CommandWatch(const DisplayChoice& choice, bool simulate)
+    : hold_after_first_file_(clean_hold_wanted()) {
     if (!choice.quiet && (choice.progress || standard_error_is_terminal())) {
         display_.emplace(stderr, simulate);
     }
-    if (display_ || hold_after_first_file_) {
-        engine_.set_progress_observer(this);
-    }
+    observing_ = display_ || hold_after_first_file_;
+    // On the watch's own thread, never in the signal handler: both requests are ordinary calls.
     interrupts_.emplace([this] {
         interrupted_.store(true);
-        engine_.request_cancel();
+        stop_.request_stop();
     });
 }
 
@@ -24,7 +23,7 @@ CommandWatch::~CommandWatch() {
 
 void CommandWatch::finish() {
     interrupts_.reset();
-    engine_.set_progress_observer(nullptr);
+    observing_ = false;
     if (display_) {
         display_->clear();
     }

@@ -1,13 +1,14 @@
 // What tesvane-cli does around a scan, clean or restore while it runs: the progress display on
-// standard error (when it is a terminal, or when asked for) and Ctrl+C, which cancels the
-// engine's operation. Both end with finish() or with the object.
+// standard error (when it is a terminal, or when asked for) and Ctrl+C, which asks the
+// operation to stop. Both end with finish() or with the object.
 #pragma once
 
 #include <atomic>
 #include <optional>
+#include <stop_token>
 
-#include "cleaner_logic.h"
 #include "interrupt.h"
+#include "progress.h"
 #include "progress_display.h"
 
 namespace tesvane::cli {
@@ -19,13 +20,17 @@ struct DisplayChoice {
 
 class CommandWatch : private ProgressObserver {
   public:
-    CommandWatch(CleanerLogic& engine, const DisplayChoice& choice, bool simulate);
+    CommandWatch(const DisplayChoice& choice, bool simulate);
     ~CommandWatch() override;
     CommandWatch(const CommandWatch&) = delete;
     CommandWatch& operator=(const CommandWatch&) = delete;
 
     // Whether Ctrl+C came while watching.
     bool interrupted() const { return interrupted_.load(); }
+    // For a clean or restore: stopped by Ctrl+C, and the observer of its progress (null when
+    // nothing shows it).
+    std::stop_token stop_token() const { return stop_.get_token(); }
+    ProgressObserver* observer() { return observing_ ? this : nullptr; }
     // Clears the display and gives Ctrl+C its usual effect back; before the command's output.
     void finish();
 
@@ -34,10 +39,11 @@ class CommandWatch : private ProgressObserver {
     void clean_progress(const CleanProgress& progress) override;
     void restore_progress(const RestoreProgress& progress) override;
 
-    CleanerLogic& engine_;
     std::optional<ProgressDisplay> display_;
     bool hold_after_first_file_ = false;
+    bool observing_ = false;
     std::atomic<bool> interrupted_{false};
+    std::stop_source stop_;
     std::optional<InterruptWatch> interrupts_;
 };
 

@@ -12,7 +12,6 @@
 #include "control_escapes.h"
 #include "engine_log.h"
 #include "error_message.h"
-#include "interrupt_stop.h"
 #include "items_input.h"
 #include "json_output.h"
 #include "keep_command.h"
@@ -20,6 +19,7 @@
 #include "scan_summary.h"
 #include "scan_tasks.h"
 #include "settings_file.h"
+#include "store_commands.h"
 
 namespace {
 
@@ -82,10 +82,8 @@ std::vector<tesvane::ScanItem> check_clean_request(CleanRequest& request) {
 // in their order. The watch shows the progress the engine's observer is sent.
 std::vector<tesvane::ScanItem> scanned_items(const CleanRequest& request,
                                              const tesvane::CleanerLogic& engine,
-                                             const tesvane::cli::CommandWatch& watch) {
-    const tesvane::cli::InterruptStop stop(watch);
-    const tesvane::ScanResults results =
-        engine.scan_system(stop.token(), engine.progress_observer());
+                                             tesvane::cli::CommandWatch& watch) {
+    const tesvane::ScanResults results = engine.scan_system(watch.stop_token(), watch.observer());
     std::vector<tesvane::ScanItem> items;
     if (request.all) {
         for (std::size_t index = 0; index < tesvane::kCategoryCount; ++index) {
@@ -102,10 +100,9 @@ std::vector<tesvane::ScanItem> scanned_items(const CleanRequest& request,
 // Ctrl+C stops; the others' lists stay empty.
 tesvane::ScanResults run_scan(const tesvane::CleanerLogic& engine,
                               const std::vector<std::string>& categories,
-                              const tesvane::cli::CommandWatch& watch) {
-    const tesvane::cli::InterruptStop stop(watch);
+                              tesvane::cli::CommandWatch& watch) {
     if (categories.empty()) {
-        return engine.scan_system(stop.token(), engine.progress_observer());
+        return engine.scan_system(watch.stop_token(), watch.observer());
     }
     std::vector<tesvane::ScanTask> tasks;
     for (const tesvane::ScanTask& task : tesvane::scan_task_list()) {
@@ -113,8 +110,7 @@ tesvane::ScanResults run_scan(const tesvane::CleanerLogic& engine,
             tasks.push_back(task);
         }
     }
-    return tesvane::run_scan_tasks(engine.context(), tasks, stop.token(),
-                                   engine.progress_observer());
+    return tesvane::run_scan_tasks(engine.context(), tasks, watch.stop_token(), watch.observer());
 }
 
 int clean(const CleanRequest& request, std::vector<tesvane::ScanItem> items) {
@@ -126,9 +122,10 @@ int clean(const CleanRequest& request, std::vector<tesvane::ScanItem> items) {
         return kFailure;
     }
     tesvane::CleanerLogic engine;
+    engine.create_backup_dir_if_missing();  // `clean` makes the backup folder, as documented
     // Before the scan, which leaves them out too.
     engine.set_options({.keep = request.keep, .settings_problem = request.settings_problem});
-    tesvane::cli::CommandWatch watch(engine, request.display, request.simulate);
+    tesvane::cli::CommandWatch watch(request.display, request.simulate);
     try {
         if (request.items_file.empty()) {
             items = scanned_items(request, engine, watch);
@@ -149,7 +146,8 @@ int clean(const CleanRequest& request, std::vector<tesvane::ScanItem> items) {
     }
     engine.set_options(options);
     try {
-        const tesvane::CleanReport report = engine.clean_selected(items);
+        const tesvane::CleanReport report =
+            engine.clean_selected(items, watch.stop_token(), watch.observer());
         watch.finish();
         print(tesvane::cli::to_json(report));
         return report.cancelled ? kCancelled : 0;
@@ -296,7 +294,7 @@ int run(int argc, char** argv) {
         return tesvane::cli::run_restore(restore_request);
     }
     // The other commands only read: the engine leaves a missing backup folder missing.
-    tesvane::CleanerLogic engine(tesvane::platform::process_environment(), false);
+    tesvane::CleanerLogic engine(tesvane::platform::process_environment());
     if (!store_dir.empty()) {
         engine.set_options({.backup_dir = store_dir, .create_backup_dir = false});
     }
@@ -308,7 +306,7 @@ int run(int argc, char** argv) {
         engine.set_options(
             {.keep = tesvane::cli::load_reported_settings(settings_path).settings.keep});
         tesvane::ScanResults results;
-        tesvane::cli::CommandWatch watch(engine, scan_display, false);
+        tesvane::cli::CommandWatch watch(scan_display, false);
         try {
             results = run_scan(engine, scan_categories, watch);
         } catch (const tesvane::OperationCancelled&) {
@@ -323,9 +321,9 @@ int run(int argc, char** argv) {
             tesvane::cli::write_json(std::cout, results, pretty);
         }
     } else if (backups->parsed()) {
-        print(tesvane::cli::to_json(engine.get_backup_info()));
+        print(tesvane::cli::backups_json(engine));
     } else if (prune->parsed()) {
-        print(Json{{"ok", engine.clean_old_backups()}});
+        print(tesvane::cli::prune_backups_json(engine));
     }
     return 0;
 }

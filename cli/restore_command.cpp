@@ -2,6 +2,7 @@
 
 #include <iostream>
 
+#include "cleaner_logic.h"
 #include "error_message.h"
 #include "path_text.h"
 #include "restore_output.h"
@@ -48,18 +49,18 @@ CLI::App* add_restore_command(CLI::App& app, RestoreCommand& request) {
 
 int run_restore(const RestoreCommand& request) {
     // Restoring needs no backup folder of its own: a missing one stays missing.
-    CleanerLogic engine(platform::process_environment(), false);
+    CleanerLogic engine(platform::process_environment());
     if (!request.backup_dir.empty()) {
         engine.set_options({.backup_dir = request.backup_dir, .create_backup_dir = false});
     }
-    CommandWatch watch(engine, request.display, request.simulate);
+    CommandWatch watch(request.display, request.simulate);
     try {
         const RestoreReport report = engine.restore_backup(
             {.set_folder = set_folder_of(request.set, engine),
              .originals = request.paths,
              .simulate = request.simulate,
-             .existing =
-                 request.skip_existing ? ExistingFile::skip : ExistingFile::restore_beside});
+             .existing = request.skip_existing ? ExistingFile::skip : ExistingFile::restore_beside},
+            watch.stop_token(), watch.observer());
         watch.finish();
         if (request.summary) {
             std::cout << restore_summary(report);

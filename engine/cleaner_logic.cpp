@@ -9,12 +9,8 @@ namespace tesvane {
 
 CleanerLogic::CleanerLogic() : CleanerLogic(platform::process_environment()) {}
 
-CleanerLogic::CleanerLogic(const platform::Environment& environment, bool create_backup_dir)
-    : context_(environment) {
+CleanerLogic::CleanerLogic(const platform::Environment& environment) : context_(environment) {
     context_.backup_dir = default_backup_dir(environment);
-    if (create_backup_dir) {
-        create_backup_dir_if_missing();
-    }
     // The locations are built from these: a value that would lead off drive C: is left out.
     for (const std::string& warning : location_environment_warnings(environment)) {
         engine_log::warning(warning);

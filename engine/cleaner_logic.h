@@ -1,9 +1,14 @@
 // CleanerLogic, the cleaning engine: its options, the protected-path check, the backup
 // folder with its retention limits, and the drive usage of C:. The window owns one for its
 // whole life; scans and cleans are operations of this object.
+//
+// How an operation fails: a failure of the operation as a whole throws platform::OsFailure,
+// whether it cannot begin (a restore of a folder that is no set, a real clean while the
+// settings cannot be read, a refused backup store) or its one step fails (removing a set).
+// What fails for one item or file of an operation over many is an entry of its report, and
+// the operation goes on. A missing backup folder is no failure: it holds no sets.
 #pragma once
 
-#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <functional>
@@ -28,11 +33,16 @@ namespace tesvane {
 
 class CleanerLogic {
   public:
-    // Reads the process environment.
+    // Reads the process environment. Construction touches nothing on disk.
     CleanerLogic();
-    // Reads `environment`, which is not owned and must outlive the engine. The default backup
-    // folder is created, private to the user, when missing unless `create_backup_dir` is false.
-    explicit CleanerLogic(const platform::Environment& environment, bool create_backup_dir = true);
+    // Reads `environment`, which is not owned and must outlive the engine. Construction
+    // touches nothing on disk: the backup folder is made by create_backup_dir_if_missing, or
+    // by the first clean with backup.
+    explicit CleanerLogic(const platform::Environment& environment);
+
+    // Creates the backup folder, private to the user, when nothing exists at its path; a
+    // failure is logged, and a clean with backup reports it when it needs the folder.
+    void create_backup_dir_if_missing() const;
 
     // Merges the given options; a non-empty backup_dir also becomes the backup folder, which
     // is created when nothing exists at that path unless the update says otherwise. A keep
@@ -49,60 +59,49 @@ class CleanerLogic {
     // logged, never thrown. Throws OperationCancelled when `stop` stopped it.
     ScanResults scan_system(std::stop_token stop = {}, ProgressObserver* observer = nullptr) const;
 
-    // ---- Progress and cancel of the operations that take no stop token of their own ----
-
-    // Reports of the next cleans and restores go to `observer` (nullptr: none, and no cost).
-    // Not owned.
-    void set_progress_observer(ProgressObserver* observer) { progress_observer_ = observer; }
-    // Asks the clean or restore that runs now, or the next one when none runs yet, to stop;
-    // from any thread. A clean stops between two files and returns its report with `cancelled`
-    // set. The request holds until `clear_cancel_request`, so that one made just as a worker
-    // starts is never lost.
-    void request_cancel() const { cancel_requested_.store(true); }
-    // Before starting new work, while nothing runs.
-    void clear_cancel_request() const { cancel_requested_.store(false); }
-
-    // For the operations themselves: the flag they watch.
-    const std::atomic<bool>& start_cancellable() const { return cancel_requested_; }
-    ProgressObserver* progress_observer() const { return progress_observer_; }
-
     // Runs one category's scanner on its own, outside a scan: it appends to the category's list
     // and to no other, and is neither reported nor stopped.
     void scan_category(Category category, ScanResults& results) const;
 
     // ---- Backup store ----
 
-    // The sets in the backup folder, newest first; the empty listing when it cannot be read.
+    // The sets in the backup folder, newest first; the empty listing when there is no
+    // folder. Throws when the store is refused or cannot be read.
     BackupListing get_backup_info() const;
-    // Prunes the store's own sets to max_backups, then to max_backup_size bytes. False only
-    // when an unexpected failure stopped it.
-    bool clean_old_backups() const;
+    // Prunes the store's own sets to max_backups, then to max_backup_size bytes; a set that
+    // cannot be removed is logged and stays. Throws when the store is refused or cannot be
+    // read.
+    void clean_old_backups() const;
 
     // ---- Restore ----
 
     // Puts the copies of a set (all, or those of the originals asked for) back at their
     // original paths, never overwriting a file. Throws OsFailure when the set folder is no
-    // set inside the backup folder or has no valid manifest. A cancelled restore stops
-    // between two files with `cancelled` set.
-    RestoreReport restore_backup(const RestoreRequest& request) const;
-    // The copies a set's manifest lists; an error for a set without a valid manifest.
-    platform::Result<std::vector<BackupSetFile>> backup_set_files(
-        const std::string& set_folder) const;
+    // set inside the backup folder or has no valid manifest. A restore asked to stop by
+    // `stop` stops between two files with `cancelled` set; its progress goes to `observer`
+    // (null: none).
+    RestoreReport restore_backup(const RestoreRequest& request, std::stop_token stop = {},
+                                 ProgressObserver* observer = nullptr) const;
+    // The copies a set's manifest lists. Throws for a folder that is no set of the backup
+    // folder, or a set without a valid manifest.
+    [[nodiscard]] std::vector<BackupSetFile> backup_set_files(const std::string& set_folder) const;
     // Removes a set folder lying directly in the backup folder, with everything beneath it;
-    // never a set whose clean is still filling it.
-    platform::Result<void> delete_backup_set(const std::string& set_folder) const;
+    // never a set whose clean is still filling it. Throws when it is refused or fails.
+    void delete_backup_set(const std::string& set_folder) const;
 
     // ---- Clean ----
 
     // Empties the recycle bin: PowerShell, else the shell, else removing C:\$Recycle.Bin's
     // contents. PowerShell still running after `powershell_limit` is killed and the shell
-    // goes on.
+    // goes on. Its failure is the recycle bin item's, for the clean's report.
     RecycleBinResult _empty_recycle_bin(
         std::chrono::milliseconds powershell_limit = std::chrono::minutes(1)) const;
     // Cleans the items in order. Throws only when the backup set folder cannot be created, or
     // (OsFailure, nothing touched) for a real clean while options().settings_problem is set.
-    // A cancelled clean ends after the file it is working on, with `cancelled` set.
-    CleanReport clean_selected(const std::vector<ScanItem>& items) const;
+    // A clean asked to stop by `stop` ends after the file it is working on, with `cancelled`
+    // set; its progress goes to `observer` (null: none).
+    CleanReport clean_selected(const std::vector<ScanItem>& items, std::stop_token stop = {},
+                               ProgressObserver* observer = nullptr) const;
     // Both return the bytes freed (or that a simulation would free); they log a failure and
     // throw it.
     std::uint64_t _clean_file(const std::string& file_path,
@@ -130,11 +129,7 @@ class CleanerLogic {
     void set_clock(std::function<platform::FileTime()> clock) { context_.clock = std::move(clock); }
 
   private:
-    void create_backup_dir_if_missing() const;
-
     EngineContext context_;
-    ProgressObserver* progress_observer_ = nullptr;  // not owned
-    mutable std::atomic<bool> cancel_requested_{false};
 };
 
 }  // namespace tesvane

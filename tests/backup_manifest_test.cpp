@@ -178,8 +178,8 @@ TEST(BackupManifest, AnythingButAValidManifestMeansNotASet) {
         testing::write_file_at(file, c.text);
         EXPECT_EQ(read_backup_manifest(set).ok(), c.valid) << c.text;
     }
-    platform::remove_file(file);
-    platform::create_directories(file);
+    EXPECT_TRUE(platform::remove_file(file));
+    EXPECT_TRUE(platform::create_directories(file));
     EXPECT_FALSE(read_backup_manifest(set));  // a folder of that name
 }
 

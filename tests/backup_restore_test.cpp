@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <stop_token>
 
 #include "backup_manifest.h"
 #include "cleaner_logic.h"
@@ -37,13 +38,13 @@ class RestoreBackup : public ::testing::Test {
                               const std::vector<std::pair<std::string, std::string>>& copies,
                               const std::string& store = {}) {
         const std::string set = join_path(store.empty() ? backup_dir_ : store, name);
-        platform::create_directories(set);
+        EXPECT_TRUE(platform::create_directories(set));
         auto manifest = BackupSetManifest::open(set, platform::FileTime{});
         EXPECT_TRUE(manifest);
         for (std::size_t index = 0; index < copies.size(); ++index) {
             const std::string copy = "copy" + std::to_string(index) + ".bin";
             testing::write_file_at(join_path(set, copy), copies[index].second);
-            manifest.value().add(copies[index].first, copy);
+            EXPECT_TRUE(manifest.value().add(copies[index].first, copy));
         }
         EXPECT_TRUE(manifest.value().save());
         return set;
@@ -227,16 +228,17 @@ TEST_F(RestoreBackup, OnlySetsWithAManifestInTheBackupFolderAreRestored) {
 
     for (const std::string& refused : {foreign, elsewhere, backup_dir_, work_}) {
         EXPECT_THROW(restore(refused), platform::OsFailure) << refused;
-        EXPECT_FALSE(engine_.backup_set_files(refused)) << refused;
+        EXPECT_THROW(engine_.backup_set_files(refused), platform::OsFailure) << refused;
     }
     try {
-        restore(foreign);
+        const RestoreReport report = restore(foreign);
+        ADD_FAILURE() << "restored " << report.restored.size() << " files without a manifest";
     } catch (const platform::OsFailure& failure) {
         EXPECT_TRUE(std::string(failure.what()).starts_with("not restorable: no backup manifest"))
             << failure.what();
     }
     EXPECT_FALSE(platform::exists(join_path(work_, "e")));
-    EXPECT_TRUE(engine_.backup_set_files(set + "\\"));  // a trailing separator names it too
+    EXPECT_NO_THROW(engine_.backup_set_files(set + "\\"));  // a trailing separator names it too
 }
 
 TEST_F(RestoreBackup, ChosenOriginalsOnlyAndAnOriginalTheSetLacksIsAnError) {
@@ -247,13 +249,13 @@ TEST_F(RestoreBackup, ChosenOriginalsOnlyAndAnOriginalTheSetLacksIsAnError) {
     const std::string set = hand_made_set("20240101_120000", {{a, "a"}, {b, "bb"}, {c, "ccc"}});
     ASSERT_TRUE(platform::remove_file(join_path(set, "copy2.bin")));
 
-    const auto files = engine_.backup_set_files(set);
-    ASSERT_TRUE(files);
-    ASSERT_EQ(files.value().size(), 3u);
-    EXPECT_EQ(files.value()[1].original, b);
-    EXPECT_EQ(files.value()[1].copy_path, join_path(set, "copy1.bin"));
-    EXPECT_EQ(files.value()[1].size, 2u);
-    EXPECT_EQ(files.value()[2].size, 0u);  // the copy is missing: still listed
+    std::vector<BackupSetFile> files;
+    ASSERT_NO_THROW(files = engine_.backup_set_files(set));
+    ASSERT_EQ(files.size(), 3u);
+    EXPECT_EQ(files[1].original, b);
+    EXPECT_EQ(files[1].copy_path, join_path(set, "copy1.bin"));
+    EXPECT_EQ(files[1].size, 2u);
+    EXPECT_EQ(files[2].size, 0u);  // the copy is missing: still listed
 
     const RestoreReport report = restore(set, {b, missing, c});
     EXPECT_EQ(report.restored, (std::vector<RestoredFile>{{b, b, 2}}));
@@ -268,28 +270,27 @@ TEST_F(RestoreBackup, ChosenOriginalsOnlyAndAnOriginalTheSetLacksIsAnError) {
 
 class CancelAfterFirstFile : public ProgressObserver {
   public:
-    explicit CancelAfterFirstFile(const CleanerLogic& engine) : engine_(engine) {}
+    explicit CancelAfterFirstFile(std::stop_source& stop) : stop_(stop) {}
     void restore_progress(const RestoreProgress& progress) override {
         reports.push_back(progress);
         if (progress.files_done == 1) {
-            engine_.request_cancel();
+            stop_.request_stop();
         }
     }
     std::vector<RestoreProgress> reports;
 
   private:
-    const CleanerLogic& engine_;
+    std::stop_source& stop_;
 };
 
 TEST_F(RestoreBackup, CancelledRestoreStopsBetweenTwoFiles) {
     const std::string a = join_path(work_, "a.txt");
     const std::string b = join_path(work_, "b.txt");
     const std::string set = hand_made_set("20240101_120000", {{a, "a"}, {b, "b"}});
-    CancelAfterFirstFile observer(engine_);
-    engine_.set_progress_observer(&observer);
-    const RestoreReport report = restore(set);
-    engine_.set_progress_observer(nullptr);
-    engine_.clear_cancel_request();
+    std::stop_source stop;
+    CancelAfterFirstFile observer(stop);
+    const RestoreReport report =
+        engine_.restore_backup({.set_folder = set}, stop.get_token(), &observer);
 
     EXPECT_TRUE(report.cancelled);
     EXPECT_EQ(report.restored, (std::vector<RestoredFile>{{a, a, 1}}));
@@ -312,9 +313,9 @@ TEST_F(RestoreBackup, DeleteRemovesOneSetOfTheBackupFolderOnly) {
 
     for (const std::string& refused : {outside, theirs, backup_dir_, work_,
                                        join_path(backup_dir_, ".."), join_path(set, "sub")}) {
-        EXPECT_FALSE(engine_.delete_backup_set(refused)) << refused;
+        EXPECT_THROW(engine_.delete_backup_set(refused), platform::OsFailure) << refused;
     }
-    EXPECT_TRUE(engine_.delete_backup_set(set));
+    EXPECT_NO_THROW(engine_.delete_backup_set(set));
     EXPECT_FALSE(platform::exists(set));
     EXPECT_TRUE(platform::is_directory(outside));
     EXPECT_EQ(contents_of(join_path(theirs, "mine.txt")), "mine");
@@ -326,7 +327,7 @@ TEST_F(RestoreBackup, DeleteRemovesOneSetOfTheBackupFolderOnly) {
 // each repetition would otherwise look for a free name beside the last.
 TEST_F(RestoreBackup, AnOriginalNamedAgainAndAgainIsRestoredOnce) {
     const std::string set = join_path(backup_dir_, "20240101_120000");
-    platform::create_directories(set);
+    EXPECT_TRUE(platform::create_directories(set));
     testing::write_file_at(join_path(set, "a.bin"), "copy");
     const std::string original = join_path(work_, "a.log");
     std::string escaped;

@@ -27,14 +27,14 @@ class BackupStore : public ::testing::Test {
     // A folder holding one file of `size` bytes (sparse, so large sets cost nothing).
     void add_folder(const std::string& name, std::uint64_t size) {
         const std::string folder = join_path(backup_dir_, name);
-        platform::create_directories(join_path(folder, "nested"));
+        EXPECT_TRUE(platform::create_directories(join_path(folder, "nested")));
         testing::write_sized_file(join_path(folder, "nested\\data.bin"), size);
     }
 
     // A set the store made: a folder with its manifest and one file of `size` bytes.
     void add_set(const std::string& name, std::uint64_t size) {
         const std::string folder = join_path(backup_dir_, name);
-        platform::create_directories(folder);
+        EXPECT_TRUE(platform::create_directories(folder));
         ASSERT_TRUE(BackupSetManifest::open(folder, platform::FileTime{}));
         add_folder(name, size);
     }
@@ -119,7 +119,7 @@ TEST_F(BackupStore, SetsOfOneSecondEachGetAFolderOfTheirOwn) {
     EXPECT_EQ(names(), (std::vector<std::string>{"20240501_140307_4", "20240501_140307_2",
                                                  "20240501_140307"}));
     engine_.set_options({.max_backups = 1});
-    ASSERT_TRUE(engine_.clean_old_backups());
+    ASSERT_NO_THROW(engine_.clean_old_backups());
     EXPECT_EQ(names(), std::vector<std::string>{"20240501_140307_4"});
 }
 
@@ -132,7 +132,7 @@ TEST_F(BackupStore, MissingFolderIsAnEmptyListingWithoutALogLine) {
     EXPECT_EQ(listing.backup_count, 0u);
     EXPECT_EQ(listing.total_size, 0u);
     EXPECT_TRUE(listing.backups.empty());
-    EXPECT_TRUE(engine_.clean_old_backups());
+    EXPECT_NO_THROW(engine_.clean_old_backups());
     EXPECT_TRUE(log.records().empty());
 }
 
@@ -140,7 +140,8 @@ TEST_F(BackupStore, ListsEverySubfolderNewestFirst) {
     add_folder("20240101_080000", 10);
     add_folder("20240301_080000", 30);
     add_folder("20240201_080000", 20);
-    platform::create_directories(join_path(backup_dir_, "photos"));  // dated by creation
+    EXPECT_TRUE(
+        platform::create_directories(join_path(backup_dir_, "photos")));  // dated by creation
     testing::write_file_at(join_path(backup_dir_, "notes.txt"), "not a set");
 
     const BackupListing listing = engine_.get_backup_info();
@@ -159,11 +160,11 @@ TEST_F(BackupStore, RetentionByCountThenBySizeKeepsForeignFolders) {
         add_set("2024010" + std::to_string(day) + "_120000", 300 * kMiB);
     }
     add_set("20240201_120000", 0);  // the new set
-    platform::create_directories(join_path(backup_dir_, "user data"));
+    EXPECT_TRUE(platform::create_directories(join_path(backup_dir_, "user data")));
     testing::write_sized_file(join_path(backup_dir_, "user data\\big.iso"), 2000 * kMiB);
     testing::LogCapture log;
 
-    EXPECT_TRUE(engine_.clean_old_backups());
+    EXPECT_NO_THROW(engine_.clean_old_backups());
     EXPECT_EQ(log.messages(), (std::vector<std::string>{logged("删除旧备份: 20240102_120000"),
                                                         logged("删除旧备份: 20240101_120000"),
                                                         logged("删除超大备份: 20240103_120000")}));
@@ -178,7 +179,7 @@ TEST_F(BackupStore, StoreExactlyAtTheLimitsIsLeftAlone) {
     engine_.set_options({.max_backups = 2, .max_backup_size = total});
     testing::LogCapture log;
 
-    EXPECT_TRUE(engine_.clean_old_backups());
+    EXPECT_NO_THROW(engine_.clean_old_backups());
     EXPECT_TRUE(log.records().empty());
     EXPECT_EQ(names().size(), 2u);
 }
@@ -192,7 +193,7 @@ TEST_F(BackupStore, RetentionLeavesFoldersWithoutAManifestAlone) {
     engine_.set_options({.max_backups = 1});
     testing::LogCapture log;
 
-    EXPECT_TRUE(engine_.clean_old_backups());
+    EXPECT_NO_THROW(engine_.clean_old_backups());
     EXPECT_EQ(log.messages(), (std::vector<std::string>{logged("删除旧备份: 20180101_120000")}));
     EXPECT_EQ(names(), (std::vector<std::string>{"20240101_120000", "20190704_093000"}));
     EXPECT_TRUE(
@@ -219,7 +220,7 @@ TEST_F(BackupStore, LinksInsideASetCountNothingAndPushNoSetOut) {
     EXPECT_EQ(listing.backups[0].size, listing.backups[1].size);  // the link adds nothing
     EXPECT_EQ(listing.backups[0].file_count, 1u);
     EXPECT_LT(listing.total_size, kMiB);
-    EXPECT_TRUE(engine_.clean_old_backups());
+    EXPECT_NO_THROW(engine_.clean_old_backups());
     EXPECT_EQ(names(),
               (std::vector<std::string>{"20240103_120000", "20240102_120000", "20240101_120000"}));
     EXPECT_TRUE(platform::is_regular_file(join_path(outside, "big.iso")));  // the canary
@@ -250,7 +251,7 @@ TEST_F(BackupStore, DamagedManifestsAreListedAsDamagedAndNeverRemoved) {
     engine_.set_options({.max_backups = 1, .max_backup_size = 0});
     testing::LogCapture log;
 
-    EXPECT_TRUE(engine_.clean_old_backups());
+    EXPECT_NO_THROW(engine_.clean_old_backups());
     EXPECT_EQ(log.messages(), (std::vector<std::string>{logged("删除旧备份: 20240101_120000"),
                                                         logged("删除超大备份: 20240102_120000")}));
     const BackupListing listing = engine_.get_backup_info();
@@ -261,12 +262,15 @@ TEST_F(BackupStore, DamagedManifestsAreListedAsDamagedAndNeverRemoved) {
         EXPECT_FALSE(entry.restorable) << entry.name;
         EXPECT_EQ(entry.file_count, 1u) << entry.name;  // the manifest left out
         // A restore says what is wrong, not that the set is none of the store's.
-        const auto files = engine_.backup_set_files(entry.path);
-        ASSERT_FALSE(files) << entry.name;
-        EXPECT_TRUE(files.error().description.starts_with(
-            is_damaged ? "not restorable: not a backup set manifest ("
-                       : "not restorable: no backup manifest"))
-            << files.error().description;
+        try {
+            const auto files = engine_.backup_set_files(entry.path);
+            ADD_FAILURE() << entry.name << " lists " << files.size() << " copies";
+        } catch (const platform::OsFailure& failure) {
+            EXPECT_TRUE(std::string(failure.what())
+                            .starts_with(is_damaged ? "not restorable: not a backup set manifest ("
+                                                    : "not restorable: no backup manifest"))
+                << failure.what();
+        }
     }
 }
 
@@ -282,7 +286,7 @@ TEST_F(BackupStore, FarFutureSetsSortNewestAndCount) {
     EXPECT_EQ(listing.backups[0].time, "9999-12-31 23:59:59");
     EXPECT_GT(listing.backups[0].timestamp, 2.5e11);
     EXPECT_GT(listing.backups[1].timestamp, 9.2e9);
-    EXPECT_TRUE(engine_.clean_old_backups());
+    EXPECT_NO_THROW(engine_.clean_old_backups());
     EXPECT_EQ(names(), (std::vector<std::string>{"99991231_235959", "22620412_000000"}));
 }
 
@@ -290,7 +294,7 @@ TEST_F(BackupStore, ASetWhoseCleanStillRunsIsNeverRemovedAndCountsAsTheNewest) {
     // The oldest name of all: a clean that started before the clock was set forward, or one
     // of two cleans running at once, is still filling it.
     const std::string running = join_path(backup_dir_, "20200101_000000");
-    platform::create_directories(running);
+    EXPECT_TRUE(platform::create_directories(running));
     auto held = BackupSetManifest::open(running, platform::FileTime{});
     ASSERT_TRUE(held);
     testing::write_sized_file(join_path(running, "copy.bin"), 2 * kMiB);  // the canary
@@ -299,18 +303,18 @@ TEST_F(BackupStore, ASetWhoseCleanStillRunsIsNeverRemovedAndCountsAsTheNewest) {
     }
 
     engine_.set_options({.max_backups = 2, .max_backup_size = 0});
-    EXPECT_TRUE(engine_.clean_old_backups());
+    EXPECT_NO_THROW(engine_.clean_old_backups());
     EXPECT_EQ(names(), std::vector<std::string>{"20200101_000000"});
     EXPECT_TRUE(platform::is_regular_file(join_path(running, "copy.bin")));
 
     // Its clean has ended: the set is judged like any other.
     add_set("20240101_000004", 1);
     // Nor is it deleted by hand while its clean runs: the next copy would go with it.
-    EXPECT_FALSE(engine_.delete_backup_set(running));
+    EXPECT_THROW(engine_.delete_backup_set(running), platform::OsFailure);
     EXPECT_TRUE(platform::is_regular_file(join_path(running, "copy.bin")));
     ASSERT_TRUE(held.value().save());
     engine_.set_options({.max_backups = 1, .max_backup_size = 100 * kMiB});
-    EXPECT_TRUE(engine_.clean_old_backups());
+    EXPECT_NO_THROW(engine_.clean_old_backups());
     EXPECT_EQ(names(), std::vector<std::string>{"20240101_000004"});
 }
 

@@ -301,7 +301,7 @@ TEST_F(CleanAttack, RetentionRemovesASetThatIsALinkAsTheLinkOnly) {
     fs::create_directory_symlink(lookalike, native(backup_dir_) / "20200101_000000");
     engine_.set_options({.max_backups = 0});
 
-    EXPECT_TRUE(engine_.clean_old_backups());
+    EXPECT_NO_THROW(engine_.clean_old_backups());
     EXPECT_FALSE(fs::is_symlink(native(backup_dir_) / "20200101_000000"));
     EXPECT_TRUE(fs::exists(lookalike / "photo.jpg"));
     EXPECT_TRUE(canary_alive());
@@ -325,7 +325,7 @@ TEST_F(CleanAttack, FoldersWithNamesWindowsCannotSpellHideNoSet) {
     EXPECT_EQ(engine_.get_backup_info().backup_count, 5u);
 
     engine_.set_options({.backup_dir = store.string(), .max_backups = 1});
-    EXPECT_TRUE(engine_.clean_old_backups());
+    EXPECT_NO_THROW(engine_.clean_old_backups());
     EXPECT_FALSE(fs::exists(store / "20240101_000000"));
     EXPECT_TRUE(fs::exists(store / "20240102_000000"));
     EXPECT_EQ(engine_.get_backup_info().backup_count, 4u);

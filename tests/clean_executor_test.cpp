@@ -116,7 +116,7 @@ TEST_F(CleanExecutor, SameNamesInOneCleanKeepEveryCopy) {
     const std::string second = scratch_.write_file("work\\b\\same.txt", "22");
     clean_for_real(true);
 
-    engine_.clean_selected({item(first), item(second)});
+    EXPECT_TRUE(engine_.clean_selected({item(first), item(second)}).errors.empty());
     const std::string set = sets().at(0);
     EXPECT_EQ(platform::status(join_path(set, "same.txt")).value().size, 1u);
     EXPECT_EQ(platform::status(join_path(set, "same (2).txt")).value().size, 2u);
@@ -322,7 +322,7 @@ TEST_F(CleanExecutor, SetsDatedAfterTheClockNeverMakeACleanWithBackupFail) {
     // A clock set back: six sets of the store carry later times than the new one.
     for (int second = 0; second < 6; ++second) {
         const std::string set = join_path(backup_dir_, "20991231_23595" + std::to_string(second));
-        platform::create_directories(set);
+        EXPECT_TRUE(platform::create_directories(set));
         ASSERT_TRUE(BackupSetManifest::open(set, platform::FileTime{}));
     }
     const std::string file = scratch_.write_file("work\\a.log", "abc");

@@ -70,11 +70,12 @@ TEST(CleanerLogic, SafePathRefusesOtherSpellingsOfProtectedFolders) {
     });
 }
 
-TEST(CleanerLogic, StartsWithDefaultStateAndCreatesBackupFolder) {
+TEST(CleanerLogic, StartsWithDefaultStateAndCreatesBackupFolderWhenAsked) {
     ScratchFolder scratch;
     const std::string temp = scratch.make_folder("temp");
     const FakeEnvironment environment({{"TEMP", temp}});
     const CleanerLogic engine(environment);
+    engine.create_backup_dir_if_missing();
 
     EXPECT_TRUE(engine.options().simulate);
     EXPECT_TRUE(engine.options().backup);
@@ -124,7 +125,7 @@ TEST(CleanerLogic, BackupFolderIsLeftMissingWhenTheCallerOnlyReadsTheStore) {
     const FakeEnvironment environment({{"TEMP", temp}, {"TMPDIR", temp}});
     // On Linux the default lies in the host's /tmp, where another engine may have made it.
     const bool existed = platform::exists(default_backup_dir(environment));
-    CleanerLogic engine(environment, false);
+    CleanerLogic engine(environment);
     EXPECT_EQ(platform::exists(engine.backup_dir()), existed) << engine.backup_dir();
 
     const std::string chosen = join_path(scratch.path(), "chosen");

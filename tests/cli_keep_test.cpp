@@ -118,7 +118,7 @@ TEST_F(CliRun, ConcurrentKeepAddsLoseNoEntry) {
         script += "(env" + command + " >/dev/null 2>>errors.txt || echo failed >>errors.txt) &\n";
     }
     script += "wait\n";
-    const auto ran = platform::run_process("sh", {"-c", script});
+    const auto ran = platform::run_process("sh", {"-c", script}, kCliTimeLimit);
     ASSERT_TRUE(ran) << ran.error().description;
     EXPECT_EQ(contents_of(scratch_ / "errors.txt"), "");
 

@@ -27,6 +27,10 @@ constexpr const char* kCli = nullptr;
 constexpr const char* kCliWithTestHooks = nullptr;
 #endif
 
+// What one run of the program may take: far more than any needs, so that a hung run fails its
+// test rather than hanging the whole.
+inline constexpr std::chrono::milliseconds kCliTimeLimit = std::chrono::minutes(2);
+
 struct CliResult {
     int exit_code = -1;
     std::string output;
@@ -75,7 +79,7 @@ class CliRun : public ::testing::Test {
     }
 
     CliResult run(const std::vector<std::string>& arguments) const {
-        const auto run = platform::run_process("env", env_arguments(arguments));
+        const auto run = platform::run_process("env", env_arguments(arguments), kCliTimeLimit);
         if (!run) {
             ADD_FAILURE() << "cannot run " << kCli << ": " << run.error().description;
             return {};

@@ -13,7 +13,7 @@ namespace {
 
 TEST_F(CliRun, RefusedUsageExitsWithTwoNamingTheCauseAndLeavesNothingBehind) {
     const std::string fifo = (scratch_ / "fifo").string();
-    ASSERT_TRUE(platform::run_process("mkfifo", {fifo}).ok());
+    ASSERT_TRUE(platform::run_process("mkfifo", {fifo}, kCliTimeLimit).ok());
     const std::string folder = (scratch_ / "folder").string();
     fs::create_directory(folder);
     const std::string negative = write(

@@ -10,11 +10,12 @@
 namespace tesvane::testing {
 
 DriveLayout::~DriveLayout() {
+    // Best effort: the test may have removed or moved what it made.
     for (auto path = created_.rbegin(); path != created_.rend(); ++path) {
         if (platform::is_directory(*path)) {
-            platform::remove_tree(*path);
+            (void)platform::remove_tree(*path);
         } else {
-            platform::remove_file(*path);
+            (void)platform::remove_file(*path);
         }
     }
 }

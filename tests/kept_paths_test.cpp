@@ -104,8 +104,8 @@ TEST_F(KeptPaths, FolderCleanLeavesKeptFilesAndTheFoldersLeadingToThem) {
             EXPECT_TRUE(platform::exists(join_path(sets[0].path, "x\\y\\free.bin")));
             EXPECT_FALSE(platform::exists(join_path(sets[0].path, "x\\y\\kept.txt")));
         }
-        platform::remove_tree(cache);
-        platform::remove_tree(join_path(scratch_.path(), "backups"));
+        EXPECT_TRUE(platform::remove_tree(cache));
+        EXPECT_TRUE(platform::remove_tree(join_path(scratch_.path(), "backups")));
     }
 }
 
@@ -172,7 +172,7 @@ TEST_F(KeptPaths, AKeptStreamSpellingKeepsItsFileInAFolderClean) {
         EXPECT_EQ(report.freed_space, 2u) << stream;
         EXPECT_TRUE(platform::is_regular_file(kept)) << stream;
         EXPECT_FALSE(platform::exists(free)) << stream;
-        platform::remove_tree(cache);
+        EXPECT_TRUE(platform::remove_tree(cache));
     }
 }
 
@@ -190,8 +190,9 @@ TEST_F(KeptPaths, ARealCleanStopsWhileTheSettingsFileCannotBeUsed) {
     CleanerLogic& cleaner = engine(false, true);
     cleaner.set_options({.settings_problem = loaded.problem});
     try {
-        cleaner.clean_selected({item(join_path(scratch_.path(), "cache"))});
-        ADD_FAILURE() << "the clean ran";
+        const CleanReport report =
+            cleaner.clean_selected({item(join_path(scratch_.path(), "cache"))});
+        ADD_FAILURE() << "the clean ran: " << report.cleaned_items.size() << " items";
     } catch (const platform::OsFailure& failure) {
         EXPECT_NE(std::string(failure.what()).find(settings), std::string::npos) << failure.what();
     }

@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -248,9 +250,23 @@ TEST(Platform, RecyclingAFileTakesItAway) {
 }
 
 TEST(Platform, MissingProgramIsNotFound) {
-    const auto run = platform::run_process("tesvane-no-such-program", {"-x"});
+    const auto run =
+        platform::run_process("tesvane-no-such-program", {"-x"}, testing::kChildTimeLimit);
     ASSERT_FALSE(run);
     EXPECT_EQ(run.error().kind, ErrorKind::not_found);
+}
+
+// The fake powershell.exe of the recycle-bin tests, told never to end.
+TEST(Platform, HungChildIsKilledAtItsTimeLimit) {
+    const char* fake = std::getenv("TESVANE_FAKE_POWERSHELL_DIR");
+    if (fake == nullptr) {
+        GTEST_SKIP() << "TESVANE_FAKE_POWERSHELL_DIR is not set";
+    }
+    const testing::ScopedProcessVariable path("PATH", fake);
+    const testing::ScopedProcessVariable hang("TESVANE_FAKE_HANG", "1");
+    const auto run = platform::run_process("powershell.exe", {}, std::chrono::milliseconds(500));
+    ASSERT_TRUE(run) << run.error().description;
+    EXPECT_TRUE(run.value().timed_out);
 }
 
 TEST(Platform, LocalTimeOfKnownInstantIsAValidDate) {

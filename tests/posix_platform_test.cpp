@@ -72,6 +72,7 @@ TEST_F(PrefixFixture, BackupFolderGoesToFirstReadyDriveOtherThanC) {
     const FakeEnvironment environment({{"TEMP", "C:\\temp"}});
 
     const CleanerLogic engine(environment);
+    engine.create_backup_dir_if_missing();
     EXPECT_EQ(engine.backup_dir(), "A:\\Tesvane_Backup");
     EXPECT_TRUE(fs::is_directory(drive_a / "Tesvane_Backup"));
 }
@@ -104,8 +105,9 @@ TEST_F(PrefixFixture, BackupFolderWithOnlyDriveCIsInTheHostTempFolder) {
         if (c.tmpdir) {
             environment.set("TMPDIR", *c.tmpdir);
         }
-        EXPECT_EQ(CleanerLogic(environment).backup_dir(), c.expected)
-            << c.tmpdir.value_or("(unset)");
+        const CleanerLogic engine(environment);
+        engine.create_backup_dir_if_missing();
+        EXPECT_EQ(engine.backup_dir(), c.expected) << c.tmpdir.value_or("(unset)");
     }
     EXPECT_TRUE(fs::is_directory(host_tmp + "/Tesvane_Backup"));
     EXPECT_FALSE(fs::exists(drive_c / "temp" / "Tesvane_Backup"));
@@ -167,7 +169,8 @@ TEST(PosixPlatform, EnvironmentFallsBackToWhatWineGives) {
 }
 
 TEST(PosixPlatform, ProcessOutputAndExitCodeAreCaptured) {
-    const auto run = platform::run_process("sh", {"-c", "echo out; echo 'err text' >&2; exit 3"});
+    const auto run = platform::run_process("sh", {"-c", "echo out; echo 'err text' >&2; exit 3"},
+                                           testing::kChildTimeLimit);
     ASSERT_TRUE(run) << run.error().description;
     EXPECT_EQ(run.value().exit_code, 3);
     EXPECT_EQ(run.value().standard_output, "out\n");

@@ -39,6 +39,7 @@ TEST(PrivateStore, DefaultStoreIsTheUsersStateFolderMadePrivate) {
     };
     for (const auto& c : cases) {
         const CleanerLogic engine(c.environment);
+        engine.create_backup_dir_if_missing();
         EXPECT_EQ(engine.backup_dir(), c.expected);
         for (std::string folder = c.expected; folder.size() >= c.first_made.size();
              folder = folder.substr(0, folder.rfind('/'))) {
@@ -50,12 +51,12 @@ TEST(PrivateStore, DefaultStoreIsTheUsersStateFolderMadePrivate) {
 class PrivateStoreRefusal : public ::testing::Test {
   protected:
     PrivateStoreRefusal() : engine_(environment_) {
-        platform::create_directories(store_);
+        EXPECT_TRUE(platform::create_directories(store_));
         ::chmod(platform::native_path(store_).c_str(), 0700);
         engine_.set_options({.simulate = false, .backup = true, .backup_dir = store_});
         // A set planted in the store: retention would remove it, a restore would read it.
-        platform::create_directories(set_);
-        BackupSetManifest::open(set_, platform::FileTime{});
+        EXPECT_TRUE(platform::create_directories(set_));
+        EXPECT_TRUE(BackupSetManifest::open(set_, platform::FileTime{}));
         engine_.set_options({.max_backups = 0});
     }
 
@@ -63,16 +64,18 @@ class PrivateStoreRefusal : public ::testing::Test {
         SCOPED_TRACE(reason);
         const std::string file = scratch_.write_file("work\\a.log", "precious");
         try {
-            engine_.clean_selected({ScanItem{.path = file, .size = 8, .type = "temp"}});
-            ADD_FAILURE() << "a clean with backup into the store went ahead";
+            const CleanReport report =
+                engine_.clean_selected({ScanItem{.path = file, .size = 8, .type = "temp"}});
+            ADD_FAILURE() << "a clean with backup into the store went ahead: "
+                          << report.cleaned_items.size() << " items";
         } catch (const std::exception& failure) {
             EXPECT_NE(std::string(failure.what()).find(reason), std::string::npos)
                 << failure.what();
         }
         EXPECT_TRUE(platform::is_regular_file(file));  // the canary
         EXPECT_THROW(engine_.restore_backup({.set_folder = set_}), std::exception);
-        EXPECT_FALSE(engine_.clean_old_backups());
-        EXPECT_TRUE(engine_.get_backup_info().backups.empty());
+        EXPECT_THROW(engine_.clean_old_backups(), platform::OsFailure);
+        EXPECT_THROW(engine_.get_backup_info(), platform::OsFailure);
         // Nothing was written into the store nor taken out of it.
         const auto listing = platform::list_directory(store_);
         ASSERT_TRUE(listing);

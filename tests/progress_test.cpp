@@ -147,18 +147,17 @@ TEST_F(ScanProgressAndCancel, ScanCancelledFromAnotherThreadEndsWithNoResults) {
 // Asks for the cancel once `files` files have gone. Its clock moves on a whole interval
 // between two reports, so that every file's report reaches it.
 struct CancelAfterFiles : ProgressObserver {
-    CancelAfterFiles(const CleanerLogic& engine, std::uint64_t files)
-        : engine(engine), files(files) {}
+    CancelAfterFiles(std::stop_source& stop, std::uint64_t files) : stop(stop), files(files) {}
     void clean_progress(const CleanProgress& progress) override {
         reports.push_back(progress);
         if (progress.files_removed >= files) {
-            engine.request_cancel();
+            stop.request_stop();
         }
     }
     ProgressClock report_clock() const override {
         return &testing::clock_an_interval_on_at_each_read;
     }
-    const CleanerLogic& engine;
+    std::stop_source& stop;
     std::uint64_t files;
     std::vector<CleanProgress> reports;
 };
@@ -213,12 +212,10 @@ TEST_F(CleanCancel, CleanCancelledAfterSomeFilesReportsExactlyThoseWithTheirCopi
         }
         // A store of its own per round: its one set holds this round's copies alone.
         engine_.set_options({.backup_dir = join_path(backup_dir_, folder)});
-        engine_.clear_cancel_request();  // the first round's request stopped its own clean
-        CancelAfterFiles observer(engine_, kCancelAfter);
-        engine_.set_progress_observer(&observer);
+        std::stop_source stop;  // each round's own: the first round's stopped its clean alone
+        CancelAfterFiles observer(stop, kCancelAfter);
 
-        const CleanReport report = engine_.clean_selected(items);
-        engine_.set_progress_observer(nullptr);
+        const CleanReport report = engine_.clean_selected(items, stop.get_token(), &observer);
 
         std::vector<std::string> gone;
         std::uint64_t gone_bytes = 0;
@@ -272,6 +269,26 @@ TEST_F(CleanCancel, CleanCancelledAfterSomeFilesReportsExactlyThoseWithTheirCopi
             }
         }
         EXPECT_EQ(files_in_set, kCancelAfter);
+    }
+}
+
+// A stop asked before the clean begins, as by a Cancel pressed just as it starts: nothing
+// goes, and the report says that it was cancelled.
+TEST_F(CleanCancel, CleanStoppedBeforeItBeginsTouchesNothing) {
+    const std::vector<std::string> files = five_files("early");
+    std::vector<ScanItem> items;
+    for (const std::string& file : files) {
+        items.push_back({.path = file, .type = "temp"});
+    }
+    std::stop_source stop;
+    stop.request_stop();
+
+    const CleanReport report = engine_.clean_selected(items, stop.get_token());
+    EXPECT_TRUE(report.cancelled);
+    EXPECT_TRUE(report.cleaned_items.empty());
+    EXPECT_EQ(report.freed_space, 0u);
+    for (const std::string& file : files) {
+        EXPECT_TRUE(platform::is_regular_file(file)) << file;
     }
 }
 

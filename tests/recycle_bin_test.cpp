@@ -62,7 +62,7 @@ TEST_F(RecycleBin, FailureCodeIsWrittenAsTheUnsignedValueWindowsGives) {
     {
         const ScopedProcessVariable path("PATH", fake_powershell_dir_);
         const ScopedProcessVariable exit_code("TESVANE_FAKE_EXIT_CODE", "256");
-        const auto probe = platform::run_process("powershell.exe", {});
+        const auto probe = platform::run_process("powershell.exe", {}, testing::kChildTimeLimit);
         ASSERT_TRUE(probe.ok());
         if (probe.value().exit_code != 256) {
             GTEST_SKIP() << "exit codes are 8-bit here, as on POSIX; Windows and Wine have 32";

@@ -51,7 +51,7 @@ class RestoreAttack : public ::testing::Test {
         auto manifest = BackupSetManifest::open(set, platform::FileTime{});
         EXPECT_TRUE(manifest);
         for (const BackupCopy& copy : copies) {
-            manifest.value().add(copy.original, copy.copy);
+            EXPECT_TRUE(manifest.value().add(copy.original, copy.copy));
         }
         EXPECT_TRUE(manifest.value().save());
         return set;
@@ -112,8 +112,8 @@ TEST_F(RestoreAttack, ASetThatIsALinkIsNeitherRestoredNorDeletedThrough) {
     fs::create_directory_symlink(lookalike, native(set));
 
     EXPECT_THROW(restore(set), platform::OsFailure);
-    EXPECT_FALSE(engine_.backup_set_files(set));
-    EXPECT_FALSE(engine_.delete_backup_set(set));
+    EXPECT_THROW(engine_.backup_set_files(set), platform::OsFailure);
+    EXPECT_THROW(engine_.delete_backup_set(set), platform::OsFailure);
     EXPECT_TRUE(fs::is_symlink(native(set)));
     EXPECT_TRUE(fs::exists(lookalike / kBackupManifestName));
 }

@@ -72,13 +72,13 @@ class RestoreWrite : public ::testing::Test {
     // A set whose manifest lists the files at `relative` paths under work in this order.
     std::string listed_set(const std::vector<std::pair<std::string, std::string>>& files) {
         const std::string set = join_path(backup_dir_, "20240101_120000");
-        platform::create_directories(set);
+        EXPECT_TRUE(platform::create_directories(set));
         auto manifest = BackupSetManifest::open(set, platform::FileTime{});
         EXPECT_TRUE(manifest);
         for (std::size_t index = 0; index < files.size(); ++index) {
             const std::string copy = "copy" + std::to_string(index) + ".bin";
             testing::write_file_at(join_path(set, copy), files[index].second);
-            manifest.value().add(join_path(work_, files[index].first), copy);
+            EXPECT_TRUE(manifest.value().add(join_path(work_, files[index].first), copy));
         }
         EXPECT_TRUE(manifest.value().save());
         return set;
@@ -216,9 +216,7 @@ TEST_F(RestoreWrite, AFolderSwappedDuringTheRestoreGivesErrorsNotSuccesses) {
     for (const Case& swap : cases) {
         SCOPED_TRACE(swap.after);
         SwapFolder observer(dir, swap.after);
-        engine_.set_progress_observer(&observer);
-        const RestoreReport report = restore(set);
-        engine_.set_progress_observer(nullptr);
+        const RestoreReport report = engine_.restore_backup({.set_folder = set}, {}, &observer);
         ASSERT_TRUE(observer.swapped);
 
         std::vector<std::string> restored;
@@ -280,7 +278,7 @@ TEST_F(RestoreWrite, ANameThereInAnotherLetterCaseIsTakenAsThere) {
             EXPECT_EQ(contents_of(join_path(work_, name)), name);
         }
         ASSERT_TRUE(platform::remove_tree(work_));
-        platform::create_directories(work_);
+        EXPECT_TRUE(platform::create_directories(work_));
     }
 }
 
@@ -324,7 +322,7 @@ TEST_F(RestoreWrite, ASimulationNamesThePathsTheRestoreTakes) {
         }
         ASSERT_TRUE(platform::remove_tree(work_));
         ASSERT_TRUE(platform::remove_tree(set));
-        platform::create_directories(work_);
+        EXPECT_TRUE(platform::create_directories(work_));
     }
 }
 
@@ -356,14 +354,12 @@ TEST_F(RestoreWrite, AFileCreatedAfterTheListingIsNeitherReplacedNorNamedFree) {
     const std::string set = listed_set({{"dir\\a.txt", "a"}, {"dir\\b.txt", "bb"}});
     const std::string b = join_path(work_, "dir\\b.txt");
     const std::string beside = join_path(work_, "dir\\b (restored).txt");
-    platform::create_directories(join_path(work_, "dir"));
+    EXPECT_TRUE(platform::create_directories(join_path(work_, "dir")));
     for (const bool simulate : {true, false}) {
         SCOPED_TRACE(simulate);
         CreateFileMeanwhile observer(b, 1);
-        engine_.set_progress_observer(&observer);
         const RestoreReport report =
-            engine_.restore_backup({.set_folder = set, .simulate = simulate});
-        engine_.set_progress_observer(nullptr);
+            engine_.restore_backup({.set_folder = set, .simulate = simulate}, {}, &observer);
         ASSERT_TRUE(observer.created);
         ASSERT_EQ(report.restored.size(), 2u);
         EXPECT_EQ(report.restored[1], (RestoredFile{b, beside, 2}));

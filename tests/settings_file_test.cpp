@@ -121,7 +121,7 @@ TEST_F(SettingsFile, ALinkAtThePathIsReadAndWrittenThrough) {
     EXPECT_EQ(load_settings(mine).settings, more);  // the link still leads to the user's file
 
     const std::string broken = scratch_.write_file("dotfiles\\broken.json", "{");
-    platform::remove_file(path_);
+    EXPECT_TRUE(platform::remove_file(path_));
     ASSERT_TRUE(testing::make_file_link(broken, path_));
     EXPECT_FALSE(load_settings(path_).problem.empty());
     EXPECT_FALSE(save(path_, more));

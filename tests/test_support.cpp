@@ -25,7 +25,8 @@ ScratchFolder::ScratchFolder() {
 }
 
 ScratchFolder::~ScratchFolder() {
-    platform::remove_tree(path_);
+    // Best effort: a test that fails may leave something held; the prefix is the tests' own.
+    (void)platform::remove_tree(path_);
 }
 
 std::string ScratchFolder::make_folder(const std::string& relative) const {
@@ -41,7 +42,7 @@ std::string ScratchFolder::write_file(const std::string& relative,
                                       const std::string& contents) const {
     const std::string file = join_path(path_, relative);
     const std::size_t separator = file.find_last_of('\\');
-    platform::create_directories(file.substr(0, separator));
+    EXPECT_TRUE(platform::create_directories(file.substr(0, separator)));
     write_file_at(file, contents);
     return file;
 }

@@ -2,6 +2,7 @@
 // environment of the test's own, and a capture of the engine log.
 #pragma once
 
+#include <chrono>
 #include <map>
 #include <optional>
 #include <sstream>
@@ -11,6 +12,10 @@
 #include "platform/platform.h"
 
 namespace tesvane::testing {
+
+// What a child process of a test may take: far more than any needs, so that a hung one fails
+// its test rather than hanging the run.
+inline constexpr std::chrono::milliseconds kChildTimeLimit = std::chrono::minutes(2);
 
 // Prepares the machine the tests run on: on POSIX a Wine prefix of their own with drive c:.
 void prepare_test_machine();

@@ -111,7 +111,8 @@ TEST(WindowsPlatform, ErrorDescriptionKeepsTheSystemText) {
 }
 
 TEST(WindowsPlatform, ProcessOutputAndExitCodeAreCaptured) {
-    const auto run = platform::run_process("cmd.exe", {"/c", "echo out& echo err 1>&2& exit /b 3"});
+    const auto run = platform::run_process("cmd.exe", {"/c", "echo out& echo err 1>&2& exit /b 3"},
+                                           testing::kChildTimeLimit);
     ASSERT_TRUE(run) << run.error().description;
     EXPECT_EQ(run.value().exit_code, 3);
     EXPECT_EQ(run.value().standard_output, "out\r\n");

@@ -62,7 +62,6 @@ void BackupsPage::start_restore(RestoreRequest request, std::uint64_t files, std
     cancel_button->setEnabled(true);
     show_restoring(true);
 
-    cleaner.clear_cancel_request();  // a Cancel from now on stops this restore
     retire_worker(restore_worker);
     restore_worker = new RestoreWorker(cleaner, std::move(request));
     connect(restore_worker, &RestoreWorker::progress, this, &BackupsPage::on_restore_progress);
@@ -76,7 +75,7 @@ void BackupsPage::cancel_restore(bool quietly) {
         return;
     }
     report_quietly = report_quietly || quietly;
-    cleaner.request_cancel();
+    restore_worker->cancel();
     cancel_button->setEnabled(false);
     progress_label->setText(t("cancelling"));
 }
@@ -188,10 +187,12 @@ void BackupsPage::delete_set() {
     if (answer != QMessageBox::Yes) {
         return;
     }
-    if (auto removed = cleaner.delete_backup_set(set->path); !removed) {
-        QMessageBox::warning(this, t("delete_set"),
-                             t("delete_set_failed",
-                               {{"error", QString::fromStdString(removed.error().description)}}));
+    try {
+        cleaner.delete_backup_set(set->path);
+    } catch (const std::exception& failure) {
+        QMessageBox::warning(
+            this, t("delete_set"),
+            t("delete_set_failed", {{"error", QString::fromStdString(failure.what())}}));
     }
     refresh();
 }

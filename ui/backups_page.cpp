@@ -45,7 +45,7 @@ BackupsPage::BackupsPage(CleanerLogic& cleaner, QWidget* parent)
 BackupsPage::~BackupsPage() {
     if (restore_worker != nullptr) {
         if (is_restoring) {
-            cleaner.request_cancel();  // the user is gone: no more files go back
+            restore_worker->cancel();  // the user is gone: no more files go back
         }
         restore_worker->wait();
         delete restore_worker;
@@ -178,7 +178,11 @@ void BackupsPage::set_language(const QString& lang_code) {
 
 void BackupsPage::refresh() {
     const QString chosen = chosen_set() ? QString::fromStdString(chosen_set()->path) : QString();
-    listing = cleaner.get_backup_info();
+    try {
+        listing = cleaner.get_backup_info();
+    } catch (const std::exception&) {
+        listing = BackupListing{.backup_dir = cleaner.backup_dir()};  // logged: no sets to show
+    }
     folder_label->setText(
         t("backups_hint",
           {{"folder", QString::fromStdString(
@@ -244,8 +248,10 @@ void BackupsPage::show_chosen_set() {
     const BackupEntry* set = chosen_set();
     std::vector<BackupSetFile> files;
     if (set != nullptr && set->restorable) {
-        if (auto read = cleaner.backup_set_files(set->path)) {
-            files = std::move(read.value());
+        try {
+            files = cleaner.backup_set_files(set->path);
+        } catch (const std::exception&) {
+            // Not listable after all (gone, or its manifest damaged since): no files to show.
         }
     }
     files_label->setText(set == nullptr

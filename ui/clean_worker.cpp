@@ -13,8 +13,7 @@ void CleanWorker::run() {
     run_reporting(
         "Clean",
         [this] {
-            const CleanReport report =
-                observed(cleaner, *this, [this] { return cleaner.clean_selected(items); });
+            const CleanReport report = cleaner.clean_selected(items, stop.get_token(), this);
             emit finished(report);
         },
         [this](const QString& text) { emit error(text); });

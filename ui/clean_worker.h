@@ -5,6 +5,7 @@
 #include <QString>
 #include <QThread>
 
+#include <stop_token>
 #include <vector>
 
 #include "clean_report.h"
@@ -22,6 +23,10 @@ class CleanWorker : public QThread, private ProgressObserver {
   public:
     CleanWorker(CleanerLogic& cleaner, std::vector<ScanItem> items, QObject* parent = nullptr);
 
+    // Asks the clean to stop after the file it is working on; from any thread, before or
+    // while it runs.
+    void cancel() { stop.request_stop(); }
+
   signals:
     void finished(const tesvane::CleanReport& report);
     void error(const QString& message);
@@ -35,6 +40,7 @@ class CleanWorker : public QThread, private ProgressObserver {
 
     CleanerLogic& cleaner;  // the window's engine; not owned
     const std::vector<ScanItem> items;
+    std::stop_source stop;  // this clean's alone
 };
 
 }  // namespace tesvane

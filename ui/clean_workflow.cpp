@@ -151,7 +151,6 @@ bool CleanerWindow::_start_clean(std::vector<ScanItem> items, std::vector<ItemRo
     show_status("status_cleaning");
     update_button_states();
 
-    cleaner->clear_cancel_request();  // a Cancel from now on stops this clean
     retire_worker(clean_worker);
     clean_worker = new CleanWorker(*cleaner, std::move(items));
     connect(

@@ -68,6 +68,8 @@ CleanerWindow::CleanerWindow() : CleanerWindow(platform::process_environment()) 
 
 CleanerWindow::CleanerWindow(const platform::Environment& environment)
     : lang(detect_language()), cleaner(std::make_unique<CleanerLogic>(environment)) {
+    // The window shows the backup folder and opens it from the start.
+    cleaner->create_backup_dir_if_missing();
     qRegisterMetaType<ScanReport>();
     qRegisterMetaType<CleanReport>();
     qRegisterMetaType<ScanProgress>();

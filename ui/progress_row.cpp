@@ -62,8 +62,8 @@ void CleanerWindow::cancel_work() {
     }
     if (is_scanning) {
         scan_worker->cancel();
-    } else {
-        cleaner->request_cancel();
+    } else if (clean_worker != nullptr) {
+        clean_worker->cancel();
     }
     cancel_button->setEnabled(false);
     show_status("cancelling");

@@ -13,8 +13,7 @@ void RestoreWorker::run() {
     run_reporting(
         "Restore",
         [this] {
-            const RestoreReport report =
-                observed(cleaner, *this, [this] { return cleaner.restore_backup(request); });
+            const RestoreReport report = cleaner.restore_backup(request, stop.get_token(), this);
             emit finished(report);
         },
         [this](const QString& text) { emit error(text); });

@@ -5,6 +5,7 @@
 #include <QString>
 #include <QThread>
 
+#include <stop_token>
 #include "backup_restore.h"
 #include "progress.h"
 
@@ -19,6 +20,9 @@ class RestoreWorker : public QThread, private ProgressObserver {
   public:
     RestoreWorker(CleanerLogic& cleaner, RestoreRequest request, QObject* parent = nullptr);
 
+    // Asks the restore to stop between two files; from any thread, before or while it runs.
+    void cancel() { stop.request_stop(); }
+
   signals:
     void finished(const tesvane::RestoreReport& report);
     void error(const QString& message);
@@ -32,6 +36,7 @@ class RestoreWorker : public QThread, private ProgressObserver {
 
     CleanerLogic& cleaner;  // the window's engine; not owned
     const RestoreRequest request;
+    std::stop_source stop;  // this restore's alone
 };
 
 }  // namespace tesvane

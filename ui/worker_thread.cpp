@@ -1,10 +1,7 @@
-// What the worker threads share: the details of a failure, the engine's progress pointed at a
-// worker, and the release of a replaced worker.
+// What the worker threads share: the details of a failure and the release of a replaced worker.
 #include "worker_thread.h"
 
 #include <QThread>
-
-#include "cleaner_logic.h"
 
 namespace tesvane {
 
@@ -17,14 +14,6 @@ std::string nested_details(const std::exception& failure) {
         return "\n  caused by: an unknown failure";
     }
     return {};
-}
-
-ObservedBy::ObservedBy(CleanerLogic& cleaner, ProgressObserver& observer) : cleaner_(cleaner) {
-    cleaner_.set_progress_observer(&observer);
-}
-
-ObservedBy::~ObservedBy() {
-    cleaner_.set_progress_observer(nullptr);
 }
 
 void retire_worker(QThread* worker) {

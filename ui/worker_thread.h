@@ -1,6 +1,5 @@
 // What the worker threads share: an engine operation run so that it reports exactly once,
-// whatever it throws, with the engine's progress pointed at the worker only meanwhile; and the
-// release of a replaced worker.
+// whatever it throws, and the release of a replaced worker.
 #pragma once
 
 #include <QString>
@@ -13,9 +12,6 @@
 class QThread;
 
 namespace tesvane {
-
-class CleanerLogic;
-class ProgressObserver;
 
 // The texts of the exceptions nested in `failure`, one per line: the failure's details.
 std::string nested_details(const std::exception& failure);
@@ -37,27 +33,6 @@ void run_reporting(const char* what, Operation operation, ReportError report_err
     }
     engine_log::error(std::string(what) + " failed: " + text + details);
     report_error(QString::fromStdString(text));
-}
-
-// Points the engine's progress at a worker for as long as its operation runs.
-class ObservedBy {
-  public:
-    ObservedBy(CleanerLogic& cleaner, ProgressObserver& observer);
-    ~ObservedBy();
-    ObservedBy(const ObservedBy&) = delete;
-    ObservedBy& operator=(const ObservedBy&) = delete;
-
-  private:
-    CleanerLogic& cleaner_;
-};
-
-// Runs `operation` with the engine's progress pointed at `observer`, and points it away again
-// before anything is reported: once a report is out, the window may start the next operation,
-// whose observer this one must not clear.
-template <typename Operation>
-auto observed(CleanerLogic& cleaner, ProgressObserver& observer, Operation operation) {
-    const ObservedBy watching(cleaner, observer);
-    return operation();
 }
 
 // Releases a replaced worker once its thread has ended (it may still be finishing after its

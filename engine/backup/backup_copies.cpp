@@ -1,5 +1,7 @@
 #include "backup_copies.h"
 
+#include "engine_log.h"
+
 namespace tesvane {
 
 using platform::ErrorKind;
@@ -63,7 +65,10 @@ Result<std::string> BackupCopies::copy(const OpenFolder& source, std::string_vie
                 // A copy the set does not record could not be restored: it goes again, and
                 // the caller keeps the original.
                 if (auto recorded = manifest_->add(original, relative + candidate); !recorded) {
-                    folder.value()->remove_file(candidate);
+                    if (auto removed = folder.value()->remove_file(candidate); !removed) {
+                        engine_log::warning("删除未记录的备份副本失败: " + candidate + ", " +
+                                            removed.error().description);
+                    }
                     return recorded.error();
                 }
             }

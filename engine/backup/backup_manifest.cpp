@@ -47,7 +47,11 @@ platform::Result<BackupSetManifest> BackupSetManifest::open(const std::string& s
     if (auto written = manifest.write_manifest(); !written) {
         // Without its manifest the folder is no set, and a journal alone nothing would remove.
         manifest.journal_.reset();
-        platform::remove_file(join_path(set_folder, kBackupJournalName));
+        const std::string journal_path = join_path(set_folder, kBackupJournalName);
+        if (auto removed = platform::remove_file(journal_path); !removed) {
+            engine_log::warning("删除备份日志失败: " + journal_path + ", " +
+                                removed.error().description);
+        }
         return written.error();
     }
     return manifest;

@@ -8,7 +8,6 @@
 
 #include "backup_manifest.h"
 #include "backup_store_access.h"
-#include "cleaner_logic.h"
 #include "engine_log.h"
 #include "folder_walk.h"
 #include "local_time.h"
@@ -152,17 +151,17 @@ std::string backup_set_name(platform::FileTime time) {
     return format_local_time(time, kBackupSetPattern);
 }
 
-BackupListing CleanerLogic::get_backup_info() const {
-    BackupListing listing{.backup_dir = context_.backup_dir};
-    if (!platform::exists(context_.backup_dir)) {
+BackupListing get_backup_info(const EngineContext& engine) {
+    BackupListing listing{.backup_dir = engine.backup_dir};
+    if (!platform::exists(engine.backup_dir)) {
         return listing;
     }
-    if (auto allowed = check_backup_store(context_.backup_dir); !allowed) {
+    if (auto allowed = check_backup_store(engine.backup_dir); !allowed) {
         engine_log::error("获取备份信息失败: " + allowed.error().description);
-        return listing;
+        throw OsFailure(allowed.error());
     }
     try {
-        auto entries = platform::list_directory(context_.backup_dir);
+        auto entries = platform::list_directory(engine.backup_dir);
         if (!entries) {
             throw OsFailure(entries.error());
         }
@@ -171,7 +170,7 @@ BackupListing CleanerLogic::get_backup_info() const {
                 continue;
             }
             BackupEntry backup{.name = entry.name,
-                               .path = join_path(context_.backup_dir, entry.name)};
+                               .path = join_path(engine.backup_dir, entry.name)};
             // A set swapped for a link counts as nothing (retention removes the link alone):
             // what it leads to lies outside the store.
             const SetContents contents = entry.is_link ? SetContents{} : measure_set(backup.path);
@@ -207,14 +206,14 @@ BackupListing CleanerLogic::get_backup_info() const {
         return listing;
     } catch (const std::exception& failure) {
         engine_log::error(std::string("获取备份信息失败: ") + failure.what());
-        return BackupListing{.backup_dir = context_.backup_dir};
+        throw;
     }
 }
 
-bool CleanerLogic::clean_old_backups() const {
-    if (auto allowed = check_backup_store(context_.backup_dir); !allowed) {
+void clean_old_backups(const EngineContext& engine) {
+    if (auto allowed = check_backup_store(engine.backup_dir); !allowed) {
         engine_log::error("清理旧备份失败: " + allowed.error().description);
-        return false;
+        throw OsFailure(allowed.error());
     }
     try {
         // Only sets the store made take part: a folder named for a real time that holds a
@@ -227,7 +226,7 @@ bool CleanerLogic::clean_old_backups() const {
         std::size_t sets_in_use = 0;
         std::string future_sets;
         const double clock = seconds_since_epoch(std::chrono::system_clock::now());
-        for (BackupEntry& backup : get_backup_info().backups) {
+        for (BackupEntry& backup : get_backup_info(engine).backups) {
             if (!backup_set_time(backup.name) || !backup.restorable) {
                 continue;
             }
@@ -248,8 +247,8 @@ bool CleanerLogic::clean_old_backups() const {
         }
 
         // Count retention: the newest max_backups stay, the sets in use among them.
-        const std::size_t keep = static_cast<std::size_t>(std::max<std::int64_t>(
-            context_.max_backups - static_cast<std::int64_t>(sets_in_use), 0));
+        const std::size_t keep = static_cast<std::size_t>(
+            std::max<std::int64_t>(engine.max_backups - static_cast<std::int64_t>(sets_in_use), 0));
         std::vector<const BackupEntry*> remaining;
         for (std::size_t index = 0; index < sets.size(); ++index) {
             const BackupEntry& set = sets[index];
@@ -270,7 +269,7 @@ bool CleanerLogic::clean_old_backups() const {
         // Size retention, oldest first, over the sizes measured above.
         std::reverse(remaining.begin(), remaining.end());
         for (const BackupEntry* set : remaining) {
-            if (!above_limit(running_total, context_.max_backup_size)) {
+            if (!above_limit(running_total, engine.max_backup_size)) {
                 break;
             }
             if (auto removed = platform::remove_tree(set->path)) {
@@ -281,10 +280,9 @@ bool CleanerLogic::clean_old_backups() const {
                                   removed.error().description);
             }
         }
-        return true;
     } catch (const std::exception& failure) {
         engine_log::error(std::string("清理旧备份失败: ") + failure.what());
-        return false;
+        throw;
     }
 }
 

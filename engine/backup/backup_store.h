@@ -2,8 +2,8 @@
 // inside the engine's backup folder. The listing shows every subfolder;
 // retention only ever counts and removes the store's own sets, those that hold a valid manifest
 // (backup_manifest.h). Sizes are the store's own bytes: no link inside a set is followed.
-// The listing and retention are operations of CleanerLogic; these are the records and name
-// rules they share.
+// The listing and retention are operations on the engine's context, beside the records and
+// name rules they share.
 #pragma once
 
 #include <chrono>
@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine_context.h"
 #include "platform/platform.h"
 
 namespace tesvane {
@@ -30,7 +31,7 @@ struct BackupEntry {
     bool operator==(const BackupEntry&) const = default;
 };
 
-struct BackupListing {
+struct [[nodiscard]] BackupListing {
     std::string backup_dir{};
     std::size_t backup_count = 0;
     std::uint64_t total_size = 0;
@@ -48,5 +49,13 @@ std::optional<std::chrono::sys_seconds> backup_set_time(std::string_view name);
 
 // The set folder name for a clean starting at `time`.
 std::string backup_set_name(platform::FileTime time);
+
+// The sets in the backup folder, newest first; the empty listing when there is no folder.
+// Throws OsFailure when the store is refused (backup_store_access.h) or cannot be read.
+BackupListing get_backup_info(const EngineContext& engine);
+// Prunes the store's own sets to max_backups, then to max_backup_size bytes; a set that
+// cannot be removed is logged and stays. Throws OsFailure when the store is refused or
+// cannot be read.
+void clean_old_backups(const EngineContext& engine);
 
 }  // namespace tesvane

@@ -2,8 +2,9 @@
 // another; single files go to the recycle bin and folder trees are emptied bottom-up
 // (folder_clean.cpp), each copied into the clean's backup set first when backup is on.
 #include "backup_set_folder.h"
+#include "backup_store.h"
 #include "backup_store_access.h"
-#include "cleaner_logic.h"
+#include "clean_operations.h"
 #include "distinct_sizes.h"
 #include "engine_log.h"
 #include "item_clean.h"
@@ -110,24 +111,25 @@ std::uint64_t clean_file_in(const OpenFolder& folder, std::string_view name, con
     return size;
 }
 
-CleanReport CleanerLogic::clean_selected(const std::vector<ScanItem>& items) const {
+CleanReport clean_selected(const EngineContext& engine, const std::vector<ScanItem>& items,
+                           std::stop_token stop, ProgressObserver* observer) {
     // Without the keep list nothing tells what the user keeps: a simulation may still show.
-    if (!context_.options.simulate && !context_.options.settings_problem.empty()) {
-        engine_log::error("拒绝清理: " + context_.options.settings_problem);
-        throw OsFailure(OsError{ErrorKind::other, context_.options.settings_problem +
+    if (!engine.options.simulate && !engine.options.settings_problem.empty()) {
+        engine_log::error("拒绝清理: " + engine.options.settings_problem);
+        throw OsFailure(OsError{ErrorKind::other, engine.options.settings_problem +
                                                       "; fix or remove it before a real clean"});
     }
-    CleanMonitor monitor(progress_observer(), start_cancellable(), items.size());
+    CleanMonitor monitor(observer, std::move(stop), items.size());
     engine_log::info("开始清理 " + std::to_string(items.size()) + " 个项目");
     CleanReport report;
 
     std::optional<BackupCopies> backup;
-    if (context_.options.backup && !context_.options.simulate) {
-        const platform::FileTime started = now();
-        if (auto ready = prepare_backup_store(context_.backup_dir); !ready) {
+    if (engine.options.backup && !engine.options.simulate) {
+        const platform::FileTime started = engine.now();
+        if (auto ready = prepare_backup_store(engine.backup_dir); !ready) {
             throw OsFailure(ready.error());
         }
-        auto made_set = create_backup_set(context_.backup_dir, started);
+        auto made_set = create_backup_set(engine.backup_dir, started);
         if (!made_set) {
             throw OsFailure(made_set.error());
         }
@@ -137,7 +139,12 @@ CleanReport CleanerLogic::clean_selected(const std::vector<ScanItem>& items) con
         if (!manifest) {
             throw OsFailure(manifest.error());
         }
-        clean_old_backups();  // the new, empty set takes part as the newest
+        // The new, empty set takes part as the newest. Retention that fails has logged why;
+        // the clean goes on, as its store was checked and its set is made.
+        try {
+            clean_old_backups(engine);
+        } catch (const std::exception&) {
+        }
         auto copies = BackupCopies::open(set, std::move(manifest.value()));
         if (!copies) {
             throw OsFailure(copies.error());
@@ -146,20 +153,20 @@ CleanReport CleanerLogic::clean_selected(const std::vector<ScanItem>& items) con
         report.backup_set = set;
     }
     // Whatever spelling reaches it, the backup store is never cleaned.
-    TargetCheck targets(context_);
-    const CleanContext context{.simulate = context_.options.simulate,
+    TargetCheck targets(engine);
+    const CleanContext context{.simulate = engine.options.simulate,
                                .backup = backup ? &*backup : nullptr,
                                .backup_store = targets.store_identity(),
                                .left_in_place = &report.errors,
                                .monitor = &monitor,
-                               .keep = &context_.keep,
+                               .keep = &engine.keep,
                                .parts = &report};
     // What a simulation would remove, by canonical path: summed at the end with each byte
     // once, as the selection line sums the scan's items. The list is no category of its own.
     ScanResults simulated;
     const auto count_item = [&](const std::string& checked, std::uint64_t bytes) {
         report.freed_space = saturating_add(report.freed_space, bytes);
-        if (context_.options.simulate) {
+        if (engine.options.simulate) {
             simulated.list(0).push_back(ScanItem{.path = checked, .size = bytes});
         }
     };
@@ -174,8 +181,8 @@ CleanReport CleanerLogic::clean_selected(const std::vector<ScanItem>& items) con
             refused = ErrorReason::unsafe_path;
         }
         // Emptying the bin cannot spare what the user keeps inside it.
-        if (!refused && (context_.keep.keeps(target->text()) ||
-                         (item.type == "recycle" && context_.keep.keeps_beneath(target->text())))) {
+        if (!refused && (engine.keep.keeps(target->text()) ||
+                         (item.type == "recycle" && engine.keep.keeps_beneath(target->text())))) {
             refused = ErrorReason::kept;
         }
         if (refused) {
@@ -189,10 +196,10 @@ CleanReport CleanerLogic::clean_selected(const std::vector<ScanItem>& items) con
         if (item.type == "recycle") {
             // The bin is emptied, never copied.
             const RecycleBinResult emptied =
-                context_.options.simulate ? RecycleBinResult{true, ""} : _empty_recycle_bin();
+                engine.options.simulate ? RecycleBinResult{true, ""} : empty_recycle_bin();
             if (emptied.success) {
                 count_item(checked, item.size);
-                if (!context_.options.simulate) {
+                if (!engine.options.simulate) {
                     report.deleted_bytes = saturating_add(report.deleted_bytes, item.size);
                 }
                 report.cleaned_items.push_back(path);
@@ -240,12 +247,12 @@ CleanReport CleanerLogic::clean_selected(const std::vector<ScanItem>& items) con
         monitor.item_done();
     }
 
-    if (context_.options.simulate) {
+    if (engine.options.simulate) {
         report.freed_space = distinct_total(simulated);
     }
     if (backup) {
         if (auto saved = backup->save_manifest(); !saved) {
-            engine_log::warning("写入备份清单失败: " + context_.backup_dir + ", " +
+            engine_log::warning("写入备份清单失败: " + engine.backup_dir + ", " +
                                 saved.error().description);
         }
     }
@@ -286,16 +293,16 @@ std::uint64_t clean_alone(const std::string& path, bool folder, const EngineCont
 
 }  // namespace
 
-std::uint64_t CleanerLogic::_clean_file(const std::string& file_path,
-                                        const std::optional<std::string>& backup_set) const {
+std::uint64_t clean_file(const EngineContext& engine, const std::string& file_path,
+                         const std::optional<std::string>& backup_set) {
     std::optional<BackupCopies> backup = open_backup(backup_set);
-    return clean_alone(file_path, false, context_, backup ? &*backup : nullptr);
+    return clean_alone(file_path, false, engine, backup ? &*backup : nullptr);
 }
 
-std::uint64_t CleanerLogic::_clean_directory(const std::string& dir_path,
-                                             const std::optional<std::string>& backup_set) const {
+std::uint64_t clean_directory(const EngineContext& engine, const std::string& dir_path,
+                              const std::optional<std::string>& backup_set) {
     std::optional<BackupCopies> backup = open_backup(backup_set);
-    return clean_alone(dir_path, true, context_, backup ? &*backup : nullptr);
+    return clean_alone(dir_path, true, engine, backup ? &*backup : nullptr);
 }
 
 }  // namespace tesvane

@@ -1,9 +1,9 @@
-// One clean's watch over itself: the figures its observer is sent and the cancel request it
+// One clean's watch over itself: the figures its observer is sent and the stop request it
 // obeys between two files. The clean runs on one thread; only the request comes from others.
 #pragma once
 
-#include <atomic>
 #include <cstdint>
+#include <stop_token>
 
 #include "progress.h"
 #include "progress_relay.h"
@@ -13,14 +13,13 @@ namespace tesvane {
 
 class CleanMonitor {
   public:
-    // `cancel` is the engine's request flag, watched for the whole clean.
-    CleanMonitor(ProgressObserver* observer, const std::atomic<bool>& cancel,
-                 std::size_t items_total)
-        : cancel_(cancel), relay_(observer) {
+    // `stop` is the caller's, watched for the whole clean; `observer` may be null.
+    CleanMonitor(ProgressObserver* observer, std::stop_token stop, std::size_t items_total)
+        : stop_(std::move(stop)), relay_(observer) {
         progress_.items_total = items_total;
     }
 
-    bool cancelled() const { return cancel_.load(std::memory_order_relaxed); }
+    bool cancelled() const { return stop_.stop_requested(); }
     // Before a file is touched: throws OperationCancelled once the clean has been asked to stop.
     void stop_if_cancelled() const {
         if (cancelled()) {
@@ -46,7 +45,7 @@ class CleanMonitor {
     std::uint64_t bytes_freed() const { return progress_.bytes_freed; }
 
   private:
-    const std::atomic<bool>& cancel_;
+    std::stop_token stop_;
     ProgressRelay relay_;
     CleanProgress progress_;
 };

@@ -25,7 +25,7 @@ inline CleanError error_entry(std::string path, const platform::OsError& error,
     return {std::move(path), error.description, reason, error.code};
 }
 
-struct CleanReport {
+struct [[nodiscard]] CleanReport {
     std::vector<std::string> cleaned_items;  // paths, in the order of the items
     std::vector<CleanError> errors;          // one per failed item, in the order of the items
     // Bytes gone from their places, each byte once: a real clean's deleted_bytes plus
@@ -41,7 +41,7 @@ struct CleanReport {
     bool cancelled = false;    // stopped on request before every item was dealt with
 };
 
-struct RecycleBinResult {
+struct [[nodiscard]] RecycleBinResult {
     bool success = false;
     std::string error;  // empty on success; else the first step's message
 };

@@ -1,6 +1,7 @@
 // How the clean deals with one item once its path has been checked: the file or folder is
 // reached beneath drive C: through open folders (open_folder.h), copied into the backup set
-// when asked, and removed. Used by clean_selected and the two cleaners of CleanerLogic.
+// when asked, and removed. Used by clean_selected and the two cleaners on their own
+// (clean_operations.h).
 #pragma once
 
 #include <cstdint>

@@ -5,7 +5,6 @@
 
 #include <cstdio>
 
-#include "cleaner_logic.h"
 #include "engine_log.h"
 #include "path_text.h"
 #include "platform/open_folder.h"
@@ -92,8 +91,7 @@ bool is_recycle_bin_path(std::string_view path) {
     return lower_ascii(path) == lower_ascii(kRecycleBinFolder);
 }
 
-RecycleBinResult CleanerLogic::_empty_recycle_bin(
-    std::chrono::milliseconds powershell_limit) const {
+RecycleBinResult empty_recycle_bin(std::chrono::milliseconds powershell_limit) {
     const auto powershell_failure = clear_with_powershell(powershell_limit);
     if (!powershell_failure) {
         return {true, ""};

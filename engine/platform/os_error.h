@@ -31,7 +31,7 @@ inline bool is_expected(const OsError& error) {
 // A value or the failure that prevented it. Expected failures (a folder that cannot be read,
 // a file that vanished) travel this way; callers decide which ones end an operation.
 template <typename T>
-class Result {
+class [[nodiscard]] Result {
   public:
     Result(T value) : state_(std::move(value)) {}
     Result(OsError error) : state_(std::move(error)) {}
@@ -48,7 +48,7 @@ class Result {
 };
 
 template <>
-class Result<void> {
+class [[nodiscard]] Result<void> {
   public:
     Result() = default;
     Result(OsError error) : error_(std::move(error)) {}

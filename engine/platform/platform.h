@@ -226,12 +226,12 @@ struct ProcessOutput {
 };
 
 // Runs a program found by the usual program search, waits for it and captures both output
-// streams. A child still running after `time_limit` (none: no limit) is killed and reported
-// with timed_out, with what it wrote so far. ErrorKind::not_found when the program does not
-// exist.
+// streams. A child still running after `time_limit` is killed and reported with timed_out,
+// with what it wrote so far: no caller waits on a hung child for ever. ErrorKind::not_found
+// when the program does not exist.
 Result<ProcessOutput> run_process(const std::string& program,
                                   const std::vector<std::string>& arguments,
-                                  std::optional<std::chrono::milliseconds> time_limit = {});
+                                  std::chrono::milliseconds time_limit);
 
 // ---- Locale, text, time ------------------------------------------------------------------
 

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <csignal>
 #include <cstdint>
 
@@ -23,6 +24,9 @@ using posix::last_error;
 
 namespace {
 
+// Beyond any real wait; it keeps the deadline's arithmetic from overflowing.
+constexpr std::chrono::milliseconds kLongestLimit = std::chrono::hours(24 * 365);
+
 struct Pipe {
     FileDescriptor read_end;
     FileDescriptor write_end;
@@ -36,24 +40,21 @@ Result<Pipe> make_pipe() {
     return Pipe{FileDescriptor(ends[0]), FileDescriptor(ends[1])};
 }
 
-// Reads both pipes until each reaches its end, or until `deadline` when there is one (the
-// result is then false); poll keeps a full pipe from blocking the child.
+// Reads both pipes until each reaches its end, or until `deadline` (the result is then
+// false); poll keeps a full pipe from blocking the child.
 Result<bool> drain(FileDescriptor& output, FileDescriptor& error, ProcessOutput& captured,
-                   std::optional<std::chrono::steady_clock::time_point> deadline) {
+                   std::chrono::steady_clock::time_point deadline) {
     std::array<char, 8192> buffer;
     std::array<pollfd, 2> streams{pollfd{output.get(), POLLIN, 0}, pollfd{error.get(), POLLIN, 0}};
     std::array<std::string*, 2> targets{&captured.standard_output, &captured.standard_error};
     int open_streams = 2;
     while (open_streams > 0) {
-        int wait_ms = -1;
-        if (deadline) {
-            const auto left = std::chrono::ceil<std::chrono::milliseconds>(
-                *deadline - std::chrono::steady_clock::now());
-            if (left.count() <= 0) {
-                return false;
-            }
-            wait_ms = static_cast<int>(std::min<std::int64_t>(left.count(), 60'000));
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0) {
+            return false;
         }
+        const int wait_ms = static_cast<int>(std::min<std::int64_t>(left.count(), 60'000));
         if (::poll(streams.data(), streams.size(), wait_ms) < 0) {
             if (errno == EINTR) {
                 continue;
@@ -80,11 +81,9 @@ Result<bool> drain(FileDescriptor& output, FileDescriptor& error, ProcessOutput&
 
 Result<ProcessOutput> run_process(const std::string& program,
                                   const std::vector<std::string>& arguments,
-                                  std::optional<std::chrono::milliseconds> time_limit) {
-    std::optional<std::chrono::steady_clock::time_point> deadline;
-    if (time_limit) {
-        deadline = std::chrono::steady_clock::now() + *time_limit;
-    }
+                                  std::chrono::milliseconds time_limit) {
+    const auto deadline = std::chrono::steady_clock::now() +
+                          std::clamp(time_limit, std::chrono::milliseconds(0), kLongestLimit);
     auto output_pipe = make_pipe();
     if (!output_pipe) {
         return output_pipe.error();

@@ -1,7 +1,8 @@
 // Windows child processes: CreateProcessW with both output streams captured through pipes.
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstdint>
-#include <thread>
 
 #include "platform.h"
 #include "windows_support.h"
@@ -14,6 +15,11 @@ using windows::to_utf8;
 using windows::to_wide;
 
 namespace {
+
+// Beyond any real wait; it keeps the deadline's arithmetic from overflowing.
+constexpr std::chrono::milliseconds kLongestLimit = std::chrono::hours(24 * 365);
+// Enough for a killed child's pipes to report their end.
+constexpr std::chrono::milliseconds kReadAfterKill(200);
 
 // Quotes one argument so that the child's CommandLineToArgvW reads it back unchanged.
 std::wstring quote_argument(const std::wstring& argument) {
@@ -41,15 +47,53 @@ std::string from_default_code_page(const std::string& bytes) {
     return to_utf8(to_wide(bytes, CP_ACP));
 }
 
-std::string read_all(HANDLE pipe) {
-    std::string bytes;
-    char buffer[8192];
-    DWORD count = 0;
-    while (::ReadFile(pipe, buffer, sizeof buffer, &count, nullptr) && count > 0) {
-        bytes.append(buffer, count);
+// Reads one pipe to its end on a thread of its own. A process the child started may hold the
+// pipe's write end after the child is gone, so the reader can be told to give up.
+class PipeReader {
+  public:
+    explicit PipeReader(HANDLE pipe) : pipe_(pipe) {}
+    PipeReader(const PipeReader&) = delete;
+    PipeReader& operator=(const PipeReader&) = delete;
+    ~PipeReader() { give_up(); }
+
+    Result<void> start() {
+        thread_ = Handle(::CreateThread(nullptr, 0, &PipeReader::read_all, this, 0, nullptr));
+        if (!thread_.valid()) {
+            return last_error();
+        }
+        return {};
     }
-    return bytes;
-}
+    // Whether the pipe has reached its end, waiting up to `wait_ms` for it.
+    bool ended(DWORD wait_ms) const {
+        return !thread_.valid() || ::WaitForSingleObject(thread_.get(), wait_ms) != WAIT_TIMEOUT;
+    }
+    // Ends the reader at once, with what it has read. A read that waits is cancelled; one the
+    // thread is about to begin sees the flag or the next cancel, 10 ms later.
+    void give_up() {
+        giving_up_.store(true);
+        while (!ended(10)) {
+            ::CancelSynchronousIo(thread_.get());
+        }
+    }
+    std::string take() { return std::move(bytes_); }
+
+  private:
+    static DWORD WINAPI read_all(LPVOID self) {
+        auto* reader = static_cast<PipeReader*>(self);
+        char buffer[8192];
+        DWORD count = 0;
+        while (!reader->giving_up_.load() &&
+               ::ReadFile(reader->pipe_, buffer, sizeof buffer, &count, nullptr) && count > 0) {
+            reader->bytes_.append(buffer, count);
+        }
+        return 0;
+    }
+
+    HANDLE pipe_;  // not owned
+    Handle thread_;
+    std::atomic<bool> giving_up_{false};
+    std::string bytes_;
+};
 
 struct Pipe {
     Handle read_end;
@@ -72,7 +116,9 @@ Result<Pipe> make_inheritable_pipe() {
 
 Result<ProcessOutput> run_process(const std::string& program,
                                   const std::vector<std::string>& arguments,
-                                  std::optional<std::chrono::milliseconds> time_limit) {
+                                  std::chrono::milliseconds time_limit) {
+    const auto limit = std::clamp(time_limit, std::chrono::milliseconds(0), kLongestLimit);
+    const auto deadline = std::chrono::steady_clock::now() + limit;
     auto output = make_inheritable_pipe();
     if (!output) {
         return output.error();
@@ -107,25 +153,35 @@ Result<ProcessOutput> run_process(const std::string& program,
     error.value().write_end.reset();
 
     // Both pipes are read at once so that neither fills up and stalls the child; the reads
-    // end when the child's ends close, at its exit or when it is killed.
-    std::string output_bytes;
-    std::string error_bytes;
-    std::thread output_reader(
-        [&output_bytes, pipe = output.value().read_end.get()] { output_bytes = read_all(pipe); });
-    std::thread error_reader(
-        [&error_bytes, pipe = error.value().read_end.get()] { error_bytes = read_all(pipe); });
+    // end when the child's ends close, at its exit or when it is killed, or at the deadline.
+    PipeReader output_reader(output.value().read_end.get());
+    PipeReader error_reader(error.value().read_end.get());
+    for (PipeReader* reader : {&output_reader, &error_reader}) {
+        if (auto started = reader->start(); !started) {
+            ::TerminateProcess(process_handle.get(), 1);
+            return started.error();
+        }
+    }
 
-    const DWORD wait_ms =
-        time_limit
-            ? static_cast<DWORD>(std::clamp<std::int64_t>(time_limit->count(), 0, INFINITE - 1))
-            : INFINITE;
+    const DWORD wait_ms = static_cast<DWORD>(std::min<std::int64_t>(limit.count(), INFINITE - 1));
     const bool timed_out = ::WaitForSingleObject(process_handle.get(), wait_ms) == WAIT_TIMEOUT;
     if (timed_out) {
         ::TerminateProcess(process_handle.get(), 1);
         ::WaitForSingleObject(process_handle.get(), INFINITE);
     }
-    output_reader.join();
-    error_reader.join();
+    // A process the child started may hold the pipes after the child is gone: what it writes
+    // is read until the deadline, and after a kill for a moment only.
+    const auto reads_end = timed_out ? std::chrono::steady_clock::now() + kReadAfterKill : deadline;
+    for (PipeReader* reader : {&output_reader, &error_reader}) {
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(
+            reads_end - std::chrono::steady_clock::now());
+        if (!reader->ended(
+                static_cast<DWORD>(std::clamp<std::int64_t>(left.count(), 0, INFINITE - 1)))) {
+            reader->give_up();
+        }
+    }
+    const std::string output_bytes = output_reader.take();
+    const std::string error_bytes = error_reader.take();
 
     DWORD exit_code = 0;
     if (!::GetExitCodeProcess(process_handle.get(), &exit_code)) {

@@ -8,7 +8,6 @@
 
 #include "backup_manifest.h"
 #include "backup_sets.h"
-#include "cleaner_logic.h"
 #include "engine_log.h"
 #include "path_text.h"
 #include "progress_relay.h"
@@ -43,13 +42,13 @@ std::string beside_name(std::string_view name, int number) {
 
 class Restore {
   public:
-    Restore(const CleanerLogic& engine, const RestoreRequest& request, SetReader& reader,
+    Restore(const EngineContext& engine, const RestoreRequest& request, SetReader& reader,
             RestoreReport& report)
         : request_(request),
           reader_(reader),
           report_(report),
           targets_(request.simulate),
-          checks_(engine.context()) {}
+          checks_(engine) {}
 
     void restore(const BackupCopy& copy) {
         try {
@@ -229,8 +228,9 @@ void drop_displaced(std::vector<PlacedFile> placed, RestoreReport& report) {
 
 }  // namespace
 
-RestoreReport CleanerLogic::restore_backup(const RestoreRequest& request) const {
-    auto opened = open_store_set(context_.backup_dir, request.set_folder);
+RestoreReport restore_backup(const EngineContext& engine, const RestoreRequest& request,
+                             std::stop_token stop, ProgressObserver* observer) {
+    auto opened = open_store_set(engine.backup_dir, request.set_folder);
     if (!opened) {
         throw OsFailure(opened.error());
     }
@@ -245,11 +245,11 @@ RestoreReport CleanerLogic::restore_backup(const RestoreRequest& request) const 
     engine_log::info("开始恢复 " + std::to_string(chosen.size()) + " 个文件");
 
     SetReader reader(std::move(opened.value().set));
-    Restore restore(*this, request, reader, report);
-    ProgressRelay relay(progress_observer());
+    Restore restore(engine, request, reader, report);
+    ProgressRelay relay(observer);
     RestoreProgress progress{.files_total = chosen.size()};
     for (const BackupCopy* copy : chosen) {
-        if (start_cancellable().load(std::memory_order_relaxed)) {
+        if (stop.stop_requested()) {
             report.cancelled = true;
             engine_log::info("恢复已取消");
             break;

@@ -1,14 +1,17 @@
 // Putting the copies of a backup set back where they came from: the request, what it did and
-// the files a set holds. The operations themselves belong to CleanerLogic (restore_backup,
-// backup_set_files, delete_backup_set).
+// the files a set holds, and the operations on the engine's context that restore a set, list
+// its files and remove it.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <stop_token>
 #include <string>
 #include <vector>
 
 #include "clean_report.h"
+#include "engine_context.h"
+#include "platform/platform.h"
 #include "progress.h"
 
 namespace tesvane {
@@ -31,7 +34,7 @@ struct RestoredFile {
     bool operator==(const RestoredFile&) const = default;
 };
 
-struct RestoreReport {
+struct [[nodiscard]] RestoreReport {
     std::vector<RestoredFile> restored{};  // in manifest order; a simulation: what would be
     std::vector<CleanError> skipped{};     // originals that exist, left alone (skip policy)
     std::vector<CleanError> errors{};      // refused or failed, path = the original
@@ -46,5 +49,22 @@ struct BackupSetFile {
     std::string copy_path;   // the copy inside the set folder
     std::uint64_t size = 0;  // of the copy; 0 when it is missing
 };
+
+// Puts the copies of a set (all, or those of the originals asked for) back at their original
+// paths, never overwriting a file. Throws OsFailure when the set folder is no set inside the
+// backup folder or has no valid manifest. A restore asked to stop by `stop` stops between two
+// files with `cancelled` set. Its progress goes to `observer` (null: none).
+RestoreReport restore_backup(const EngineContext& engine, const RestoreRequest& request,
+                             std::stop_token stop, ProgressObserver* observer);
+
+// The copies a set's manifest lists. Throws OsFailure for a folder that is no set inside the
+// backup folder, or a set without a valid manifest.
+[[nodiscard]] std::vector<BackupSetFile> backup_set_files(const EngineContext& engine,
+                                                          const std::string& set_folder);
+
+// Removes a set folder lying directly in the backup folder, with everything beneath it; never
+// a set whose clean is still filling it. Throws OsFailure, having removed nothing, for a
+// folder that is no set of the store's or one still being filled; and when removing fails.
+void delete_backup_set(const EngineContext& engine, const std::string& set_folder);
 
 }  // namespace tesvane

@@ -4,7 +4,6 @@
 #include "backup_manifest.h"
 #include "backup_restore.h"
 #include "backup_store_access.h"
-#include "cleaner_logic.h"
 #include "engine_log.h"
 #include "path_text.h"
 
@@ -13,6 +12,7 @@ namespace tesvane {
 using platform::ErrorKind;
 using platform::OpenFolder;
 using platform::OsError;
+using platform::OsFailure;
 using platform::Result;
 
 namespace {
@@ -120,16 +120,16 @@ Result<BackupSetRecord> read_restorable_record(const std::string& set_path) {
     return record;
 }
 
-Result<std::vector<BackupSetFile>> CleanerLogic::backup_set_files(
-    const std::string& set_folder) const {
-    auto opened = open_store_set(context_.backup_dir, set_folder);
+std::vector<BackupSetFile> backup_set_files(const EngineContext& engine,
+                                            const std::string& set_folder) {
+    auto opened = open_store_set(engine.backup_dir, set_folder);
     if (!opened) {
-        return opened.error();
+        throw OsFailure(opened.error());
     }
     const std::string set_path = opened.value().set.path();
     const auto manifest = read_restorable_record(set_path);
     if (!manifest) {
-        return manifest.error();
+        throw OsFailure(manifest.error());
     }
     SetReader reader(std::move(opened.value().set));
     std::vector<BackupSetFile> files;
@@ -145,12 +145,12 @@ Result<std::vector<BackupSetFile>> CleanerLogic::backup_set_files(
     return files;
 }
 
-Result<void> CleanerLogic::delete_backup_set(const std::string& set_folder) const {
+void delete_backup_set(const EngineContext& engine, const std::string& set_folder) {
     std::string path;
     std::string name;
     // The set's own handle is closed before removal: Windows keeps a held folder.
     auto store = [&]() -> Result<OpenFolder> {
-        auto opened = open_store_set(context_.backup_dir, set_folder);
+        auto opened = open_store_set(engine.backup_dir, set_folder);
         if (!opened) {
             return opened.error();
         }
@@ -169,14 +169,13 @@ Result<void> CleanerLogic::delete_backup_set(const std::string& set_folder) cons
     }();
     if (!store) {
         engine_log::error("删除备份失败: " + set_folder + ", " + store.error().description);
-        return store.error();
+        throw OsFailure(store.error());
     }
     if (auto removed = platform::remove_tree_in(store.value(), name); !removed) {
         engine_log::error("删除备份失败: " + path + ", " + removed.error().description);
-        return removed.error();
+        throw OsFailure(removed.error());
     }
     engine_log::info("已删除备份: " + path);
-    return {};
 }
 
 }  // namespace tesvane

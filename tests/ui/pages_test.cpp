@@ -234,8 +234,8 @@ TEST_F(Pages, BackupsPageRestoresACleanedSetBesideWhatExistsAndDeletesItOnlyWhen
 // A set whose manifest cannot be read is shown as damaged, and nothing restores or deletes it.
 TEST_F(Pages, BackupsPageShowsADamagedSetApartFromAForeignFolder) {
     const std::string store = join_path(scratch_.path(), "bk");
-    platform::create_directories(join_path(store, "20240101_120000"));
-    platform::create_directories(join_path(store, "20230101_120000"));
+    EXPECT_TRUE(platform::create_directories(join_path(store, "20240101_120000")));
+    EXPECT_TRUE(platform::create_directories(join_path(store, "20230101_120000")));
     testing::write_file_at(join_path(store, "20240101_120000\\tesvane-set.json"), "{");
     CleanerWindow& window = open_window();
     window.set_language("en");

@@ -1,0 +1,52 @@
+// The facade's clean, restore and backup-store members: each forwards to its operation on the
+// engine's context.
+#include "backup_restore.h"
+#include "backup_store.h"
+#include "clean_operations.h"
+#include "cleaner_logic.h"
+#include "recycle_bin.h"
+
+namespace tesvane {
+
+BackupListing CleanerLogic::get_backup_info() const {
+    return tesvane::get_backup_info(context_);
+}
+
+void CleanerLogic::clean_old_backups() const {
+    tesvane::clean_old_backups(context_);
+}
+
+RestoreReport CleanerLogic::restore_backup(const RestoreRequest& request, std::stop_token stop,
+                                           ProgressObserver* observer) const {
+    return tesvane::restore_backup(context_, request, std::move(stop), observer);
+}
+
+std::vector<BackupSetFile> CleanerLogic::backup_set_files(const std::string& set_folder) const {
+    return tesvane::backup_set_files(context_, set_folder);
+}
+
+void CleanerLogic::delete_backup_set(const std::string& set_folder) const {
+    tesvane::delete_backup_set(context_, set_folder);
+}
+
+RecycleBinResult CleanerLogic::_empty_recycle_bin(
+    std::chrono::milliseconds powershell_limit) const {
+    return empty_recycle_bin(powershell_limit);
+}
+
+CleanReport CleanerLogic::clean_selected(const std::vector<ScanItem>& items, std::stop_token stop,
+                                         ProgressObserver* observer) const {
+    return tesvane::clean_selected(context_, items, std::move(stop), observer);
+}
+
+std::uint64_t CleanerLogic::_clean_file(const std::string& file_path,
+                                        const std::optional<std::string>& backup_set) const {
+    return clean_file(context_, file_path, backup_set);
+}
+
+std::uint64_t CleanerLogic::_clean_directory(const std::string& dir_path,
+                                             const std::optional<std::string>& backup_set) const {
+    return clean_directory(context_, dir_path, backup_set);
+}
+
+}  // namespace tesvane
