@@ -8,8 +8,8 @@
 #include <stop_token>
 
 #include "interrupt.h"
-#include "progress.h"
 #include "progress_display.h"
+#include "tesvane/progress.h"
 
 namespace tesvane::cli {
 

@@ -2,7 +2,7 @@
 
 #include <iostream>
 
-#include "control_escapes.h"
+#include "tesvane/control_escapes.h"
 
 namespace tesvane::cli {
 

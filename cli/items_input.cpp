@@ -8,8 +8,8 @@
 #include <unordered_map>
 #include <unordered_set>
 
-#include "checked_path.h"
-#include "json_input.h"
+#include "tesvane/checked_path.h"
+#include "tesvane/json_input.h"
 
 namespace tesvane::cli {
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "json_output.h"
-#include "scan_results.h"
+#include "tesvane/scan_results.h"
 
 namespace tesvane::cli {
 

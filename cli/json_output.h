@@ -10,8 +10,8 @@
 #include <string>
 #include <string_view>
 
-#include "cleaner_logic.h"
-#include "scan_results.h"
+#include "tesvane/cleaner_logic.h"
+#include "tesvane/scan_results.h"
 
 namespace tesvane::cli {
 

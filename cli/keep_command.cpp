@@ -4,11 +4,11 @@
 #include <iostream>
 #include <stdexcept>
 
-#include "checked_path.h"
 #include "error_message.h"
 #include "json_output.h"
-#include "keep_list.h"
-#include "settings_file.h"
+#include "tesvane/checked_path.h"
+#include "tesvane/keep_list.h"
+#include "tesvane/settings_file.h"
 
 namespace tesvane::cli {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "settings_file.h"
+#include "tesvane/settings_file.h"
 
 namespace tesvane::cli {
 

@@ -7,19 +7,19 @@
 #include <iostream>
 #include <sstream>
 
-#include "cleaner_logic.h"
 #include "command_watch.h"
-#include "control_escapes.h"
-#include "engine_log.h"
 #include "error_message.h"
 #include "items_input.h"
 #include "json_output.h"
 #include "keep_command.h"
 #include "restore_command.h"
 #include "scan_summary.h"
-#include "scan_tasks.h"
-#include "settings_file.h"
 #include "store_commands.h"
+#include "tesvane/cleaner_logic.h"
+#include "tesvane/control_escapes.h"
+#include "tesvane/engine_log.h"
+#include "tesvane/scan_tasks.h"
+#include "tesvane/settings_file.h"
 
 namespace {
 

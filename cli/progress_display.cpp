@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "size_text.h"
+#include "tesvane/size_text.h"
 
 namespace tesvane::cli {
 

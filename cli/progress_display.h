@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <string>
 
-#include "progress.h"
+#include "tesvane/progress.h"
 
 namespace tesvane::cli {
 

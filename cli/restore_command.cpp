@@ -2,10 +2,10 @@
 
 #include <iostream>
 
-#include "cleaner_logic.h"
 #include "error_message.h"
-#include "path_text.h"
 #include "restore_output.h"
+#include "tesvane/cleaner_logic.h"
+#include "tesvane/path_text.h"
 
 namespace tesvane::cli {
 

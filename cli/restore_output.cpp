@@ -3,9 +3,9 @@
 
 #include <cstdio>
 
-#include "control_escapes.h"
 #include "json_output.h"
-#include "size_text.h"
+#include "tesvane/control_escapes.h"
+#include "tesvane/size_text.h"
 
 namespace tesvane::cli {
 

@@ -5,7 +5,7 @@
 #include <ostream>
 #include <string>
 
-#include "backup_restore.h"
+#include "tesvane/backup_restore.h"
 
 namespace tesvane::cli {
 

@@ -2,9 +2,9 @@
 
 #include <cstdio>
 
-#include "distinct_sizes.h"
-#include "saturating.h"
-#include "size_text.h"
+#include "tesvane/distinct_sizes.h"
+#include "tesvane/saturating.h"
+#include "tesvane/size_text.h"
 
 namespace tesvane::cli {
 

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "scan_results.h"
+#include "tesvane/scan_results.h"
 
 namespace tesvane::cli {
 

@@ -2,8 +2,8 @@
 // tesvane-cli prints for them.
 #pragma once
 
-#include "cleaner_logic.h"
 #include "json_output.h"
+#include "tesvane/cleaner_logic.h"
 
 namespace tesvane::cli {
 

@@ -1,8 +1,8 @@
-#include "checked_path.h"
+#include "tesvane/checked_path.h"
 
-#include "path_key.h"
-#include "path_text.h"
-#include "platform/platform.h"
+#include "tesvane/path_key.h"
+#include "tesvane/path_text.h"
+#include "tesvane/platform/platform.h"
 
 namespace tesvane {
 

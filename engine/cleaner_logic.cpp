@@ -1,9 +1,9 @@
-#include "cleaner_logic.h"
+#include "tesvane/cleaner_logic.h"
 
 #include "backup_location.h"
-#include "engine_log.h"
-#include "location_text.h"
-#include "path_text.h"
+#include "tesvane/engine_log.h"
+#include "tesvane/location_text.h"
+#include "tesvane/path_text.h"
 
 namespace tesvane {
 

@@ -1,10 +1,10 @@
 // The facade's clean, restore and backup-store members: each forwards to its operation on the
 // engine's context.
-#include "backup_restore.h"
-#include "backup_store.h"
 #include "clean_operations.h"
-#include "cleaner_logic.h"
 #include "recycle_bin.h"
+#include "tesvane/backup_restore.h"
+#include "tesvane/backup_store.h"
+#include "tesvane/cleaner_logic.h"
 
 namespace tesvane {
 

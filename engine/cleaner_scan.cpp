@@ -1,7 +1,7 @@
 // The facade's scan: the whole scan on the pool, and one category's scanner on its own.
-#include "category_table.h"
-#include "cleaner_logic.h"
-#include "scan_tasks.h"
+#include "tesvane/category_table.h"
+#include "tesvane/cleaner_logic.h"
+#include "tesvane/scan_tasks.h"
 
 namespace tesvane {
 

@@ -1,4 +1,4 @@
-#include "control_escapes.h"
+#include "tesvane/control_escapes.h"
 
 #include <cstdio>
 

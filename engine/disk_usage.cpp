@@ -1,4 +1,4 @@
-#include "disk_usage.h"
+#include "tesvane/disk_usage.h"
 
 #include <charconv>
 #include <cmath>

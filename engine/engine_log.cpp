@@ -1,4 +1,4 @@
-#include "engine_log.h"
+#include "tesvane/engine_log.h"
 
 #include <spdlog/logger.h>
 #include <spdlog/pattern_formatter.h>
@@ -9,9 +9,9 @@
 #include <memory>
 #include <mutex>
 
-#include "control_escapes.h"
 #include "log_file_sink.h"
-#include "platform/platform.h"
+#include "tesvane/control_escapes.h"
+#include "tesvane/platform/platform.h"
 
 namespace tesvane::engine_log {
 

@@ -1,4 +1,4 @@
-#include "error_reason.h"
+#include "tesvane/error_reason.h"
 
 #include <cerrno>
 

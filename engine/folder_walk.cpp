@@ -1,6 +1,6 @@
-#include "folder_walk.h"
+#include "tesvane/folder_walk.h"
 
-#include "path_text.h"
+#include "tesvane/path_text.h"
 
 namespace tesvane {
 

@@ -1,4 +1,4 @@
-#include "json_input.h"
+#include "tesvane/json_input.h"
 
 namespace tesvane {
 

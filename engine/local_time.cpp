@@ -1,4 +1,4 @@
-#include "local_time.h"
+#include "tesvane/local_time.h"
 
 namespace tesvane {
 

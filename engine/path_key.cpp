@@ -1,11 +1,11 @@
-#include "path_key.h"
+#include "tesvane/path_key.h"
 
 #include <algorithm>
 #include <bit>
 #include <cstdint>
 #include <cstring>
 
-#include "path_text.h"
+#include "tesvane/path_text.h"
 #include "text_case.h"
 
 namespace tesvane {

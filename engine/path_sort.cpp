@@ -6,7 +6,7 @@
 #include <cstring>
 #include <utility>
 
-#include "path_key.h"
+#include "tesvane/path_key.h"
 #include "text_case.h"
 
 namespace tesvane {

@@ -1,4 +1,4 @@
-#include "path_text.h"
+#include "tesvane/path_text.h"
 
 #include <algorithm>
 #include <vector>

@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <mutex>
 
-#include "progress.h"
+#include "tesvane/progress.h"
 
 namespace tesvane {
 

@@ -1,10 +1,10 @@
-#include "safety_policy.h"
+#include "tesvane/safety_policy.h"
 
 #include <algorithm>
 #include <array>
 #include <optional>
 
-#include "path_text.h"
+#include "tesvane/path_text.h"
 
 namespace tesvane {
 

@@ -1,11 +1,11 @@
 // The backup store is never scanned: wherever the backup folder lies, no scanner lists it or
 // anything beneath it, however its path is spelled.
-#include "excluded_tree.h"
+#include "tesvane/excluded_tree.h"
 
 #include <gtest/gtest.h>
 
-#include "path_text.h"
 #include "scan_fixture.h"
+#include "tesvane/path_text.h"
 
 namespace tesvane {
 namespace {

@@ -6,8 +6,8 @@
 #include <cstring>
 #include <set>
 
-#include "path_text.h"
 #include "test_support.h"
+#include "tesvane/path_text.h"
 
 namespace tesvane {
 namespace {

@@ -7,11 +7,11 @@
 
 #include <algorithm>
 
-#include "backup_store.h"
-#include "cleaner_logic.h"
-#include "local_time.h"
-#include "path_text.h"
 #include "test_support.h"
+#include "tesvane/backup_store.h"
+#include "tesvane/cleaner_logic.h"
+#include "tesvane/local_time.h"
+#include "tesvane/path_text.h"
 
 namespace tesvane {
 namespace {

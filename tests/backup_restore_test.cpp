@@ -7,10 +7,10 @@
 #include <stop_token>
 
 #include "backup_manifest.h"
-#include "cleaner_logic.h"
-#include "path_text.h"
 #include "restore_targets.h"
 #include "test_support.h"
+#include "tesvane/cleaner_logic.h"
+#include "tesvane/path_text.h"
 
 namespace tesvane {
 

@@ -5,10 +5,10 @@
 
 #include "backup_manifest.h"
 #include "backup_set_folder.h"
-#include "backup_store.h"
-#include "cleaner_logic.h"
-#include "path_text.h"
 #include "test_support.h"
+#include "tesvane/backup_store.h"
+#include "tesvane/cleaner_logic.h"
+#include "tesvane/path_text.h"
 
 namespace tesvane {
 namespace {

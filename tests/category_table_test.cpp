@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "category_table.h"
+#include "tesvane/category_table.h"
 
 namespace tesvane {
 namespace {

@@ -4,7 +4,7 @@
 #include <set>
 #include <unordered_set>
 
-#include "checked_path.h"
+#include "tesvane/checked_path.h"
 
 namespace tesvane {
 namespace {

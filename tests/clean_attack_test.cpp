@@ -16,10 +16,10 @@
 #include <fstream>
 
 #include "backup_manifest.h"
-#include "cleaner_logic.h"
-#include "path_text.h"
-#include "platform/wine_prefix.h"
 #include "test_support.h"
+#include "tesvane/cleaner_logic.h"
+#include "tesvane/path_text.h"
+#include "tesvane/platform/wine_prefix.h"
 
 namespace tesvane {
 namespace {

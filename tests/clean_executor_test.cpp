@@ -5,10 +5,10 @@
 #include <limits>
 
 #include "backup_manifest.h"
-#include "cleaner_logic.h"
 #include "drive_layout.h"
-#include "path_text.h"
 #include "test_support.h"
+#include "tesvane/cleaner_logic.h"
+#include "tesvane/path_text.h"
 
 namespace tesvane {
 namespace {

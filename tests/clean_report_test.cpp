@@ -5,11 +5,11 @@
 
 #include <algorithm>
 
-#include "cleaner_logic.h"
-#include "distinct_sizes.h"
-#include "path_text.h"
-#include "platform/wine_prefix.h"
 #include "test_support.h"
+#include "tesvane/cleaner_logic.h"
+#include "tesvane/distinct_sizes.h"
+#include "tesvane/path_text.h"
+#include "tesvane/platform/wine_prefix.h"
 
 namespace tesvane {
 namespace {

@@ -11,10 +11,10 @@
 #include <cerrno>
 #include <cstring>
 
-#include "cleaner_logic.h"
-#include "path_text.h"
-#include "platform/wine_prefix.h"
 #include "test_support.h"
+#include "tesvane/cleaner_logic.h"
+#include "tesvane/path_text.h"
+#include "tesvane/platform/wine_prefix.h"
 
 namespace tesvane {
 namespace {

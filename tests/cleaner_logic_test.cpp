@@ -1,11 +1,11 @@
 // The engine's state after construction, option merging and the protected-path check.
-#include "cleaner_logic.h"
+#include "tesvane/cleaner_logic.h"
 
 #include <gtest/gtest.h>
 
 #include "backup_location.h"
-#include "path_text.h"
 #include "test_support.h"
+#include "tesvane/path_text.h"
 
 namespace tesvane {
 namespace {

@@ -9,7 +9,7 @@
 #include "progress_display.h"
 #include "restore_output.h"
 #include "scan_summary.h"
-#include "size_text.h"
+#include "tesvane/size_text.h"
 
 namespace tesvane {
 namespace {

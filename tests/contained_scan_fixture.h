@@ -2,8 +2,8 @@
 // that a test can show a canary beyond a link or a mount surviving both.
 #pragma once
 
-#include "path_text.h"
 #include "scan_fixture.h"
+#include "tesvane/path_text.h"
 
 namespace tesvane::testing {
 

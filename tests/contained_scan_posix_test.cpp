@@ -9,7 +9,7 @@
 #include <fstream>
 
 #include "contained_scan_fixture.h"
-#include "platform/wine_prefix.h"
+#include "tesvane/platform/wine_prefix.h"
 
 namespace tesvane {
 namespace {

@@ -6,8 +6,8 @@
 #include <algorithm>
 
 #include "contained_scan_fixture.h"
-#include "location_text.h"
-#include "path_text.h"
+#include "tesvane/location_text.h"
+#include "tesvane/path_text.h"
 
 namespace tesvane {
 namespace {

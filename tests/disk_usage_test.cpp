@@ -1,5 +1,5 @@
 // Drive usage figures and the rounding of the used percentage.
-#include "disk_usage.h"
+#include "tesvane/disk_usage.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 #include <limits>
 #include <vector>
 
-#include "distinct_sizes.h"
+#include "tesvane/distinct_sizes.h"
 
 namespace tesvane {
 namespace {

@@ -4,8 +4,8 @@
 
 #include <algorithm>
 
-#include "path_text.h"
 #include "test_support.h"
+#include "tesvane/path_text.h"
 
 namespace tesvane::testing {
 

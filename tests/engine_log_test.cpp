@@ -1,6 +1,6 @@
 // The engine log's line format, written from several threads at once, and the log file's
 // batched writes.
-#include "engine_log.h"
+#include "tesvane/engine_log.h"
 
 #include <gtest/gtest.h>
 

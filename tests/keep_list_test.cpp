@@ -3,8 +3,8 @@
 
 #include <algorithm>
 
-#include "keep_list.h"
-#include "path_text.h"
+#include "tesvane/keep_list.h"
+#include "tesvane/path_text.h"
 
 namespace tesvane {
 namespace {

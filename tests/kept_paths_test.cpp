@@ -2,9 +2,9 @@
 // a folder's size, nor touched by a clean, whatever spelling names them.
 #include <gtest/gtest.h>
 
-#include "path_text.h"
 #include "scan_fixture.h"
-#include "settings_file.h"
+#include "tesvane/path_text.h"
+#include "tesvane/settings_file.h"
 
 namespace tesvane {
 namespace {

@@ -2,7 +2,7 @@
 // hold them shrink by their size, so that the totals follow without a new scan.
 #include <gtest/gtest.h>
 
-#include "kept_results.h"
+#include "tesvane/kept_results.h"
 
 namespace tesvane {
 namespace {

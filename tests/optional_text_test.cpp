@@ -7,8 +7,8 @@
 #include <utility>
 #include <vector>
 
-#include "optional_text.h"
-#include "scan_results.h"
+#include "tesvane/optional_text.h"
+#include "tesvane/scan_results.h"
 
 namespace tesvane {
 namespace {

@@ -9,8 +9,8 @@
 #include <mutex>
 
 #include "drive_layout.h"
-#include "path_text.h"
 #include "test_support.h"
+#include "tesvane/path_text.h"
 
 namespace tesvane {
 namespace {

@@ -6,8 +6,8 @@
 #include <deque>
 #include <random>
 
-#include "path_key.h"
 #include "path_sort.h"
+#include "tesvane/path_key.h"
 
 namespace tesvane {
 namespace {

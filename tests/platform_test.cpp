@@ -1,6 +1,6 @@
 // The platform layer on the machine the tests run on: natively a Wine prefix, and the
 // Windows build under Wine, where these are the real Win32 calls.
-#include "platform/platform.h"
+#include "tesvane/platform/platform.h"
 
 #include <gtest/gtest.h>
 
@@ -12,10 +12,10 @@
 #include <fstream>
 #include <string>
 
-#include "path_text.h"
-#include "platform/open_folder.h"
+#include "tesvane/path_text.h"
+#include "tesvane/platform/open_folder.h"
 #ifndef _WIN32
-#include "platform/wine_prefix.h"
+#include "tesvane/platform/wine_prefix.h"
 #endif
 #include "test_support.h"
 

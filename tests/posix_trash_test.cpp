@@ -7,11 +7,11 @@
 #include <filesystem>
 #include <fstream>
 
-#include "cleaner_logic.h"
 #include "drive_layout.h"
-#include "platform/platform.h"
-#include "platform/wine_prefix.h"
 #include "test_support.h"
+#include "tesvane/cleaner_logic.h"
+#include "tesvane/platform/platform.h"
+#include "tesvane/platform/wine_prefix.h"
 
 namespace tesvane {
 namespace {

@@ -3,8 +3,8 @@
 
 #include <algorithm>
 
-#include "path_text.h"
 #include "scan_fixture.h"
+#include "tesvane/path_text.h"
 
 namespace tesvane {
 namespace {

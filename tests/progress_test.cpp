@@ -9,10 +9,10 @@
 #include <thread>
 
 #include "backup_manifest.h"
-#include "path_text.h"
 #include "progress_relay.h"
 #include "report_clock.h"
 #include "scan_fixture.h"
+#include "tesvane/path_text.h"
 
 namespace tesvane {
 namespace {

@@ -4,9 +4,9 @@
 #include <chrono>
 #include <cstdlib>
 
-#include "cleaner_logic.h"
 #include "drive_layout.h"
 #include "test_support.h"
+#include "tesvane/cleaner_logic.h"
 
 namespace tesvane {
 namespace {

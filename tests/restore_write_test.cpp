@@ -5,12 +5,12 @@
 #include <gtest/gtest.h>
 
 #include "backup_manifest.h"
-#include "cleaner_logic.h"
-#include "path_text.h"
-#include "platform/open_folder.h"
 #include "report_clock.h"
 #include "restore_targets.h"
 #include "test_support.h"
+#include "tesvane/cleaner_logic.h"
+#include "tesvane/path_text.h"
+#include "tesvane/platform/open_folder.h"
 
 namespace tesvane {
 

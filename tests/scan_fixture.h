@@ -8,9 +8,9 @@
 #include <utility>
 #include <vector>
 
-#include "cleaner_logic.h"
 #include "drive_layout.h"
 #include "test_support.h"
+#include "tesvane/cleaner_logic.h"
 
 namespace tesvane::testing {
 

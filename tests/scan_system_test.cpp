@@ -5,7 +5,7 @@
 #include <stdexcept>
 
 #include "scan_fixture.h"
-#include "scan_tasks.h"
+#include "tesvane/scan_tasks.h"
 
 namespace tesvane {
 namespace {

@@ -7,12 +7,12 @@
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
-#include "platform/wine_prefix.h"
+#include "tesvane/platform/wine_prefix.h"
 #endif
 
-#include "path_text.h"
-#include "settings_file.h"
 #include "test_support.h"
+#include "tesvane/path_text.h"
+#include "tesvane/settings_file.h"
 
 namespace tesvane {
 namespace {

@@ -11,7 +11,7 @@
 
 #include "drive_layout.h"
 #ifndef _WIN32
-#include "platform/wine_prefix.h"
+#include "tesvane/platform/wine_prefix.h"
 #endif
 
 namespace tesvane {

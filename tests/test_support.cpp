@@ -6,8 +6,8 @@
 #include <chrono>
 #include <iostream>
 
-#include "engine_log.h"
-#include "path_text.h"
+#include "tesvane/engine_log.h"
+#include "tesvane/path_text.h"
 
 namespace tesvane::testing {
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/platform.h"
+#include "tesvane/platform/platform.h"
 
 namespace tesvane::testing {
 

@@ -9,8 +9,8 @@
 #include <filesystem>
 #include <fstream>
 
-#include "platform/wine_prefix.h"
 #include "test_support.h"
+#include "tesvane/platform/wine_prefix.h"
 
 namespace tesvane::testing {
 

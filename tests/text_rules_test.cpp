@@ -3,11 +3,11 @@
 // terminal.
 #include <gtest/gtest.h>
 
-#include "control_escapes.h"
-#include "location_rules.h"
-#include "path_text.h"
-#include "size_text.h"
 #include "test_support.h"
+#include "tesvane/control_escapes.h"
+#include "tesvane/location_rules.h"
+#include "tesvane/path_text.h"
+#include "tesvane/size_text.h"
 #include "text_case.h"
 #include "wildcard.h"
 

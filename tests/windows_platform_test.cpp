@@ -7,8 +7,8 @@
 // After windows.h, which these need.
 #include <aclapi.h>
 
-#include "platform/platform.h"
 #include "test_support.h"
+#include "tesvane/platform/platform.h"
 
 namespace tesvane {
 namespace {

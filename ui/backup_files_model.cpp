@@ -1,7 +1,7 @@
 #include "backup_files_model.h"
 
-#include "keep_list.h"
-#include "size_text.h"
+#include "tesvane/keep_list.h"
+#include "tesvane/size_text.h"
 #include "texts.h"
 
 namespace tesvane {

@@ -7,7 +7,7 @@
 
 #include <vector>
 
-#include "backup_restore.h"
+#include "tesvane/backup_restore.h"
 
 namespace tesvane {
 

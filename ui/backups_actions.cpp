@@ -3,11 +3,11 @@
 #include <QMessageBox>
 
 #include "backups_page.h"
-#include "cleaner_logic.h"
 #include "config.h"
 #include "folder_opener.h"
 #include "report_text.h"
 #include "restore_worker.h"
+#include "tesvane/cleaner_logic.h"
 #include "worker_thread.h"
 
 namespace tesvane {

@@ -7,9 +7,9 @@
 #include <QVBoxLayout>
 
 #include "accessible_text.h"
-#include "cleaner_logic.h"
-#include "keep_list.h"
 #include "restore_worker.h"
+#include "tesvane/cleaner_logic.h"
+#include "tesvane/keep_list.h"
 
 namespace tesvane {
 

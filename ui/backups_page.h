@@ -14,9 +14,9 @@
 #include <string>
 
 #include "backup_files_model.h"
-#include "backup_restore.h"
-#include "backup_store.h"
-#include "size_text.h"
+#include "tesvane/backup_restore.h"
+#include "tesvane/backup_store.h"
+#include "tesvane/size_text.h"
 #include "texts.h"
 
 namespace tesvane {

@@ -12,8 +12,8 @@
 #include <cstddef>
 #include <vector>
 
-#include "distinct_sizes.h"
 #include "results_model.h"
+#include "tesvane/distinct_sizes.h"
 
 namespace tesvane {
 

@@ -1,6 +1,6 @@
 // The category texts, from the category table: each category's display name and its tooltip,
 // a sentence on what it holds and what deleting it means, in English and Simplified Chinese.
-#include "category_table.h"
+#include "tesvane/category_table.h"
 #include "texts.h"
 
 namespace tesvane {

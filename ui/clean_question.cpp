@@ -7,10 +7,10 @@
 #include <deque>
 #include <string_view>
 
-#include "category_table.h"
-#include "path_key.h"
-#include "platform/platform.h"
-#include "size_text.h"
+#include "tesvane/category_table.h"
+#include "tesvane/path_key.h"
+#include "tesvane/platform/platform.h"
+#include "tesvane/size_text.h"
 #include "texts.h"
 
 namespace tesvane {

@@ -10,8 +10,8 @@
 #include <span>
 #include <vector>
 
-#include "distinct_sizes.h"
-#include "scan_results.h"
+#include "tesvane/distinct_sizes.h"
+#include "tesvane/scan_results.h"
 
 namespace tesvane {
 

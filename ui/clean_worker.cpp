@@ -1,7 +1,7 @@
 // CleanWorker: one clean of the chosen items on its own thread, reported exactly once.
 #include "clean_worker.h"
 
-#include "cleaner_logic.h"
+#include "tesvane/cleaner_logic.h"
 #include "worker_thread.h"
 
 namespace tesvane {

@@ -8,9 +8,9 @@
 #include <stop_token>
 #include <vector>
 
-#include "clean_report.h"
-#include "progress.h"
-#include "scan_results.h"
+#include "tesvane/clean_report.h"
+#include "tesvane/progress.h"
+#include "tesvane/scan_results.h"
 
 namespace tesvane {
 

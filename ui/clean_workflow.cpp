@@ -13,9 +13,9 @@
 #include "clean_question.h"
 #include "cleaner_window.h"
 #include "config.h"
-#include "engine_log.h"
 #include "folder_opener.h"
-#include "path_key.h"
+#include "tesvane/engine_log.h"
+#include "tesvane/path_key.h"
 #include "worker_thread.h"
 
 namespace tesvane {

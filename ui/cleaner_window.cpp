@@ -15,11 +15,11 @@
 #include "accessible_text.h"
 #include "backups_page.h"
 #include "config.h"
-#include "engine_log.h"
 #include "frame_resizer.h"
 #include "kept_page.h"
 #include "qt_app.h"
-#include "size_text.h"
+#include "tesvane/engine_log.h"
+#include "tesvane/size_text.h"
 
 namespace tesvane {
 

@@ -21,11 +21,11 @@
 
 #include "category_selection.h"
 #include "clean_worker.h"
-#include "cleaner_logic.h"
-#include "distinct_sizes.h"
 #include "results_model.h"
 #include "scan_worker.h"
-#include "settings_file.h"
+#include "tesvane/cleaner_logic.h"
+#include "tesvane/distinct_sizes.h"
+#include "tesvane/settings_file.h"
 #include "texts.h"
 
 class QCheckBox;

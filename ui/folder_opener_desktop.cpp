@@ -4,7 +4,7 @@
 #include <QUrl>
 
 #include "folder_opener.h"
-#include "platform/wine_prefix.h"
+#include "tesvane/platform/wine_prefix.h"
 
 namespace tesvane {
 

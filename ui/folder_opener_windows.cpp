@@ -1,6 +1,6 @@
 // Windows: the folder opens as a double-click in Explorer would (ShellExecuteW, default verb).
 #include "folder_opener.h"
-#include "platform/windows_shell.h"
+#include "tesvane/platform/windows_shell.h"
 
 namespace tesvane {
 

@@ -8,7 +8,7 @@
 #include <span>
 #include <vector>
 
-#include "scan_results.h"
+#include "tesvane/scan_results.h"
 
 namespace tesvane {
 

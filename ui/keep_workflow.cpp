@@ -4,11 +4,11 @@
 
 #include "cleaner_window.h"
 #include "config.h"
-#include "engine_log.h"
-#include "keep_list.h"
 #include "kept_page.h"
-#include "kept_results.h"
-#include "path_key.h"
+#include "tesvane/engine_log.h"
+#include "tesvane/keep_list.h"
+#include "tesvane/kept_results.h"
+#include "tesvane/path_key.h"
 
 namespace tesvane {
 

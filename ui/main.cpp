@@ -1,8 +1,8 @@
 // tesvane: the desktop program.
 #include <QApplication>
 
-#include "engine_log.h"
 #include "qt_app.h"
+#include "tesvane/engine_log.h"
 
 int main(int argc, char* argv[]) {
     tesvane::engine_log::open_file();  // first, so the interface's lines reach the log too

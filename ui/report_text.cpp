@@ -5,8 +5,8 @@
 
 #include <utility>
 
-#include "engine_log.h"
-#include "size_text.h"
+#include "tesvane/engine_log.h"
+#include "tesvane/size_text.h"
 #include "texts.h"
 
 namespace tesvane {

@@ -4,7 +4,7 @@
 #include <QString>
 #include <QStringList>
 
-#include "clean_report.h"
+#include "tesvane/clean_report.h"
 
 namespace tesvane {
 

@@ -1,7 +1,7 @@
 // RestoreWorker: one restore of a backup set on its own thread, reported exactly once.
 #include "restore_worker.h"
 
-#include "cleaner_logic.h"
+#include "tesvane/cleaner_logic.h"
 #include "worker_thread.h"
 
 namespace tesvane {

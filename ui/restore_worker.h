@@ -6,8 +6,8 @@
 #include <QThread>
 
 #include <stop_token>
-#include "backup_restore.h"
-#include "progress.h"
+#include "tesvane/backup_restore.h"
+#include "tesvane/progress.h"
 
 namespace tesvane {
 

@@ -5,8 +5,8 @@
 #include <cmath>
 #include <numeric>
 
-#include "saturating.h"
-#include "size_text.h"
+#include "tesvane/saturating.h"
+#include "tesvane/size_text.h"
 #include "texts.h"
 
 namespace tesvane {

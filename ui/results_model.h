@@ -11,9 +11,9 @@
 #include <string_view>
 #include <vector>
 
-#include "distinct_sizes.h"
 #include "item_orders.h"
-#include "scan_results.h"
+#include "tesvane/distinct_sizes.h"
+#include "tesvane/scan_results.h"
 
 namespace tesvane {
 

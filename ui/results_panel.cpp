@@ -18,8 +18,8 @@
 #include "cleaner_window.h"
 #include "config.h"
 #include "folder_opener.h"
-#include "path_text.h"
 #include "share_bar_delegate.h"
+#include "tesvane/path_text.h"
 
 namespace tesvane {
 

@@ -3,7 +3,7 @@
 
 #include <optional>
 
-#include "cleaner_logic.h"
+#include "tesvane/cleaner_logic.h"
 #include "worker_thread.h"
 
 namespace tesvane {

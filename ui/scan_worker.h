@@ -9,9 +9,9 @@
 #include <memory>
 #include <stop_token>
 
-#include "distinct_sizes.h"
-#include "progress.h"
-#include "scan_results.h"
+#include "tesvane/distinct_sizes.h"
+#include "tesvane/progress.h"
+#include "tesvane/scan_results.h"
 
 namespace tesvane {
 

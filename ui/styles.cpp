@@ -4,8 +4,8 @@
 #include <QFileInfo>
 #include <QStringDecoder>
 
-#include "engine_log.h"
 #include "qt_app.h"
+#include "tesvane/engine_log.h"
 
 namespace tesvane {
 

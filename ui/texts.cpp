@@ -2,7 +2,7 @@
 
 #include <QLocale>
 
-#include "platform/platform.h"
+#include "tesvane/platform/platform.h"
 
 namespace tesvane {
 

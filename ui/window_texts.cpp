@@ -4,9 +4,9 @@
 #include "accessible_text.h"
 #include "backups_page.h"
 #include "config.h"
-#include "engine_log.h"
 #include "kept_page.h"
 #include "qt_app.h"
+#include "tesvane/engine_log.h"
 
 namespace tesvane {
 

@@ -7,7 +7,7 @@
 #include <exception>
 #include <string>
 
-#include "engine_log.h"
+#include "tesvane/engine_log.h"
 
 class QThread;
 

@@ -1,6 +1,6 @@
 #include "backup_copies.h"
 
-#include "engine_log.h"
+#include "tesvane/engine_log.h"
 
 namespace tesvane {
 

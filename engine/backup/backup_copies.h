@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "backup_manifest.h"
-#include "platform/open_folder.h"
+#include "tesvane/platform/open_folder.h"
 
 namespace tesvane {
 

@@ -1,7 +1,7 @@
 #include "backup_location.h"
 
-#include "engine_log.h"
-#include "path_text.h"
+#include "tesvane/engine_log.h"
+#include "tesvane/path_text.h"
 
 namespace tesvane {
 

@@ -8,7 +8,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/platform.h"
+#include "tesvane/platform/platform.h"
 
 namespace tesvane {
 

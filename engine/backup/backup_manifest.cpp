@@ -4,9 +4,9 @@
 
 #include <nlohmann/json.hpp>
 
-#include "engine_log.h"
-#include "local_time.h"
-#include "path_text.h"
+#include "tesvane/engine_log.h"
+#include "tesvane/local_time.h"
+#include "tesvane/path_text.h"
 
 namespace tesvane {
 

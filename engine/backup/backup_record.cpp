@@ -4,8 +4,8 @@
 #include <unordered_set>
 
 #include "backup_manifest.h"
-#include "json_input.h"
-#include "path_text.h"
+#include "tesvane/json_input.h"
+#include "tesvane/path_text.h"
 
 namespace tesvane {
 

@@ -1,7 +1,7 @@
 #include "backup_set_folder.h"
 
-#include "backup_store.h"
-#include "path_text.h"
+#include "tesvane/backup_store.h"
+#include "tesvane/path_text.h"
 
 namespace tesvane {
 

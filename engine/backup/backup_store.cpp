@@ -1,5 +1,5 @@
 // The backup listing (get_backup_info) and retention (clean_old_backups).
-#include "backup_store.h"
+#include "tesvane/backup_store.h"
 
 #include <algorithm>
 #include <chrono>
@@ -8,10 +8,10 @@
 
 #include "backup_manifest.h"
 #include "backup_store_access.h"
-#include "engine_log.h"
-#include "folder_walk.h"
-#include "local_time.h"
-#include "path_text.h"
+#include "tesvane/engine_log.h"
+#include "tesvane/folder_walk.h"
+#include "tesvane/local_time.h"
+#include "tesvane/path_text.h"
 
 namespace tesvane {
 

@@ -2,16 +2,16 @@
 // another; single files go to the recycle bin and folder trees are emptied bottom-up
 // (folder_clean.cpp), each copied into the clean's backup set first when backup is on.
 #include "backup_set_folder.h"
-#include "backup_store.h"
 #include "backup_store_access.h"
 #include "clean_operations.h"
-#include "distinct_sizes.h"
-#include "engine_log.h"
 #include "item_clean.h"
-#include "path_text.h"
 #include "recycle_bin.h"
-#include "saturating.h"
 #include "target_check.h"
+#include "tesvane/backup_store.h"
+#include "tesvane/distinct_sizes.h"
+#include "tesvane/engine_log.h"
+#include "tesvane/path_text.h"
+#include "tesvane/saturating.h"
 
 namespace tesvane {
 

@@ -5,9 +5,9 @@
 #include <cstdint>
 #include <stop_token>
 
-#include "progress.h"
 #include "progress_relay.h"
-#include "saturating.h"
+#include "tesvane/progress.h"
+#include "tesvane/saturating.h"
 
 namespace tesvane {
 

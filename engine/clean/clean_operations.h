@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "clean_report.h"
-#include "engine_context.h"
-#include "progress.h"
-#include "scan_results.h"
+#include "tesvane/clean_report.h"
+#include "tesvane/engine_context.h"
+#include "tesvane/progress.h"
+#include "tesvane/scan_results.h"
 
 namespace tesvane {
 

@@ -2,9 +2,9 @@
 // beneath it and then its emptied subfolders. Only the folder being worked on is held open;
 // its parent is opened again from it and must still be the same folder, so a tree of any
 // depth is walked, and a folder swapped for a link meanwhile is never entered.
-#include "engine_log.h"
 #include "item_clean.h"
-#include "path_text.h"
+#include "tesvane/engine_log.h"
+#include "tesvane/path_text.h"
 
 namespace tesvane {
 

@@ -12,10 +12,10 @@
 
 #include "backup_copies.h"
 #include "clean_monitor.h"
-#include "clean_report.h"
-#include "keep_list.h"
-#include "platform/open_folder.h"
-#include "saturating.h"
+#include "tesvane/clean_report.h"
+#include "tesvane/keep_list.h"
+#include "tesvane/platform/open_folder.h"
+#include "tesvane/saturating.h"
 
 namespace tesvane {
 

@@ -7,8 +7,8 @@
 #include <optional>
 #include <string>
 
-#include "checked_path.h"
-#include "platform/open_folder.h"
+#include "tesvane/checked_path.h"
+#include "tesvane/platform/open_folder.h"
 
 namespace tesvane {
 

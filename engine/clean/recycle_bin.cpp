@@ -5,9 +5,9 @@
 
 #include <cstdio>
 
-#include "engine_log.h"
-#include "path_text.h"
-#include "platform/open_folder.h"
+#include "tesvane/engine_log.h"
+#include "tesvane/path_text.h"
+#include "tesvane/platform/open_folder.h"
 
 namespace tesvane {
 

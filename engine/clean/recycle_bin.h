@@ -5,7 +5,7 @@
 #include <chrono>
 #include <string_view>
 
-#include "clean_report.h"
+#include "tesvane/clean_report.h"
 
 namespace tesvane {
 

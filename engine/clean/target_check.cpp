@@ -1,6 +1,6 @@
 #include "target_check.h"
 
-#include "path_text.h"
+#include "tesvane/path_text.h"
 
 namespace tesvane {
 

@@ -6,10 +6,10 @@
 #include <optional>
 #include <string>
 
-#include "checked_path.h"
-#include "engine_context.h"
-#include "error_reason.h"
 #include "path_checks.h"
+#include "tesvane/checked_path.h"
+#include "tesvane/engine_context.h"
+#include "tesvane/error_reason.h"
 
 namespace tesvane {
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "os_error.h"
+#include "tesvane/platform/os_error.h"
 
 namespace tesvane::platform {
 

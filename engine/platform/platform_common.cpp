@@ -2,8 +2,8 @@
 #include <utility>
 #include <vector>
 
-#include "open_folder.h"
-#include "platform.h"
+#include "tesvane/platform/open_folder.h"
+#include "tesvane/platform/platform.h"
 
 namespace tesvane::platform {
 

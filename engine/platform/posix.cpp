@@ -16,9 +16,9 @@
 #include <filesystem>
 #include <string_view>
 
-#include "platform.h"
 #include "posix_support.h"
-#include "wine_prefix.h"
+#include "tesvane/platform/platform.h"
+#include "tesvane/platform/wine_prefix.h"
 
 namespace tesvane::platform {
 

@@ -8,8 +8,8 @@
 
 #include <array>
 
-#include "open_folder.h"
 #include "posix_support.h"
+#include "tesvane/platform/open_folder.h"
 
 namespace tesvane::platform {
 

@@ -12,9 +12,9 @@
 #include <cstdlib>
 #include <utility>
 
-#include "platform.h"
 #include "posix_support.h"
-#include "wine_prefix.h"
+#include "tesvane/platform/platform.h"
+#include "tesvane/platform/wine_prefix.h"
 
 namespace tesvane::platform {
 

@@ -13,9 +13,9 @@
 #include <array>
 #include <cstdio>
 
-#include "open_folder.h"
 #include "posix_support.h"
-#include "wine_prefix.h"
+#include "tesvane/platform/open_folder.h"
+#include "tesvane/platform/wine_prefix.h"
 
 namespace tesvane::platform {
 

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "posix_support.h"
-#include "wine_prefix.h"
+#include "tesvane/platform/wine_prefix.h"
 
 namespace tesvane::platform {
 

@@ -11,8 +11,8 @@
 #include <csignal>
 #include <cstdint>
 
-#include "platform.h"
 #include "posix_support.h"
+#include "tesvane/platform/platform.h"
 
 extern char** environ;
 

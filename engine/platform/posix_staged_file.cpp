@@ -13,8 +13,8 @@
 #include <cstring>
 #include <utility>
 
-#include "open_folder.h"
 #include "posix_support.h"
+#include "tesvane/platform/open_folder.h"
 
 namespace tesvane::platform {
 

@@ -11,9 +11,9 @@
 #include <system_error>
 #include <vector>
 
-#include "os_error.h"
-#include "platform.h"
-#include "wine_prefix.h"
+#include "tesvane/platform/os_error.h"
+#include "tesvane/platform/platform.h"
+#include "tesvane/platform/wine_prefix.h"
 
 namespace tesvane::platform::posix {
 

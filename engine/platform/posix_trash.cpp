@@ -10,11 +10,11 @@
 #include <ctime>
 #include <filesystem>
 
-#include "open_folder.h"
-#include "platform.h"
 #include "posix_support.h"
 #include "posix_trash.h"
-#include "wine_prefix.h"
+#include "tesvane/platform/open_folder.h"
+#include "tesvane/platform/platform.h"
+#include "tesvane/platform/wine_prefix.h"
 
 namespace tesvane::platform {
 

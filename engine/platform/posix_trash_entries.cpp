@@ -10,7 +10,7 @@
 
 #include "posix_support.h"
 #include "posix_trash.h"
-#include "wine_prefix.h"
+#include "tesvane/platform/wine_prefix.h"
 
 namespace tesvane::platform::posix {
 

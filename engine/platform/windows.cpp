@@ -4,7 +4,7 @@
 #include <cwchar>
 #include <vector>
 
-#include "platform.h"
+#include "tesvane/platform/platform.h"
 #include "windows_support.h"
 
 namespace tesvane::platform {

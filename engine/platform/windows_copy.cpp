@@ -3,7 +3,7 @@
 // whole copy is on the disk when the call returns.
 #include <array>
 
-#include "open_folder.h"
+#include "tesvane/platform/open_folder.h"
 #include "windows_support.h"
 
 namespace tesvane::platform {

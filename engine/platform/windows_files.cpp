@@ -5,7 +5,7 @@
 #include <atomic>
 #include <utility>
 
-#include "platform.h"
+#include "tesvane/platform/platform.h"
 #include "windows_support.h"
 
 namespace tesvane::platform {

@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <array>
 
-#include "open_folder.h"
+#include "tesvane/platform/open_folder.h"
 #include "windows_support.h"
 
 namespace tesvane::platform {

@@ -3,7 +3,7 @@
 // user chose is theirs to keep.
 #include <vector>
 
-#include "platform.h"
+#include "tesvane/platform/platform.h"
 #include "windows_support.h"
 // After windows.h, which windows_support.h includes and sddl.h needs.
 #include <sddl.h>

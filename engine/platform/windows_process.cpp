@@ -4,7 +4,7 @@
 #include <chrono>
 #include <cstdint>
 
-#include "platform.h"
+#include "tesvane/platform/platform.h"
 #include "windows_support.h"
 
 namespace tesvane::platform {

@@ -1,8 +1,8 @@
 // Windows recycle bin through the shell: SHFileOperationW to recycle one file and
 // SHEmptyRecycleBinW to empty every drive's bin.
-#include "windows_shell.h"
+#include "tesvane/platform/windows_shell.h"
 
-#include "platform.h"
+#include "tesvane/platform/platform.h"
 #include "windows_support.h"
 
 #include <shellapi.h>  // after windows.h, which it needs

@@ -5,7 +5,7 @@
 #include <utility>
 #include <vector>
 
-#include "open_folder.h"
+#include "tesvane/platform/open_folder.h"
 #include "windows_support.h"
 
 #include <winternl.h>

@@ -13,8 +13,8 @@
 #include <string_view>
 #include <utility>
 
-#include "os_error.h"
-#include "platform.h"
+#include "tesvane/platform/os_error.h"
+#include "tesvane/platform/platform.h"
 
 namespace tesvane::platform::windows {
 

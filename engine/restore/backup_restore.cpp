@@ -4,17 +4,17 @@
 // beneath the drive; an existing file is never overwritten. Each file is written whole under a
 // temporary name beside its target and renamed into place, and counts as restored only if it
 // still is at the path reported when the restore ends.
-#include "backup_restore.h"
+#include "tesvane/backup_restore.h"
 
 #include "backup_manifest.h"
 #include "backup_sets.h"
-#include "engine_log.h"
-#include "path_text.h"
 #include "progress_relay.h"
 #include "restore_choice.h"
 #include "restore_targets.h"
-#include "saturating.h"
 #include "target_check.h"
+#include "tesvane/engine_log.h"
+#include "tesvane/path_text.h"
+#include "tesvane/saturating.h"
 
 namespace tesvane {
 

@@ -2,10 +2,10 @@
 #include "backup_sets.h"
 
 #include "backup_manifest.h"
-#include "backup_restore.h"
 #include "backup_store_access.h"
-#include "engine_log.h"
-#include "path_text.h"
+#include "tesvane/backup_restore.h"
+#include "tesvane/engine_log.h"
+#include "tesvane/path_text.h"
 
 namespace tesvane {
 

@@ -4,9 +4,9 @@
 
 #include <algorithm>
 
-#include "checked_path.h"
-#include "engine_log.h"
-#include "path_key.h"
+#include "tesvane/checked_path.h"
+#include "tesvane/engine_log.h"
+#include "tesvane/path_key.h"
 
 namespace tesvane {
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "backup_manifest.h"
-#include "clean_report.h"
+#include "tesvane/clean_report.h"
 
 namespace tesvane {
 

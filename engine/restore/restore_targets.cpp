@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "path_text.h"
+#include "tesvane/path_text.h"
 
 namespace tesvane {
 

@@ -11,7 +11,7 @@
 #include <unordered_set>
 #include <vector>
 
-#include "platform/open_folder.h"
+#include "tesvane/platform/open_folder.h"
 
 namespace tesvane {
 

@@ -1,4 +1,4 @@
-#include "category_table.h"
+#include "tesvane/category_table.h"
 
 #include <bitset>
 #include <stdexcept>

@@ -1,13 +1,13 @@
-#include "distinct_sizes.h"
+#include "tesvane/distinct_sizes.h"
 
 #include <algorithm>
 #include <bit>
 #include <deque>
 #include <string_view>
 
-#include "path_key.h"
 #include "path_sort.h"
-#include "saturating.h"
+#include "tesvane/path_key.h"
+#include "tesvane/saturating.h"
 
 namespace tesvane {
 

@@ -1,8 +1,8 @@
-#include "excluded_tree.h"
+#include "tesvane/excluded_tree.h"
 
 #include <algorithm>
 
-#include "path_text.h"
+#include "tesvane/path_text.h"
 
 namespace tesvane {
 

@@ -1,10 +1,10 @@
-#include "kept_results.h"
+#include "tesvane/kept_results.h"
 
 #include <algorithm>
 #include <deque>
 #include <string>
 
-#include "path_key.h"
+#include "tesvane/path_key.h"
 
 namespace tesvane {
 

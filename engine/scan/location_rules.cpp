@@ -1,12 +1,12 @@
-#include "location_rules.h"
+#include "tesvane/location_rules.h"
 
 #include <algorithm>
 
-#include "engine_log.h"
-#include "folder_walk.h"
-#include "path_text.h"
 #include "scan_monitor.h"
 #include "shared_listings.h"
+#include "tesvane/engine_log.h"
+#include "tesvane/folder_walk.h"
+#include "tesvane/path_text.h"
 #include "wildcard.h"
 
 namespace tesvane {

@@ -1,8 +1,8 @@
-#include "location_text.h"
+#include "tesvane/location_text.h"
 
 #include <optional>
 
-#include "path_text.h"
+#include "tesvane/path_text.h"
 
 namespace tesvane {
 

@@ -1,5 +1,5 @@
 // How a missing-or-present text prints, for test failures and diagnostics.
-#include "optional_text.h"
+#include "tesvane/optional_text.h"
 
 #include <iomanip>
 #include <ostream>

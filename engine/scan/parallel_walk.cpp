@@ -5,7 +5,7 @@
 #include <mutex>
 #include <thread>
 
-#include "path_text.h"
+#include "tesvane/path_text.h"
 
 namespace tesvane {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "folder_walk.h"
+#include "tesvane/folder_walk.h"
 
 namespace tesvane {
 

@@ -1,7 +1,7 @@
 // The rows of the categories of the user's profile and programs (category_table.h): their
 // names and tooltips, and the locations their scanners read or their scanners of their own.
-#include "category_table.h"
 #include "scanners.h"
+#include "tesvane/category_table.h"
 
 namespace tesvane {
 

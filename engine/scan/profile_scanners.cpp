@@ -7,16 +7,16 @@
 #include <thread>
 #include <tuple>
 
-#include "engine_log.h"
-#include "folder_walk.h"
 #include "large_file_scope.h"
-#include "local_time.h"
-#include "location_rules.h"
 #include "parallel_walk.h"
-#include "path_text.h"
 #include "scan_monitor.h"
 #include "scanners.h"
 #include "shared_listings.h"
+#include "tesvane/engine_log.h"
+#include "tesvane/folder_walk.h"
+#include "tesvane/local_time.h"
+#include "tesvane/location_rules.h"
+#include "tesvane/path_text.h"
 #include "text_case.h"
 
 namespace tesvane {

@@ -1,7 +1,7 @@
 // The recycle bin's measurement for the scan: C:\$Recycle.Bin plus what the shell keeps
 // elsewhere, as one item that stands for the whole bin.
-#include "category_table.h"
 #include "scanners.h"
+#include "tesvane/category_table.h"
 
 namespace tesvane {
 

@@ -8,9 +8,9 @@
 #include <stop_token>
 #include <string_view>
 
-#include "progress.h"
 #include "progress_relay.h"
-#include "scan_results.h"
+#include "tesvane/progress.h"
+#include "tesvane/scan_results.h"
 
 namespace tesvane {
 

@@ -1,4 +1,4 @@
-#include "scan_results.h"
+#include "tesvane/scan_results.h"
 
 #include <stdexcept>
 

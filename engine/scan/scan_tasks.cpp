@@ -1,4 +1,4 @@
-#include "scan_tasks.h"
+#include "tesvane/scan_tasks.h"
 
 #include <algorithm>
 #include <bit>
@@ -8,12 +8,12 @@
 #include <optional>
 #include <thread>
 
-#include "category_table.h"
-#include "engine_log.h"
 #include "large_file_scope.h"
-#include "path_key.h"
 #include "scan_monitor.h"
 #include "shared_listings.h"
+#include "tesvane/category_table.h"
+#include "tesvane/engine_log.h"
+#include "tesvane/path_key.h"
 
 namespace tesvane {
 

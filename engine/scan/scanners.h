@@ -2,9 +2,9 @@
 // list of the results, and to no other.
 #pragma once
 
-#include "category.h"
-#include "engine_context.h"
-#include "scan_results.h"
+#include "tesvane/category.h"
+#include "tesvane/engine_context.h"
+#include "tesvane/scan_results.h"
 
 namespace tesvane {
 

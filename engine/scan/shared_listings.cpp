@@ -4,7 +4,7 @@
 #include <new>
 #include <optional>
 
-#include "path_text.h"
+#include "tesvane/path_text.h"
 
 namespace tesvane {
 

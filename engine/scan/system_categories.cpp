@@ -1,7 +1,7 @@
 // The rows of the categories of Windows' own folders (category_table.h): their names and
 // tooltips, and the locations their scanners read.
-#include "category_table.h"
 #include "scanners.h"
+#include "tesvane/category_table.h"
 
 namespace tesvane {
 

@@ -2,8 +2,8 @@
 // folder with their total size.
 #include <atomic>
 
-#include "location_rules.h"
 #include "parallel_walk.h"
+#include "tesvane/location_rules.h"
 
 namespace tesvane {
 

@@ -1,10 +1,10 @@
-#include "keep_list.h"
+#include "tesvane/keep_list.h"
 
 #include <algorithm>
 
-#include "checked_path.h"
-#include "path_key.h"
-#include "path_text.h"
+#include "tesvane/checked_path.h"
+#include "tesvane/path_key.h"
+#include "tesvane/path_text.h"
 
 namespace tesvane {
 

@@ -1,11 +1,11 @@
-#include "settings_file.h"
+#include "tesvane/settings_file.h"
 
 #include <nlohmann/json.hpp>
 
-#include "engine_log.h"
-#include "json_input.h"
-#include "path_text.h"
 #include "platform/file_lock.h"
+#include "tesvane/engine_log.h"
+#include "tesvane/json_input.h"
+#include "tesvane/path_text.h"
 
 namespace tesvane {
 

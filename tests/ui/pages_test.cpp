@@ -5,8 +5,8 @@
 #include <QMenu>
 #include <QTreeWidget>
 
-#include "keep_list.h"
-#include "path_text.h"
+#include "tesvane/keep_list.h"
+#include "tesvane/path_text.h"
 #include "window_fixture.h"
 
 namespace tesvane {

@@ -2,7 +2,7 @@
 // question, a simulation's summary and a real clean's summary give for the same items.
 #include <QtTest/QTest>
 
-#include "path_text.h"
+#include "tesvane/path_text.h"
 #include "window_fixture.h"
 
 namespace tesvane {

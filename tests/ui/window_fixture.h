@@ -13,9 +13,9 @@
 #include "accessible_text.h"
 #include "drive_layout.h"
 #include "message_box_responder.h"
-#include "platform/wine_prefix.h"
 #include "qt_app.h"
 #include "test_support.h"
+#include "tesvane/platform/wine_prefix.h"
 #include "tree_rows.h"
 
 // Readable QString values in failure messages.

@@ -4,8 +4,8 @@
 #include <QtTest/QTest>
 
 #include "config.h"
-#include "engine_log.h"
-#include "path_text.h"
+#include "tesvane/engine_log.h"
+#include "tesvane/path_text.h"
 #include "window_fixture.h"
 
 namespace tesvane {

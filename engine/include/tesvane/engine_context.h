@@ -8,10 +8,10 @@
 #include <functional>
 #include <string>
 
-#include "engine_options.h"
-#include "keep_list.h"
-#include "platform/platform.h"
-#include "safety_policy.h"
+#include "tesvane/engine_options.h"
+#include "tesvane/keep_list.h"
+#include "tesvane/platform/platform.h"
+#include "tesvane/safety_policy.h"
 
 namespace tesvane {
 

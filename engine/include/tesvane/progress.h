@@ -7,7 +7,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "category_count.h"
+#include "tesvane/category_count.h"
 
 namespace tesvane {
 

@@ -7,9 +7,9 @@
 #include <string_view>
 #include <vector>
 
-#include "engine_context.h"
-#include "progress.h"
-#include "scan_results.h"
+#include "tesvane/engine_context.h"
+#include "tesvane/progress.h"
+#include "tesvane/scan_results.h"
 
 namespace tesvane {
 

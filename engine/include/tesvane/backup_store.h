@@ -13,8 +13,8 @@
 #include <string_view>
 #include <vector>
 
-#include "engine_context.h"
-#include "platform/platform.h"
+#include "tesvane/engine_context.h"
+#include "tesvane/platform/platform.h"
 
 namespace tesvane {
 

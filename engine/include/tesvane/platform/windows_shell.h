@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "os_error.h"
+#include "tesvane/platform/os_error.h"
 
 namespace tesvane::platform {
 

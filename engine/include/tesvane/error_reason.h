@@ -4,7 +4,7 @@
 
 #include <utility>
 
-#include "platform/os_error.h"
+#include "tesvane/platform/os_error.h"
 
 namespace tesvane {
 

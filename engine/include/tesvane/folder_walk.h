@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/open_folder.h"
-#include "platform/platform.h"
+#include "tesvane/platform/open_folder.h"
+#include "tesvane/platform/platform.h"
 
 namespace tesvane {
 

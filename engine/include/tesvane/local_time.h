@@ -5,7 +5,7 @@
 #include <chrono>
 #include <string>
 
-#include "platform/platform.h"
+#include "tesvane/platform/platform.h"
 
 namespace tesvane {
 

@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "category_count.h"
+#include "tesvane/category_count.h"
 
 namespace tesvane {
 

@@ -8,10 +8,10 @@
 #include <string_view>
 #include <vector>
 
-#include "category.h"
-#include "engine_context.h"
-#include "location_rules.h"
-#include "scan_results.h"
+#include "tesvane/category.h"
+#include "tesvane/engine_context.h"
+#include "tesvane/location_rules.h"
+#include "tesvane/scan_results.h"
 
 namespace tesvane {
 

@@ -18,16 +18,16 @@
 #include <string_view>
 #include <vector>
 
-#include "backup_restore.h"
-#include "backup_store.h"
-#include "clean_report.h"
-#include "disk_usage.h"
-#include "engine_context.h"
-#include "engine_options.h"
-#include "keep_list.h"
-#include "platform/platform.h"
-#include "progress.h"
-#include "scan_results.h"
+#include "tesvane/backup_restore.h"
+#include "tesvane/backup_store.h"
+#include "tesvane/clean_report.h"
+#include "tesvane/disk_usage.h"
+#include "tesvane/engine_context.h"
+#include "tesvane/engine_options.h"
+#include "tesvane/keep_list.h"
+#include "tesvane/platform/platform.h"
+#include "tesvane/progress.h"
+#include "tesvane/scan_results.h"
 
 namespace tesvane {
 

@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "keep_list.h"
-#include "scan_results.h"
+#include "tesvane/keep_list.h"
+#include "tesvane/scan_results.h"
 
 namespace tesvane {
 

@@ -9,8 +9,8 @@
 #include <string_view>
 #include <vector>
 
-#include "os_error.h"
-#include "platform.h"
+#include "tesvane/platform/os_error.h"
+#include "tesvane/platform/platform.h"
 
 namespace tesvane::platform {
 

@@ -10,16 +10,16 @@
 #include <string_view>
 #include <vector>
 
-#include "category.h"
-#include "engine_context.h"
-#include "excluded_tree.h"
-#include "folder_walk.h"
-#include "keep_list.h"
-#include "local_time.h"
-#include "location_text.h"
-#include "platform/open_folder.h"
-#include "platform/platform.h"
-#include "scan_results.h"
+#include "tesvane/category.h"
+#include "tesvane/engine_context.h"
+#include "tesvane/excluded_tree.h"
+#include "tesvane/folder_walk.h"
+#include "tesvane/keep_list.h"
+#include "tesvane/local_time.h"
+#include "tesvane/location_text.h"
+#include "tesvane/platform/open_folder.h"
+#include "tesvane/platform/platform.h"
+#include "tesvane/scan_results.h"
 
 namespace tesvane {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "error_reason.h"
+#include "tesvane/error_reason.h"
 
 namespace tesvane {
 

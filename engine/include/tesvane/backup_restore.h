@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "clean_report.h"
-#include "engine_context.h"
-#include "platform/platform.h"
-#include "progress.h"
+#include "tesvane/clean_report.h"
+#include "tesvane/engine_context.h"
+#include "tesvane/platform/platform.h"
+#include "tesvane/progress.h"
 
 namespace tesvane {
 

@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "os_error.h"
+#include "tesvane/platform/os_error.h"
 
 namespace tesvane::platform {
 

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/platform.h"
+#include "tesvane/platform/platform.h"
 
 namespace tesvane {
 

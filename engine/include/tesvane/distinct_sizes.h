@@ -9,7 +9,7 @@
 #include <span>
 #include <vector>
 
-#include "scan_results.h"
+#include "tesvane/scan_results.h"
 
 namespace tesvane {
 

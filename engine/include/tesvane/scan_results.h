@@ -9,8 +9,8 @@
 #include <string_view>
 #include <vector>
 
-#include "category.h"
-#include "optional_text.h"
+#include "tesvane/category.h"
+#include "tesvane/optional_text.h"
 
 namespace tesvane {
 
