@@ -5,8 +5,6 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "tesvane/category_count.h"
-
 namespace tesvane {
 
 enum class Category : std::uint8_t {
@@ -50,7 +48,7 @@ constexpr std::size_t index_of(Category category) {
     return static_cast<std::size_t>(category);
 }
 
-static_assert(index_of(Category::large_files) + 1 == kCategoryCount,
-              "kCategoryCount (category_count.h) counts every category");
+// Counted from the last category: a new one goes before large_files, which stays last.
+inline constexpr std::size_t kCategoryCount = index_of(Category::large_files) + 1;
 
 }  // namespace tesvane

@@ -7,7 +7,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "tesvane/category_count.h"
+#include "tesvane/category.h"
 
 namespace tesvane {
 
