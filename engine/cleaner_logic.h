@@ -104,7 +104,7 @@ class CleanerLogic {
     // A cancelled clean ends after the file it is working on, with `cancelled` set.
     CleanReport clean_selected(const std::vector<ScanItem>& items) const;
     // Both return the bytes freed (or that a simulation would free); they log a failure and
-    // throw it.
+    // throw it. The file cleaner refuses anything but a file.
     std::uint64_t _clean_file(const std::string& file_path,
                               const std::optional<std::string>& backup_set) const;
     std::uint64_t _clean_directory(const std::string& dir_path,

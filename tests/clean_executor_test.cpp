@@ -195,6 +195,9 @@ TEST_F(CleanExecutor, CleanersOnTheirOwnRefuseWhatTheCleanRefuses) {
         {lower_ascii(join_path(backup_dir_, "20240101_000000")), true, stored, "不安全的路径"},
         {join_path(work_, "Kept\\A.TXT"), false, kept, "用户保留的路径"},
         {join_path(work_, "KEPT"), true, kept, "用户保留的路径"},
+        // A folder is no file: sent whole to the bin, it took the kept file or the store along.
+        {work_, false, kept, "不是文件"},
+        {scratch_.path(), false, stored, "不是文件"},
     };
     for (const auto& c : cases) {
         try {
