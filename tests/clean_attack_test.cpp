@@ -221,16 +221,21 @@ TEST_F(CleanAttack, TheBackupStoreInsideACleanedFolderIsLeftAlone) {
 }
 
 TEST_F(CleanAttack, TheBackupStoreSpelledAnotherWayIsLeftAlone) {
-    // "café" spelled with the escapes of its bytes, and the store given as a host path.
+    // "café" spelled with the escapes of its bytes, with a trailing separator, through a link
+    // to it, and the store given as a host path.
     const std::string store = scratch_.make_folder("Temp\\caf\xC3\xA9");
     const std::string kept = scratch_.write_file("Temp\\caf\xC3\xA9\\20200101_000000\\kept.txt");
     const std::string escaped = join_path(temp_, "caf\xEF\x83\x83\xEF\x82\xA9");
+    const std::string link = join_path(scratch_.path(), "store link");
+    fs::create_directory_symlink(native(store), native(link));
     const struct {
         std::string backup_dir;
         std::string item;
     } cases[] = {
         {store, escaped},
         {escaped, store},
+        {store, store + "\\"},
+        {link, store},
         {fs::canonical(native(store)).string(), store},
     };
     for (const auto& [backup_dir, item] : cases) {
