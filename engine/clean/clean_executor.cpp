@@ -175,6 +175,10 @@ CleanReport CleanerLogic::clean_selected(const std::vector<ScanItem>& items) con
         if (!refused && item.type == "recycle" && !is_recycle_bin_path(target->text())) {
             refused = ErrorReason::unsafe_path;
         }
+        // Emptying the bin takes all it holds: a backup store put in it too.
+        if (!refused && item.type == "recycle" && targets.store_beneath(*target)) {
+            refused = ErrorReason::backup_store;
+        }
         // Emptying the bin cannot spare what the user keeps inside it.
         if (!refused && (context_.keep.keeps(target->text()) ||
                          (item.type == "recycle" && context_.keep.keeps_beneath(target->text())))) {
