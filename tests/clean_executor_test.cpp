@@ -302,8 +302,12 @@ TEST_F(CleanExecutor, OnlyFullyQualifiedPathsOnDriveCAreCleaned) {
         {kept + std::string(1, '\0') + "x", unsafe_path},
         {kept + "\n", unsafe_path},
         {"C:\\Temp\\..\\..\\Windows\\System32\\x.dll", protected_path},
-        {kept + ":stream", unsafe_path},  // a stream of the file, not an entry of its own
-        {kept + "::$DATA", unsafe_path},  // the file itself, spelled as its stream
+        {"c:\\windows\\SYSTEM32\\..", protected_path},  // C:\Windows itself
+        {"C:/Program Files/", protected_path},
+        {"C:\\Windows\\System32 .\\drivers", protected_path},
+        {"C:\\Temp\\..\\..", unsafe_path},  // the drive's root
+        {kept + ":stream", unsafe_path},    // a stream of the file, not an entry of its own
+        {kept + "::$DATA", unsafe_path},    // the file itself, spelled as its stream
         {"C:\\", unsafe_path},
         {"", unsafe_path},
     };
