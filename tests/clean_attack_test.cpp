@@ -221,16 +221,21 @@ TEST_F(CleanAttack, TheBackupStoreInsideACleanedFolderIsLeftAlone) {
 }
 
 TEST_F(CleanAttack, TheBackupStoreSpelledAnotherWayIsLeftAlone) {
-    // "café" spelled with the escapes of its bytes, and the store given as a host path.
+    // "café" spelled with the escapes of its bytes, with a trailing separator, through a link
+    // to it, and the store given as a host path.
     const std::string store = scratch_.make_folder("Temp\\caf\xC3\xA9");
     const std::string kept = scratch_.write_file("Temp\\caf\xC3\xA9\\20200101_000000\\kept.txt");
     const std::string escaped = join_path(temp_, "caf\xEF\x83\x83\xEF\x82\xA9");
+    const std::string link = join_path(scratch_.path(), "store link");
+    fs::create_directory_symlink(native(store), native(link));
     const struct {
         std::string backup_dir;
         std::string item;
     } cases[] = {
         {store, escaped},
         {escaped, store},
+        {store, store + "\\"},
+        {link, store},
         {fs::canonical(native(store)).string(), store},
     };
     for (const auto& [backup_dir, item] : cases) {
@@ -246,6 +251,31 @@ TEST_F(CleanAttack, TheBackupStoreSpelledAnotherWayIsLeftAlone) {
         EXPECT_THROW(engine_._clean_directory(item, {}), platform::OsFailure);
         EXPECT_TRUE(platform::exists(kept)) << backup_dir;
     }
+}
+
+// Emptying the bin takes everything in it: a backup store chosen inside it, in any spelling,
+// refuses the recycle item, and the bin keeps what it holds.
+TEST_F(CleanAttack, TheBackupStoreInsideTheRecycleBinKeepsTheBinFromBeingEmptied) {
+    const std::string store = "C:\\$Recycle.Bin\\tesvane-store-" + std::to_string(::getpid());
+    const std::string copy = join_path(store, "20200101_000000\\a.txt");
+    const std::string junk = "C:\\$Recycle.Bin\\junk-" + std::to_string(::getpid());
+    fs::create_directories(native(copy).parent_path());
+    std::ofstream(native(copy)) << "copy";
+    std::ofstream(native(junk)) << "junk";
+    const std::string link = join_path(scratch_.path(), "store link");
+    fs::create_directory_symlink(native(store), native(link));
+    for (const std::string& backup_dir : {store, lower_ascii(store) + "\\", link}) {
+        engine_.set_options({.simulate = false, .backup = false, .backup_dir = backup_dir});
+        const CleanReport report = clean("C:\\$Recycle.Bin", "recycle");
+        EXPECT_EQ(report.errors, (std::vector<CleanError>{{"C:\\$Recycle.Bin", "不安全的路径",
+                                                           ErrorReason::backup_store}}))
+            << backup_dir;
+        EXPECT_TRUE(report.cleaned_items.empty()) << backup_dir;
+    }
+    const bool kept = fs::exists(native(copy)) && fs::exists(native(junk));
+    fs::remove_all(native(store));
+    fs::remove(native(junk));
+    EXPECT_TRUE(kept);
 }
 
 TEST_F(CleanAttack, AFolderTenThousandLevelsDeepIsCleanedCompletely) {

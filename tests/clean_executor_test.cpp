@@ -195,6 +195,9 @@ TEST_F(CleanExecutor, CleanersOnTheirOwnRefuseWhatTheCleanRefuses) {
         {lower_ascii(join_path(backup_dir_, "20240101_000000")), true, stored, "不安全的路径"},
         {join_path(work_, "Kept\\A.TXT"), false, kept, "用户保留的路径"},
         {join_path(work_, "KEPT"), true, kept, "用户保留的路径"},
+        // A folder is no file: sent whole to the bin, it took the kept file or the store along.
+        {work_, false, kept, "不是文件"},
+        {scratch_.path(), false, stored, "不是文件"},
     };
     for (const auto& c : cases) {
         try {
@@ -299,8 +302,12 @@ TEST_F(CleanExecutor, OnlyFullyQualifiedPathsOnDriveCAreCleaned) {
         {kept + std::string(1, '\0') + "x", unsafe_path},
         {kept + "\n", unsafe_path},
         {"C:\\Temp\\..\\..\\Windows\\System32\\x.dll", protected_path},
-        {kept + ":stream", unsafe_path},  // a stream of the file, not an entry of its own
-        {kept + "::$DATA", unsafe_path},  // the file itself, spelled as its stream
+        {"c:\\windows\\SYSTEM32\\..", protected_path},  // C:\Windows itself
+        {"C:/Program Files/", protected_path},
+        {"C:\\Windows\\System32 .\\drivers", protected_path},
+        {"C:\\Temp\\..\\..", unsafe_path},  // the drive's root
+        {kept + ":stream", unsafe_path},    // a stream of the file, not an entry of its own
+        {kept + "::$DATA", unsafe_path},    // the file itself, spelled as its stream
         {"C:\\", unsafe_path},
         {"", unsafe_path},
     };

@@ -22,6 +22,8 @@ using platform::OsFailure;
 
 namespace {
 
+constexpr const char* kNotAFile = "不是文件";
+
 // The error entry of an item that failed with `failure`.
 CleanError item_error(const std::string& path, const std::exception& failure) {
     if (const auto* reasoned = dynamic_cast<const ReasonedFailure*>(&failure)) {
@@ -180,6 +182,10 @@ CleanReport clean_selected(const EngineContext& engine, const std::vector<ScanIt
         if (!refused && item.type == "recycle" && !is_recycle_bin_path(target->text())) {
             refused = ErrorReason::unsafe_path;
         }
+        // Emptying the bin takes all it holds: a backup store put in it too.
+        if (!refused && item.type == "recycle" && targets.store_beneath(*target)) {
+            refused = ErrorReason::backup_store;
+        }
         // Emptying the bin cannot spare what the user keeps inside it.
         if (!refused && (engine.keep.keeps(target->text()) ||
                          (item.type == "recycle" && engine.keep.keeps_beneath(target->text())))) {
@@ -280,6 +286,12 @@ std::uint64_t clean_alone(const std::string& path, bool folder, const EngineCont
                                : platform::Result<platform::EntryStatus>(parent.error());
     if (!status || status.value().is_link) {
         return 0;  // no entry of that path any more
+    }
+    // The file cleaner removes a file and nothing else: a folder sent whole to the bin would
+    // take what the user keeps, and the backup store, along with it.
+    if (!folder && status.value().type != platform::FileType::file) {
+        engine_log::error("清理文件 " + path + " 失败: " + kNotAFile);
+        throw OsFailure(OsError{ErrorKind::other, kNotAFile});
     }
     const ItemPath item{.canonical = checked, .spelled = path};
     const CleanContext context{.simulate = engine.options.simulate,

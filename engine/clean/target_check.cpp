@@ -1,12 +1,15 @@
 #include "target_check.h"
 
 #include "tesvane/path_text.h"
+#include "tesvane/platform/platform.h"
 
 namespace tesvane {
 
 TargetCheck::TargetCheck(const EngineContext& context)
     : context_(context),
       store_path_(canonical_item_path(context.backup_dir)),
+      store_final_path_(store_path_ ? canonical_drive_path(platform::final_drive_path(*store_path_))
+                                    : std::nullopt),
       store_(folder_identity(context.backup_dir)),
       store_test_(store_) {}
 
@@ -32,6 +35,13 @@ std::optional<ErrorReason> TargetCheck::removal_refusal(const CheckedPath& path)
         return ErrorReason::kept;
     }
     return std::nullopt;
+}
+
+bool TargetCheck::store_beneath(const CheckedPath& folder) const {
+    const auto within = [&](const std::optional<std::string>& store) {
+        return store && is_within(*store, folder.text());
+    };
+    return within(store_path_) || within(store_final_path_);
 }
 
 }  // namespace tesvane

@@ -25,12 +25,17 @@ class TargetCheck {
     // The same for removing what is at the path, which the keep list may also refuse.
     std::optional<ErrorReason> removal_refusal(const CheckedPath& path);
 
+    // Whether the backup store lies in the folder, by its path as chosen or as the links on
+    // the way lead: what empties the folder wholesale (the recycle bin) would take it along.
+    bool store_beneath(const CheckedPath& folder) const;
+
     // The store's folder identity, which a folder clean never enters.
     const std::optional<platform::FileIdentity>& store_identity() const { return store_; }
 
   private:
     const EngineContext& context_;
     std::optional<std::string> store_path_;
+    std::optional<std::string> store_final_path_;  // links on the way followed
     std::optional<platform::FileIdentity> store_;
     BackupStoreTest store_test_;
 };

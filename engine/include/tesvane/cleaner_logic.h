@@ -103,7 +103,7 @@ class CleanerLogic {
     CleanReport clean_selected(const std::vector<ScanItem>& items, std::stop_token stop = {},
                                ProgressObserver* observer = nullptr) const;
     // Both return the bytes freed (or that a simulation would free); they log a failure and
-    // throw it.
+    // throw it. The file cleaner refuses anything but a file.
     std::uint64_t _clean_file(const std::string& file_path,
                               const std::optional<std::string>& backup_set) const;
     std::uint64_t _clean_directory(const std::string& dir_path,
