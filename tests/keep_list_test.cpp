@@ -104,23 +104,24 @@ TEST(KeepList, AStreamSpellingKeepsItsFile) {
 }
 
 // One rule for both front ends: what `keep add` puts on the list, and which entries a
-// `keep remove` of a spelling takes off.
+// `keep remove` of a spelling takes off. The folder is on no machine, Wine's prefix included,
+// so the system spells each path as its text does.
 TEST(KeepList, OneRuleForAddingAndRemovingAPathInAnySpelling) {
     const struct {
         const char* text;
         const char* entry;  // what keep add puts on the list; nullptr: refused
-        bool removes;       // whether keep remove of the text takes C:\Users\Me\Kept off
+        bool removes;       // whether keep remove of the text takes C:\KeepRule\Me\Kept off
     } cases[] = {
-        {"C:\\Users\\Me\\Kept", "C:\\Users\\Me\\Kept", true},
-        {"c:\\users\\me\\KEPT", "C:\\users\\me\\KEPT", true},
-        {"C:/Users/Me/Kept", "C:\\Users\\Me\\Kept", true},
-        {"C:\\Users\\Me\\Kept\\", "C:\\Users\\Me\\Kept", true},
-        {"C:\\Users\\.\\Me\\x\\..\\Kept. ", "C:\\Users\\Me\\Kept", true},
-        {"C:\\Users\\Me\\Kept:stream", "C:\\Users\\Me\\Kept", true},
-        {"C:\\Users\\Me\\Kept2", "C:\\Users\\Me\\Kept2", false},
-        {"C:\\Users\\Me", "C:\\Users\\Me", false},
-        {"D:\\Users\\Me\\Kept", nullptr, false},
-        {"Users\\Me\\Kept", nullptr, false},
+        {"C:\\KeepRule\\Me\\Kept", "C:\\KeepRule\\Me\\Kept", true},
+        {"c:\\keeprule\\me\\KEPT", "C:\\keeprule\\me\\KEPT", true},
+        {"C:/KeepRule/Me/Kept", "C:\\KeepRule\\Me\\Kept", true},
+        {"C:\\KeepRule\\Me\\Kept\\", "C:\\KeepRule\\Me\\Kept", true},
+        {"C:\\KeepRule\\.\\Me\\x\\..\\Kept. ", "C:\\KeepRule\\Me\\Kept", true},
+        {"C:\\KeepRule\\Me\\Kept:stream", "C:\\KeepRule\\Me\\Kept", true},
+        {"C:\\KeepRule\\Me\\Kept2", "C:\\KeepRule\\Me\\Kept2", false},
+        {"C:\\KeepRule\\Me", "C:\\KeepRule\\Me", false},
+        {"D:\\KeepRule\\Me\\Kept", nullptr, false},
+        {"KeepRule\\Me\\Kept", nullptr, false},
         {"\\\\server\\share\\Kept", nullptr, false},
     };
     for (const auto& c : cases) {
@@ -129,9 +130,9 @@ TEST(KeepList, OneRuleForAddingAndRemovingAPathInAnySpelling) {
         if (entry) {
             EXPECT_EQ(*entry, c.entry) << c.text;
         }
-        EXPECT_EQ(names_kept_path("C:\\Users\\Me\\Kept", c.text), c.removes) << c.text;
+        EXPECT_EQ(names_kept_path("C:\\KeepRule\\Me\\Kept", c.text), c.removes) << c.text;
         // An entry the file spells otherwise is the same path too.
-        EXPECT_EQ(names_kept_path("c:/users/me/kept/", c.text), c.removes) << c.text;
+        EXPECT_EQ(names_kept_path("c:/keeprule/me/kept/", c.text), c.removes) << c.text;
     }
     EXPECT_TRUE(names_kept_path("relative\\x", "Relative/X"));  // a bad entry, as written
 }
