@@ -3,7 +3,6 @@
 #include "backup_location.h"
 #include "tesvane/engine_log.h"
 #include "tesvane/location_text.h"
-#include "tesvane/path_text.h"
 
 namespace tesvane {
 
@@ -43,21 +42,7 @@ void CleanerLogic::set_options(const OptionsUpdate& update) {
         context_.options.settings_problem = *update.settings_problem;
     }
     if (update.keep) {
-        std::vector<std::string> canonical;
-        std::vector<std::string> spellings;
-        for (const std::string& path : *update.keep) {
-            if (auto kept = canonical_keep_path(path)) {
-                // Named through a link or junction ("C:\Users\All Users" is C:\ProgramData),
-                // a kept path is met by scans and cleans at its target's path: both are kept.
-                if (auto target = canonical_drive_path(platform::final_drive_path(*kept))) {
-                    spellings.push_back(std::move(*target));
-                }
-                spellings.push_back(*kept);
-                canonical.push_back(std::move(*kept));
-            }
-        }
-        context_.keep = KeepList(spellings);
-        context_.options.keep = KeepList(canonical).paths();
+        context_.set_keep(*update.keep);
     }
 }
 

@@ -20,10 +20,7 @@ struct CleanError {
 };
 
 // The entry for a failure the system or the engine reported.
-inline CleanError error_entry(std::string path, const platform::OsError& error,
-                              ErrorReason reason) {
-    return {std::move(path), error.description, reason, error.code};
-}
+CleanError error_entry(std::string path, const platform::OsError& error, ErrorReason reason);
 
 struct [[nodiscard]] CleanReport {
     std::vector<std::string> cleaned_items;  // paths, in the order of the items

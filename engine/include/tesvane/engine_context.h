@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "tesvane/engine_options.h"
 #include "tesvane/keep_list.h"
@@ -19,6 +20,10 @@ struct EngineContext {
     explicit EngineContext(const platform::Environment& machine) : environment(machine) {}
 
     platform::FileTime now() const { return clock(); }
+
+    // Replaces the keep list: options.keep gets the canonical forms of the texts that are full
+    // paths on a drive, and keep those with the paths they name through links and junctions.
+    void set_keep(const std::vector<std::string>& paths);
 
     const platform::Environment& environment;  // not owned
     // The current time as the scanners read it; tests fix it.
