@@ -18,7 +18,6 @@
 #include "frame_resizer.h"
 #include "kept_page.h"
 #include "qt_app.h"
-#include "tesvane/engine_log.h"
 #include "tesvane/size_text.h"
 
 namespace tesvane {
