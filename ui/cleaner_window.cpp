@@ -106,10 +106,6 @@ QString CleanerWindow::t(const QString& key, NamedValues values) const {
     return translate(lang, key, values);
 }
 
-QString CleanerWindow::get_category_name(const QString& key) const {
-    return category_name(lang, key);
-}
-
 QString CleanerWindow::format_size(std::optional<double> bytes) {
     return QString::fromStdString(tesvane::format_size(bytes));
 }
