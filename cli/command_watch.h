@@ -27,8 +27,8 @@ class CommandWatch : private ProgressObserver {
 
     // Whether Ctrl+C came while watching.
     bool interrupted() const { return interrupted_.load(); }
-    // For a clean or restore: stopped by Ctrl+C, and the observer of its progress (null when
-    // nothing shows it).
+    // For the scan, clean or restore it watches: stopped by Ctrl+C, and the observer of its
+    // progress (null when nothing shows it).
     std::stop_token stop_token() const { return stop_.get_token(); }
     ProgressObserver* observer() { return observing_ ? this : nullptr; }
     // Clears the display and gives Ctrl+C its usual effect back; before the command's output.

@@ -79,7 +79,7 @@ std::vector<tesvane::ScanItem> check_clean_request(CleanRequest& request) {
 }
 
 // The items of a fresh scan, which Ctrl+C stops: all of them, or those of the named categories
-// in their order. The watch shows the progress the engine's observer is sent.
+// in their order. The watch's own observer shows the scan's progress.
 std::vector<tesvane::ScanItem> scanned_items(const CleanRequest& request,
                                              const tesvane::CleanerLogic& engine,
                                              tesvane::cli::CommandWatch& watch) {

@@ -5,7 +5,6 @@
 #include <algorithm>
 
 #include "test_support.h"
-#include "tesvane/path_text.h"
 
 namespace tesvane::testing {
 

@@ -4,7 +4,6 @@
 #include <algorithm>
 
 #include "tesvane/keep_list.h"
-#include "tesvane/path_text.h"
 
 namespace tesvane {
 namespace {

@@ -4,7 +4,6 @@
 #include <chrono>
 #include <cstdlib>
 
-#include "drive_layout.h"
 #include "test_support.h"
 #include "tesvane/cleaner_logic.h"
 

@@ -18,7 +18,6 @@
 #include "frame_resizer.h"
 #include "kept_page.h"
 #include "qt_app.h"
-#include "tesvane/engine_log.h"
 #include "tesvane/size_text.h"
 
 namespace tesvane {
@@ -105,10 +104,6 @@ CleanerWindow::~CleanerWindow() {
 
 QString CleanerWindow::t(const QString& key, NamedValues values) const {
     return translate(lang, key, values);
-}
-
-QString CleanerWindow::get_category_name(const QString& key) const {
-    return category_name(lang, key);
 }
 
 QString CleanerWindow::format_size(std::optional<double> bytes) {

@@ -61,7 +61,6 @@ class CleanerWindow : public QMainWindow {
     void start();
 
     QString t(const QString& key, NamedValues values = {}) const;
-    QString get_category_name(const QString& key) const;
     static QString format_size(std::optional<double> bytes);
 
     void set_language(const QString& lang_code);
@@ -109,8 +108,6 @@ class CleanerWindow : public QMainWindow {
     const QString& language() const { return lang; }
     CleanerLogic& engine() { return *cleaner; }
     const ScanResults& results() const { return scan_results; }
-    // The space every item of the results frees, each byte once.
-    std::uint64_t reclaimable_total() const { return scan_sizes.total(); }
     // The scan item behind an item row; nullptr for any other row.
     const ScanItem* item_of_row(const QModelIndex& row) const;
     std::uint64_t selected_count() const { return selection_count; }

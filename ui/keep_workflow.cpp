@@ -8,7 +8,6 @@
 #include "tesvane/engine_log.h"
 #include "tesvane/keep_list.h"
 #include "tesvane/kept_results.h"
-#include "tesvane/path_key.h"
 
 namespace tesvane {
 

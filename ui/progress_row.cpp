@@ -1,6 +1,6 @@
 // CleanerWindow's progress row: the determinate bar with its short text while a scan or a
-// clean runs, and the Cancel button (Escape too, also for a restore) that asks the engine to
-// stop.
+// clean runs, and the Cancel button (Escape too, also for a restore) that asks the running
+// operation to stop.
 #include <QKeyEvent>
 
 #include "backups_page.h"

@@ -70,7 +70,6 @@ class BackupSetManifest {
     platform::Result<void> save();
 
     const std::string& set_folder() const { return set_folder_; }
-    std::size_t copy_count() const { return copy_count_; }
 
   private:
     BackupSetManifest(std::string set_folder, std::string created);

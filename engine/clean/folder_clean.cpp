@@ -4,7 +4,6 @@
 // depth is walked, and a folder swapped for a link meanwhile is never entered.
 #include "item_clean.h"
 #include "tesvane/engine_log.h"
-#include "tesvane/path_text.h"
 
 namespace tesvane {
 

@@ -1,13 +1,10 @@
-// The checks a path of the user's goes through before the engine writes or removes anything
-// there: its one canonical form (checked_path.h), and whether it lies in the backup store
-// whatever spelling reaches it. The clean checks its items with them, the restore the originals it
-// writes.
+// Whether a path lies in the backup store whatever spelling reaches it, by the folders' own
+// identity: the part of the target check (target_check.h) that asks the file system.
 #pragma once
 
 #include <optional>
 #include <string>
 
-#include "tesvane/checked_path.h"
 #include "tesvane/platform/open_folder.h"
 
 namespace tesvane {

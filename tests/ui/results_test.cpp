@@ -6,7 +6,6 @@
 #include <QMenu>
 #include <QtTest/QTest>
 
-#include "config.h"
 #include "window_fixture.h"
 
 namespace tesvane {

@@ -1,4 +1,4 @@
-// What a long scan, clean or restore tells whoever watches it, and how it is asked to stop.
+// What a long scan, clean or restore tells whoever watches it, and how a stopped scan ends.
 #pragma once
 
 #include <chrono>
