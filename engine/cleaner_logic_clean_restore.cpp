@@ -1,7 +1,6 @@
 // The facade's clean, restore and backup-store members: each forwards to its operation on the
 // engine's context.
 #include "clean_operations.h"
-#include "recycle_bin.h"
 #include "tesvane/backup_restore.h"
 #include "tesvane/backup_store.h"
 #include "tesvane/cleaner_logic.h"
@@ -27,11 +26,6 @@ std::vector<BackupSetFile> CleanerLogic::backup_set_files(const std::string& set
 
 void CleanerLogic::delete_backup_set(const std::string& set_folder) const {
     tesvane::delete_backup_set(context_, set_folder);
-}
-
-RecycleBinResult CleanerLogic::_empty_recycle_bin(
-    std::chrono::milliseconds powershell_limit) const {
-    return empty_recycle_bin(powershell_limit);
 }
 
 CleanReport CleanerLogic::clean_selected(const std::vector<ScanItem>& items, std::stop_token stop,

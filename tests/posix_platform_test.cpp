@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "drive_layout.h"
+#include "recycle_bin.h"
 #include "test_support.h"
 #include "tesvane/cleaner_logic.h"
 #include "tesvane/platform/platform.h"
@@ -227,7 +228,6 @@ class BrokenShellRecycleBin : public ::testing::Test {
         std::ofstream(fs::path(xdg_.path()) / "Trash" / "files") << "not a folder";
     }
     testing::ScratchFolder scratch_;
-    testing::FakeEnvironment environment_{{"TMPDIR", scratch_.path()}};
     struct NativeScratch {
         NativeScratch() {
             char pattern[] = "/tmp/tesvane-xdg-XXXXXX";
@@ -242,10 +242,9 @@ class BrokenShellRecycleBin : public ::testing::Test {
 };
 
 TEST_F(BrokenShellRecycleBin, AllStepsFailingGiveThePowerShellMessage) {
-    const CleanerLogic engine(environment_);
     testing::LogCapture log;
 
-    const RecycleBinResult result = engine._empty_recycle_bin();
+    const RecycleBinResult result = empty_recycle_bin();
     EXPECT_FALSE(result.success);
     EXPECT_EQ(result.error, "powershell.exe 不可用，尝试使用 WinAPI 清空回收站");
     const auto messages = log.messages();
@@ -258,10 +257,9 @@ TEST_F(BrokenShellRecycleBin, DirectRemovalEmptiesTheRecycleBinFolder) {
     testing::DriveLayout layout;
     layout.file("C:\\$Recycle.Bin\\S-1-5-21-1\\$RABC.txt", 10);
     layout.file("C:\\$Recycle.Bin\\desktop.ini", 1);
-    const CleanerLogic engine(environment_);
     testing::LogCapture log;
 
-    EXPECT_TRUE(engine._empty_recycle_bin().success);
+    EXPECT_TRUE(empty_recycle_bin().success);
     EXPECT_EQ(log.messages().back(), "使用文件删除方式清空回收站成功");
     const auto left = platform::list_directory("C:\\$Recycle.Bin");
     ASSERT_TRUE(left);

@@ -4,8 +4,9 @@
 #include <chrono>
 #include <cstdlib>
 
+#include "recycle_bin.h"
 #include "test_support.h"
-#include "tesvane/cleaner_logic.h"
+#include "tesvane/clean_report.h"
 
 namespace tesvane {
 namespace {
@@ -29,11 +30,10 @@ class RecycleBin : public ::testing::Test {
         const ScopedProcessVariable path("PATH", fake_powershell_dir_);
         const ScopedProcessVariable exit_code("TESVANE_FAKE_EXIT_CODE", code);
         const ScopedProcessVariable text("TESVANE_FAKE_STDERR", error_output);
-        return CleanerLogic(environment_)._empty_recycle_bin();
+        return empty_recycle_bin();
     }
 
     testing::ScratchFolder scratch_;
-    testing::FakeEnvironment environment_{{"TMPDIR", scratch_.path()}};
     std::string fake_powershell_dir_;
 };
 
@@ -80,8 +80,7 @@ TEST_F(RecycleBin, HungPowerShellIsKilledAtItsLimitAndTheShellGoesOn) {
     const ScopedProcessVariable text("TESVANE_FAKE_STDERR", "waiting for input");
     testing::LogCapture log;
 
-    const RecycleBinResult result =
-        CleanerLogic(environment_)._empty_recycle_bin(std::chrono::milliseconds(300));
+    const RecycleBinResult result = empty_recycle_bin(std::chrono::milliseconds(300));
     EXPECT_TRUE(result.success);
     EXPECT_EQ(log.messages(),
               (std::vector<std::string>{logged("Clear-RecycleBin 超过 300 毫秒未结束，已终止"),
@@ -90,10 +89,9 @@ TEST_F(RecycleBin, HungPowerShellIsKilledAtItsLimitAndTheShellGoesOn) {
 
 TEST_F(RecycleBin, MissingPowerShellFallsBackToTheShell) {
     const ScopedProcessVariable path("PATH", scratch_.make_folder("empty-path"));
-    const CleanerLogic engine(environment_);
     testing::LogCapture log;
 
-    EXPECT_TRUE(engine._empty_recycle_bin().success);
+    EXPECT_TRUE(empty_recycle_bin().success);
     EXPECT_EQ(log.messages(),
               (std::vector<std::string>{logged("powershell.exe 不可用，尝试使用 WinAPI 清空回收站"),
                                         logged("使用 SHEmptyRecycleBinW 清空回收站成功")}));

@@ -91,11 +91,6 @@ class CleanerLogic {
 
     // ---- Clean ----
 
-    // Empties the recycle bin: PowerShell, else the shell, else removing C:\$Recycle.Bin's
-    // contents. PowerShell still running after `powershell_limit` is killed and the shell
-    // goes on. Its failure is the recycle bin item's, for the clean's report.
-    RecycleBinResult _empty_recycle_bin(
-        std::chrono::milliseconds powershell_limit = std::chrono::minutes(1)) const;
     // Cleans the items in order. Throws only when the backup set folder cannot be created, or
     // (OsFailure, nothing touched) for a real clean while options().settings_problem is set.
     // A clean asked to stop by `stop` ends after the file it is working on, with `cancelled`
