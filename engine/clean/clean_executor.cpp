@@ -8,6 +8,7 @@
 #include "recycle_bin.h"
 #include "target_check.h"
 #include "tesvane/backup_store.h"
+#include "tesvane/category_table.h"
 #include "tesvane/distinct_sizes.h"
 #include "tesvane/engine_log.h"
 #include "tesvane/path_text.h"
@@ -175,20 +176,21 @@ CleanReport clean_selected(const EngineContext& engine, const std::vector<ScanIt
 
     const auto clean_item = [&](const ScanItem& item) {
         const std::string& path = item.path;
+        const bool empties_bin = category_of(item.type) == Category::recycle;
         const std::optional<CheckedPath> target = CheckedPath::from_written(path);
         std::optional<ErrorReason> refused =
             target ? targets.place_refusal(*target) : ErrorReason::unsafe_path;
         // A recycle item empties the whole bin: one naming anything else is refused.
-        if (!refused && item.type == "recycle" && !is_recycle_bin_path(target->text())) {
+        if (!refused && empties_bin && !is_recycle_bin_path(target->text())) {
             refused = ErrorReason::unsafe_path;
         }
         // Emptying the bin takes all it holds: a backup store put in it too.
-        if (!refused && item.type == "recycle" && targets.store_beneath(*target)) {
+        if (!refused && empties_bin && targets.store_beneath(*target)) {
             refused = ErrorReason::backup_store;
         }
         // Emptying the bin cannot spare what the user keeps inside it.
         if (!refused && (engine.keep.keeps(target->text()) ||
-                         (item.type == "recycle" && engine.keep.keeps_beneath(target->text())))) {
+                         (empties_bin && engine.keep.keeps_beneath(target->text())))) {
             refused = ErrorReason::kept;
         }
         if (refused) {
@@ -199,7 +201,7 @@ CleanReport clean_selected(const EngineContext& engine, const std::vector<ScanIt
             return;
         }
         const std::string& checked = target->text();
-        if (item.type == "recycle") {
+        if (empties_bin) {
             // The bin is emptied, never copied.
             const RecycleBinResult emptied =
                 engine.options.simulate ? RecycleBinResult{true, ""} : empty_recycle_bin();
