@@ -1,0 +1,41 @@
+// A saved cleaning plan: a name, the categories it cleans with their age rules, the clean's
+// options and its schedule. Plans live in the settings file beside the keep list.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "tesvane/age_rules.h"
+#include "tesvane/category.h"
+#include "tesvane/plan_schedule.h"
+
+namespace tesvane {
+
+struct PlanCategory {
+    Category category{};
+    // Only files not modified for this many days; only for categories that take_age_rule.
+    std::optional<std::uint32_t> min_age_days{};
+    bool operator==(const PlanCategory&) const = default;
+};
+
+struct CleanPlan {
+    std::string name{};
+    std::vector<PlanCategory> categories{};   // in the fixed category order, without repeats
+    bool backup = true;                       // copy each file into a backup set first
+    std::optional<std::string> backup_dir{};  // the backup folder; empty: the engine's own
+    PlanSchedule schedule{};
+    bool operator==(const CleanPlan&) const = default;
+
+    AgeRules age_rules() const {
+        AgeRules rules;
+        for (const PlanCategory& entry : categories) {
+            rules.min_age_days[index_of(entry.category)] = entry.min_age_days;
+        }
+        return rules;
+    }
+};
+
+}  // namespace tesvane
