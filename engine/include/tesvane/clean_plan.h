@@ -14,6 +14,11 @@
 
 namespace tesvane {
 
+// Why a text cannot name a plan, or nullopt when it can. A plan's name ends up in file names,
+// task names and command lines, so it is 1 to 64 characters (UTF-8), holds no control
+// character and none of \ / : * ? " < > | %, and neither begins nor ends with a space or a dot.
+std::optional<std::string> plan_name_problem(std::string_view name);
+
 struct PlanCategory {
     Category category{};
     // Only files not modified for this many days; only for categories that take_age_rule.
