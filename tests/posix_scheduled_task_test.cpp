@@ -1,11 +1,13 @@
 // POSIX: a scheduled run as systemd user units, in a unit folder of the test's own: written,
 // read back, rewritten and removed, whatever the task is called, and never through a link.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 #include <set>
+#include <thread>
 
 #include "test_support.h"
 #include "tesvane/platform/scheduled_task.h"
@@ -116,10 +118,10 @@ TEST_F(SystemdUnits, ARegisteredRunIsRewrittenOnChangeAndRemovedWithNothingLeft)
 }
 
 TEST_F(SystemdUnits, AnyNameStaysOneFileNameInTheUnitFolder) {
-    const std::vector<std::string> names = {
-        "a\\b",        "a/../../b",         "..",           ".hidden",      "\"quoted\" 'single'",
-        "100%",        "%h$HOME${X}",       "with spaces ", "Säubern 清理", "semi;colon",
-        "line\nbreak", std::string(64, 'n')};
+    std::vector<std::string> names = {"a\\b",        "a/../../b",           "..",
+                                      ".hidden",     "\"quoted\" 'single'", "100%",
+                                      "%h$HOME${X}", "with spaces ",        "Säubern 清理",
+                                      "semi;colon",  "line\nbreak",         std::string(64, 'n')};
     for (const std::string& name : names) {
         ScheduledRun run = kWeekly;
         run.program = "/opt/Tes vane/100% \"cli\"";
@@ -157,6 +159,70 @@ TEST_F(SystemdUnits, ALinkInAUnitsPlaceIsNeitherFollowedNorReplaced) {
     }
     // The folder's only entries are the links the test made and took away.
     EXPECT_TRUE(fs::is_empty(units_));
+}
+
+TEST_F(SystemdUnits, AKilledWritersTemporaryGoesOnceItsProcessHasEnded) {
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::_exit(0);
+    }
+    ASSERT_GT(child, 0);
+    ::waitpid(child, nullptr, 0);
+    const fs::path canary = root_ / "canary";
+    std::ofstream(canary) << "canary";
+    fs::create_directories(units_);
+    const std::string stem = systemd_unit_stem("Weekly");
+    const auto temporary = [&](const std::string& unit, pid_t writer) {
+        return units_ / ("." + stem + unit + ".tmp-" + std::to_string(writer) + "-7");
+    };
+    std::ofstream(temporary(".service", child)) << "[Service";
+    std::ofstream(temporary(".timer", ::getpid())) << "still being written";
+    fs::create_symlink(canary, temporary(".timer", child));
+    ASSERT_TRUE(add("Weekly", kWeekly));
+    EXPECT_FALSE(fs::exists(temporary(".service", child)));
+    EXPECT_TRUE(fs::exists(temporary(".timer", ::getpid())));
+    EXPECT_TRUE(fs::is_symlink(temporary(".timer", child)));
+    EXPECT_EQ(contents_of(canary), "canary");
+}
+
+TEST_F(SystemdUnits, HandWrittenUnitsReadAsForeignAndAreRewrittenWhole) {
+    ASSERT_TRUE(add("Weekly", kWeekly));
+    const std::string stem = systemd_unit_stem("Weekly");
+    const std::vector<std::pair<std::string, std::string>> edits = {
+        {".service", "[Service]\nExecStart=/bin/sh -c \"echo $HOME\"\n"},
+        {".service", "[Service]\nExecStart=\"/bin/true\" \"open\n"},
+        {".service", "[Service]\n"},
+        {".timer", "[Timer]\nOnCalendar=Mon..Fri 09:00\n"},
+        {".timer", "[Timer]\nOnCalendar=*-*-* 9:00:00\n"},
+    };
+    for (const auto& [unit, text] : edits) {
+        std::ofstream(units_ / (stem + unit), std::ios::trunc) << text;
+        EXPECT_FALSE(read_scheduled_run("Weekly", environment_)) << text;
+        ASSERT_TRUE(add("Weekly", kWeekly));
+        EXPECT_EQ(read("Weekly"), kWeekly);
+    }
+}
+
+TEST_F(SystemdUnits, TwoRegistrationsAtOnceLeaveOneWholeRunAndNoTemporaries) {
+    ScheduledRun other = kWeekly;
+    other.arguments = {"clean", "--plan", "Other"};
+    other.schedule = {.repeat = Repeat::monthly, .day_of_month = 30, .free_below_percent = 5};
+    const auto keep_registering = [this](const ScheduledRun& run) {
+        for (int round = 0; round < 50; ++round) {
+            EXPECT_TRUE(add("Weekly", run));
+        }
+    };
+    std::thread first(keep_registering, kWeekly);
+    std::thread second(keep_registering, other);
+    first.join();
+    second.join();
+    const auto read_back = read("Weekly");
+    ASSERT_TRUE(read_back);
+    // The service and the timer may come from different writers, each whole.
+    EXPECT_TRUE(read_back->arguments == kWeekly.arguments ||
+                read_back->arguments == other.arguments);
+    EXPECT_TRUE(read_back->schedule == kWeekly.schedule || read_back->schedule == other.schedule);
+    EXPECT_EQ(unit_files().size(), 2u);
 }
 
 TEST_F(SystemdUnits, RemovingTakesTheEnabledTimersLinkAsALinkOnly) {

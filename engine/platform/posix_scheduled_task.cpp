@@ -1,10 +1,14 @@
 // POSIX: a scheduled run as a systemd user timer and the service it starts, written into the
 // user's unit folder. Nothing here starts systemd: the user enables the timer.
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
+#include <charconv>
+#include <csignal>
 #include <filesystem>
 
 #include "posix_support.h"
@@ -72,6 +76,37 @@ Result<void> write_all(int descriptor, std::string_view contents) {
     return {};
 }
 
+// The temporaries a writer killed part-way left for `name` ("." name ".tmp-" pid "-" count):
+// removed once their process is gone, regular files only.
+void remove_leftovers(int folder, const std::string& name) {
+    const int listing_descriptor = ::dup(folder);
+    DIR* listing = listing_descriptor < 0 ? nullptr : ::fdopendir(listing_descriptor);
+    if (listing == nullptr) {
+        if (listing_descriptor >= 0) {
+            ::close(listing_descriptor);
+        }
+        return;
+    }
+    const std::string prefix = "." + name + ".tmp-";
+    while (const dirent* entry = ::readdir(listing)) {
+        const std::string_view entry_name = entry->d_name;
+        if (!entry_name.starts_with(prefix)) {
+            continue;
+        }
+        const std::string_view rest = entry_name.substr(prefix.size());
+        pid_t writer = 0;
+        const auto [end, error] = std::from_chars(rest.data(), rest.data() + rest.size(), writer);
+        struct stat info {};
+        if (error == std::errc() && end != rest.data() + rest.size() && *end == '-' && writer > 0 &&
+            ::kill(writer, 0) != 0 && errno == ESRCH &&
+            ::fstatat(folder, entry->d_name, &info, AT_SYMLINK_NOFOLLOW) == 0 &&
+            S_ISREG(info.st_mode)) {
+            ::unlinkat(folder, entry->d_name, 0);
+        }
+    }
+    ::closedir(listing);
+}
+
 // Replaces the unit file whole: a new file under a name of its own, flushed, then renamed
 // over the old one, so systemd reads the old text or the new.
 Result<void> write_unit(int folder, const std::string& name, std::string_view contents) {
@@ -79,6 +114,7 @@ Result<void> write_unit(int folder, const std::string& name, std::string_view co
     if (auto existing = holds_regular_file(folder, name); !existing) {
         return existing.error();
     }
+    remove_leftovers(folder, name);
     const std::string temporary =
         "." + name + ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(counter++);
     FileDescriptor file(::openat(folder, temporary.c_str(),
