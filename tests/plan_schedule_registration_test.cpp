@@ -96,7 +96,8 @@ TEST_F(PlanRegistration, TheTasksFollowThePlanAsItChanges) {
 
 TEST_F(PlanRegistration, ANameAPlanCannotHaveIsRefusedWithNothingWritten) {
     for (const std::string& name :
-         std::vector<std::string>{"", "a/b", "..", " x", "100%", std::string(65, 'x')}) {
+         std::vector<std::string>{"", "a/b", "..", " x", "100%", std::string(65, 'x'),
+                                  "Daily (low space)", "Daily (LOW Space)"}) {
         CleanPlan plan = plan_with({.repeat = Repeat::daily});
         plan.name = name;
         EXPECT_FALSE(register_plan_schedule(plan, kCli, std::nullopt, environment_)) << name;

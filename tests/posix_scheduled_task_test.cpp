@@ -124,7 +124,7 @@ TEST_F(SystemdUnits, AnyNameStaysOneFileNameInTheUnitFolder) {
                                       "semi;colon",  "line\nbreak",         std::string(64, 'n')};
     for (const std::string& name : names) {
         ScheduledRun run = kWeekly;
-        run.program = "/opt/Tes vane/100% \"cli\"";
+        run.program = "/opt/Tes vane/100% $cli;";
         run.arguments = {"clean", "--plan", name, "--settings", "/home/x/$HOME/%n\\y"};
         ASSERT_TRUE(add(name, run)) << name;
         EXPECT_EQ(read(name), run) << name;
@@ -254,7 +254,12 @@ TEST_F(SystemdUnits, ARunSystemdCouldNotStartIsRefusedWithNothingWritten) {
     relative.program = "tesvane-cli";
     ScheduledRun never = kWeekly;
     never.schedule = {};
-    for (const ScheduledRun& run : {relative, never}) {
+    std::vector<ScheduledRun> refused = {relative, never};
+    for (const std::string program : {"/opt/\"x\"", "/opt/it's", "/opt/a\\b", "/opt/a\nb"}) {
+        refused.push_back(kWeekly);
+        refused.back().program = program;
+    }
+    for (const ScheduledRun& run : refused) {
         EXPECT_FALSE(add("Weekly", run));
     }
     EXPECT_FALSE(fs::exists(units_));

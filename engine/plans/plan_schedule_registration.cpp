@@ -2,6 +2,7 @@
 #include "plan_schedule_registration.h"
 
 #include <algorithm>
+#include <cctype>
 
 #include "tesvane/platform/open_folder.h"
 #include "tesvane/platform/platform.h"
@@ -9,6 +10,8 @@
 namespace tesvane {
 
 namespace {
+
+constexpr std::string_view kLowSpaceSuffix = " (low space)";
 
 #ifdef _WIN32
 constexpr std::string_view kCliFileName = "tesvane-cli.exe";
@@ -28,6 +31,17 @@ std::vector<std::string> clean_arguments(const std::string& plan_name,
     return arguments;
 }
 
+// Task Scheduler tells task names apart ignoring letter case.
+bool names_a_low_space_task(std::string_view name) {
+    if (name.size() < kLowSpaceSuffix.size()) {
+        return false;
+    }
+    const std::string_view end = name.substr(name.size() - kLowSpaceSuffix.size());
+    return std::equal(end.begin(), end.end(), kLowSpaceSuffix.begin(), [](char a, char b) {
+        return std::tolower(static_cast<unsigned char>(a)) == b;
+    });
+}
+
 }  // namespace
 
 std::string plan_task_name(std::string_view plan_name) {
@@ -35,7 +49,7 @@ std::string plan_task_name(std::string_view plan_name) {
 }
 
 std::string plan_low_space_task_name(std::string_view plan_name) {
-    return std::string(plan_name) + " (low space)";
+    return std::string(plan_name) + std::string(kLowSpaceSuffix);
 }
 
 std::vector<PlanTask> plan_tasks(const CleanPlan& plan, const std::string& cli_program,
@@ -61,6 +75,11 @@ platform::Result<void> register_plan_schedule(const CleanPlan& plan, const std::
                                               const platform::Environment& environment) {
     if (auto problem = plan_name_problem(plan.name)) {
         return platform::OsError{platform::ErrorKind::other, *problem};
+    }
+    if (names_a_low_space_task(plan.name)) {
+        return platform::OsError{platform::ErrorKind::other,
+                                 "a plan's name that ends in \"" + std::string(kLowSpaceSuffix) +
+                                     "\" would share its task with another plan's low-space run"};
     }
     const std::vector<PlanTask> tasks = plan_tasks(plan, cli_program, settings_path);
     for (const std::string& name :

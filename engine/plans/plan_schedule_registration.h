@@ -27,7 +27,8 @@ std::vector<PlanTask> plan_tasks(const CleanPlan& plan, const std::string& cli_p
                                  const std::optional<std::string>& settings_path);
 
 // Registers the tasks the plan asks for and removes those it no longer does, so a plan that
-// does not run by itself is left with none. A name plan_name_problem refuses is refused.
+// does not run by itself is left with none. A name plan_name_problem refuses is refused, and
+// so is one ending in " (low space)" (in any letter case): its task would be another's.
 platform::Result<void> register_plan_schedule(
     const CleanPlan& plan, const std::string& cli_program,
     const std::optional<std::string>& settings_path,

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <charconv>
@@ -214,8 +215,14 @@ Result<void> register_scheduled_run(std::string_view task_name, const ScheduledR
     if (auto problem = schedule_text::run_problem(run)) {
         return refusal(*problem);
     }
-    if (!run.program.starts_with('/')) {
-        return refusal("the program is not an absolute path: " + run.program);
+    // systemd itself refuses to start a program whose path holds quotes, backslashes or
+    // control characters, whatever the quoting.
+    if (!run.program.starts_with('/') ||
+        std::any_of(run.program.begin(), run.program.end(), [](char c) {
+            const auto byte = static_cast<unsigned char>(c);
+            return byte < 0x20 || byte == 0x7F || c == '"' || c == '\'' || c == '\\';
+        })) {
+        return refusal("systemd cannot start this program: " + run.program);
     }
     auto folder = open_unit_folder(environment, true);
     if (!folder) {
