@@ -100,25 +100,47 @@ Result<void> describe(ITaskDefinition& task, const PlanSchedule& schedule) {
     return calls.outcome();
 }
 
-// The program with its arguments. The command line is a console program: started by Task
-// Scheduler in the user's session it shows a console window for the length of the run, which
-// is acceptable for a short unattended clean.
+// The exec action with a window setting, which MinGW's taskschd.h lacks: IExecAction's
+// methods, then these, as the Windows SDK declares them.
+struct ExecActionWithWindow : public IExecAction {
+    virtual HRESULT STDMETHODCALLTYPE get_HideAppWindow(VARIANT_BOOL* hide) = 0;
+    virtual HRESULT STDMETHODCALLTYPE put_HideAppWindow(VARIANT_BOOL hide) = 0;
+};
+constexpr IID kExecActionWithWindowId = {
+    0xf2a82542, 0xbda5, 0x4e6b, {0x91, 0x43, 0xe2, 0xbf, 0x4f, 0x89, 0x87, 0xb6}};
+
+// The command line is a console program: started in the user's session it would show a
+// console window for the length of the run. A Task Scheduler that can hide it does; an older
+// one (and Wine's) shows it, which is acceptable for a short unattended clean.
+void hide_window(IExecAction& exec) {
+    ComPtr<ExecActionWithWindow> with_window;
+    if (SUCCEEDED(exec.QueryInterface(kExecActionWithWindowId, with_window.put_void()))) {
+        with_window->put_HideAppWindow(VARIANT_TRUE);
+    }
+}
+
+// The program with its arguments.
 Result<void> add_action(ITaskDefinition& task, const ScheduledRun& run) {
     ComPtr<IActionCollection> actions;
     ComPtr<IAction> action;
     ComPtr<IExecAction> exec;
     const std::string line = schedule_text::windows_command_line(run.arguments);
-    return ComCalls()
-        .then("reading the task's actions", [&] { return task.get_Actions(actions.put()); })
-        .then("adding the task's program",
-              [&] { return actions->Create(TASK_ACTION_EXEC, action.put()); })
-        .then("reading the task's program",
-              [&] { return action->QueryInterface(IID_IExecAction, exec.put_void()); })
-        .then("setting the task's program",
-              [&] { return exec->put_Path(Bstr(to_wide(run.program)).get()); })
-        .then("setting the task's arguments",
-              [&] { return exec->put_Arguments(Bstr(to_wide(line)).get()); })
-        .outcome();
+    auto added =
+        ComCalls()
+            .then("reading the task's actions", [&] { return task.get_Actions(actions.put()); })
+            .then("adding the task's program",
+                  [&] { return actions->Create(TASK_ACTION_EXEC, action.put()); })
+            .then("reading the task's program",
+                  [&] { return action->QueryInterface(IID_IExecAction, exec.put_void()); })
+            .then("setting the task's program",
+                  [&] { return exec->put_Path(Bstr(to_wide(run.program)).get()); })
+            .then("setting the task's arguments",
+                  [&] { return exec->put_Arguments(Bstr(to_wide(line)).get()); })
+            .outcome();
+    if (added) {
+        hide_window(*exec.get());
+    }
+    return added;
 }
 
 Result<ScheduledRun> read_action(ITaskDefinition& task) {
