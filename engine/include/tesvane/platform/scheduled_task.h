@@ -17,13 +17,15 @@ struct ScheduledRun {
     std::string program;                 // an absolute path
     std::vector<std::string> arguments;  // passed as they are, whatever they hold
     // `repeat` gives the calendar trigger; `free_below_percent` an hourly one, the percentage
-    // itself being kept beside it only so that it reads back.
+    // itself being kept beside it (the task's description, a key of the timer that systemd
+    // passes over) only so that it reads back.
     PlanSchedule schedule;
     bool operator==(const ScheduledRun&) const = default;
 };
 
 // Creates the task, or replaces the one of that name. A run whose schedule never starts it,
-// whose values are out of range or whose program is not an absolute path is refused.
+// whose values are out of range or whose program is not an absolute path is refused, and on
+// Windows one with a "%" anywhere in its command line, which Task Scheduler would expand.
 // `environment` names the user's folders on POSIX (where the unit files go); Windows asks
 // the system.
 Result<void> register_scheduled_run(std::string_view task_name, const ScheduledRun& run,
