@@ -233,6 +233,9 @@ Result<ProcessOutput> run_process(const std::string& program,
                                   const std::vector<std::string>& arguments,
                                   std::chrono::milliseconds time_limit);
 
+// The running program's own file: /proc/self/exe on Linux, GetModuleFileNameW on Windows.
+Result<std::string> running_program_path();
+
 // ---- Locale, text, time ------------------------------------------------------------------
 
 // The user's regional-format locale name ("zh-CN" on Windows; on POSIX from LC_ALL, else
