@@ -1,6 +1,7 @@
 // tesvane-cli: the cleaning engine from the command line, with JSON output for scripts.
-// Exit codes: 0 done, 1 failed, 2 refused usage (checked before anything is touched), 130
-// cancelled by Ctrl+C (a clean still prints the report of what it did).
+// Exit codes (exit_codes.h): 0 done, 1 failed, 2 refused usage (checked before anything is
+// touched), 3 a clean that left items, 130 cancelled by Ctrl+C (a clean still prints the
+// report of what it did).
 #include <CLI/CLI.hpp>
 
 #include <algorithm>
@@ -10,11 +11,14 @@
 #include "clean_command.h"
 #include "command_watch.h"
 #include "error_message.h"
+#include "exit_codes.h"
 #include "json_output.h"
 #include "keep_command.h"
+#include "plan_command.h"
 #include "restore_command.h"
 #include "scan_summary.h"
 #include "store_commands.h"
+#include "tesvane/clean_history.h"
 #include "tesvane/cleaner_logic.h"
 #include "tesvane/control_escapes.h"
 #include "tesvane/engine_log.h"
@@ -25,9 +29,9 @@ namespace {
 
 using tesvane::cli::Json;
 
-constexpr int kUsageError = 2;
-constexpr int kFailure = 1;
-constexpr int kCancelled = 130;  // as a shell reports a program that SIGINT ended
+using tesvane::cli::kCancelled;
+using tesvane::cli::kFailure;
+using tesvane::cli::kUsageError;
 
 // Bad input on the command line: reported before anything is touched.
 struct UsageError : std::runtime_error {
@@ -54,6 +58,18 @@ tesvane::ScanResults run_scan(const tesvane::CleanerLogic& engine,
         }
     }
     return tesvane::run_scan_tasks(engine.context(), tasks, watch.stop_token(), watch.observer());
+}
+
+// The history beside the settings file as a JSON array, newest first.
+void print_history(const std::string& settings_path, std::size_t limit) {
+    Json records = Json::array();
+    if (!settings_path.empty()) {
+        for (const tesvane::HistoryRecord& record :
+             tesvane::read_history(tesvane::history_path_for(settings_path), limit)) {
+            records.push_back(Json::parse(tesvane::history_line(record)));
+        }
+    }
+    print(records);
 }
 
 // --quiet and --progress, on the commands that can take long.
@@ -113,6 +129,12 @@ int run(int argc, char** argv) {
 
     tesvane::cli::KeepCommand keep;
     tesvane::cli::add_keep_command(app, keep);
+    tesvane::cli::PlanCommand plan;
+    tesvane::cli::add_plan_command(app, plan);
+    auto* history = app.add_subcommand("history", "Print the records of real cleans, newest first");
+    std::size_t history_limit = tesvane::kMaxHistoryRecords;
+    history->add_option("--limit", history_limit, "Print at most this many")
+        ->check(CLI::Range(std::size_t{1}, tesvane::kMaxHistoryRecords));
 
     auto* backups = app.add_subcommand("backups", "Print the backup sets");
     auto* prune = app.add_subcommand("prune-backups", "Apply backup retention");
@@ -160,6 +182,9 @@ int run(int argc, char** argv) {
             items = tesvane::cli::check_clean_request(request);
         }
         scan_categories = tesvane::cli::checked_categories(scan_categories);
+        if (plan.command->parsed()) {
+            tesvane::cli::check_plan_request(plan);
+        }
     } catch (const std::invalid_argument& failure) {
         throw UsageError(failure.what());
     }
@@ -175,9 +200,18 @@ int run(int argc, char** argv) {
     if (keep.command->parsed()) {
         return tesvane::cli::run_keep_command(keep, settings_path);
     }
+    if (plan.command->parsed()) {
+        return tesvane::cli::run_plan_command(plan, settings_path);
+    }
+    if (history->parsed()) {
+        print_history(settings_path, history_limit);
+        return 0;
+    }
     if (clean_command->parsed()) {
         tesvane::LoadedSettings loaded = tesvane::cli::load_reported_settings(settings_path);
         request.keep = std::move(loaded.settings.keep);
+        request.plans = std::move(loaded.settings.plans);
+        request.settings_path = settings_path;
         request.settings_problem = std::move(loaded.problem);
         return tesvane::cli::run_clean(request, std::move(items));
     }
