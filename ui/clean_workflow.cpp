@@ -152,7 +152,7 @@ bool CleanerWindow::_start_clean(std::vector<ScanItem> items, std::vector<ItemRo
     update_button_states();
 
     retire_worker(clean_worker);
-    clean_worker = new CleanWorker(*cleaner, std::move(items));
+    clean_worker = new CleanWorker(*cleaner, std::move(items), settings_path);
     connect(
         clean_worker, &CleanWorker::finished, this,
         [this, simulate](const CleanReport& report) { on_clean_finished(report, simulate); },
