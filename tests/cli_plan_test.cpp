@@ -92,6 +92,7 @@ TEST_F(CliPlan, RefusedPlansExitWithTwoAndWriteNothing) {
         {{"plan", "add", "x", "--category", "temp", "--daily", "1:00", "--weekly", "mon@1:00"},
          "excludes"},
         {{"plan", "add", "x", "--category", "temp", "--if-free-below", "100"}, "100"},
+        {{"plan", "add", "x", "--category", "temp", "--backup-dir", "rel"}, "a full path"},
         {{"plan", "show", "a/b"}, "none of"},
         {{"plan", "remove", ""}, "1 to 64"},
         {{"clean", "--plan", "a|b"}, "none of"},
