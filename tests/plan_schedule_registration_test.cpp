@@ -4,8 +4,8 @@
 
 #include <filesystem>
 
-#include "plan_schedule_registration.h"
 #include "test_support.h"
+#include "tesvane/plan_schedule_registration.h"
 
 namespace tesvane {
 namespace {

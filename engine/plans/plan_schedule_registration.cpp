@@ -1,5 +1,5 @@
 // Turns a plan's schedule into the tasks that run it, and registers or removes them.
-#include "plan_schedule_registration.h"
+#include "tesvane/plan_schedule_registration.h"
 
 #include <algorithm>
 #include <cctype>
