@@ -26,20 +26,6 @@ using platform::Result;
 
 namespace {
 
-// Past this many "(restored N)" names taken, the file is given up.
-constexpr int kMaxBesideNames = 1000;
-
-// "report.txt" -> "report (restored).txt", then "report (restored 2).txt"…
-std::string beside_name(std::string_view name, int number) {
-    const std::size_t dot = name.rfind('.');
-    const bool has_extension = dot != std::string_view::npos && dot > 0;
-    const std::string_view stem = has_extension ? name.substr(0, dot) : name;
-    const std::string_view extension = has_extension ? name.substr(dot) : "";
-    const std::string mark =
-        number == 1 ? " (restored)" : " (restored " + std::to_string(number) + ")";
-    return std::string(stem) + mark + std::string(extension);
-}
-
 class Restore {
   public:
     Restore(const EngineContext& engine, const RestoreRequest& request, SetReader& reader,

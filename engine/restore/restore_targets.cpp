@@ -31,6 +31,16 @@ bool is_restore_temporary_name(std::string_view name) {
     return lower.starts_with(".tesvane-restore-") && lower.ends_with(".part");
 }
 
+std::string beside_name(std::string_view name, int number) {
+    const std::size_t dot = name.rfind('.');
+    const bool has_extension = dot != std::string_view::npos && dot > 0;
+    const std::string_view stem = has_extension ? name.substr(0, dot) : name;
+    const std::string_view extension = has_extension ? name.substr(dot) : "";
+    const std::string mark =
+        number == 1 ? " (restored)" : " (restored " + std::to_string(number) + ")";
+    return std::string(stem) + mark + std::string(extension);
+}
+
 Result<const OpenFolder*> TargetFolders::at(const std::string& path) {
     if (path != cached_path_ || (!cached_ && !cached_created_)) {
         if (auto kept = keep(path, true); !kept) {

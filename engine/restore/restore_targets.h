@@ -1,6 +1,7 @@
 // Where a restore puts files: the folders of the originals, opened beneath drive C: and created
-// where missing; the temporary name a file is written under beside its target; and the check,
-// at the end, that every file still is where the report says.
+// where missing; the temporary name a file is written under and the names it takes beside a
+// file already there; and the check, at the end, that every file still is where the report
+// says.
 #pragma once
 
 #include <cstddef>
@@ -20,6 +21,13 @@ namespace tesvane {
 std::string restore_temporary_name(std::string_view name);
 // Whether a name has that form (letter case ignored): no original is restored to such a name.
 bool is_restore_temporary_name(std::string_view name);
+
+// Past this many "(restored N)" names taken, the file is given up.
+inline constexpr int kMaxBesideNames = 1000;
+
+// The name a restored file takes beside a file at its own: "report.txt" -> "report
+// (restored).txt" for 1, then "report (restored 2).txt"…
+std::string beside_name(std::string_view name, int number);
 
 // The open folders that copies go into: the last one is kept, as files of one folder come in
 // runs, with its names listed once, so that a name is looked up without reading the folder
