@@ -130,6 +130,10 @@ class Restore {
                     if (!made) {
                         throw OsFailure(made.error());
                     }
+                    platform::StagedFile* const written[] = {&made.value()};
+                    if (auto durable = platform::StagedFile::make_durable(written)[0]; !durable) {
+                        throw OsFailure(durable.error());
+                    }
                     staged.emplace(std::move(made.value()));
                 }
                 auto put = staged->place(candidate);
