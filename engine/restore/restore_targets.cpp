@@ -47,7 +47,7 @@ Result<const OpenFolder*> TargetFolders::at(const std::string& path) {
             return kept.error();
         }
     }
-    return cached_ ? &*cached_ : nullptr;
+    return cached_.get();
 }
 
 std::optional<std::string> TargetFolders::spelling_in(const std::string& path,
@@ -101,7 +101,9 @@ Result<void> TargetFolders::keep(const std::string& path, bool create) {
             add(name);
         }
     }
-    cached_ = std::move(opened.value());
+    if (opened.value()) {
+        cached_ = std::make_shared<OpenFolder>(std::move(*opened.value()));
+    }
     cached_path_ = path;
     cached_created_ = create;
     return {};

@@ -1,0 +1,112 @@
+// The restore's batches: one flush for the files of a batch, then their renames, then one
+// flush of each folder the renames went into.
+#include "restore_batch.h"
+
+#include <algorithm>
+
+#include "tesvane/clean_report.h"
+#include "tesvane/engine_log.h"
+#include "tesvane/error_reason.h"
+#include "tesvane/path_text.h"
+#include "tesvane/saturating.h"
+
+namespace tesvane {
+
+using platform::ErrorKind;
+using platform::OsError;
+using platform::OsFailure;
+
+RestoreBatch::RestoreBatch(ExistingFile existing, RestoreReport& report,
+                           std::vector<PlacedFile>& placed, Durability durable)
+    : existing_(existing), report_(report), placed_(placed), durable_(std::move(durable)) {}
+
+void RestoreBatch::add(StagedRestore file) {
+    bytes_ = saturating_add(bytes_, file.size);
+    files_.push_back(std::move(file));
+}
+
+void RestoreBatch::finish() {
+    if (files_.empty()) {
+        return;
+    }
+    std::vector<platform::StagedFile*> staged;
+    staged.reserve(files_.size());
+    for (StagedRestore& file : files_) {
+        staged.push_back(&file.file);
+    }
+    const std::vector<platform::Result<void>> durable = durable_(staged);
+    const std::size_t placed_before = placed_.size();
+    for (std::size_t index = 0; index < files_.size(); ++index) {
+        try {
+            if (index >= durable.size() || !durable[index]) {
+                throw OsFailure(index < durable.size() ? durable[index].error()
+                                                       : OsError{ErrorKind::other, "not flushed"});
+            }
+            place(files_[index]);
+        } catch (const OsFailure& failure) {
+            fail(files_[index].original, failure);
+        }
+    }
+    // The names are on the disk once their folders are: each folder once however many files
+    // went into it. The files are whole and in place whatever happens to that flush.
+    std::vector<const platform::OpenFolder*> folders;
+    for (const StagedRestore& file : files_) {
+        folders.push_back(file.folder.get());
+    }
+    std::sort(folders.begin(), folders.end());
+    folders.erase(std::unique(folders.begin(), folders.end()), folders.end());
+    if (placed_.size() > placed_before) {
+        for (const platform::OpenFolder* folder : folders) {
+            if (auto flushed = folder->flush_entries(); !flushed) {
+                engine_log::warning("刷新目录失败: " + folder->path() + ", " +
+                                    flushed.error().description);
+            }
+        }
+    }
+    files_.clear();  // temporaries that took no name are removed
+    bytes_ = 0;
+}
+
+void RestoreBatch::place(StagedRestore& file) {
+    for (int number = file.number; number <= kMaxBesideNames; ++number) {
+        const std::string candidate = number == 0 ? file.name : beside_name(file.name, number);
+        // The name chosen looked free in the folder's listing; when a file created meanwhile
+        // took it, the folder itself tells which of the next names are taken.
+        if (number != file.number) {
+            const auto there = file.folder->spelling_of(candidate);
+            if (!there && there.error().kind != ErrorKind::not_found) {
+                throw OsFailure(there.error());
+            }
+            if (there) {
+                continue;
+            }
+        }
+        auto put = file.file.place(candidate);
+        if (put) {
+            const std::string restored_to = join_path(file.parent, candidate);
+            engine_log::info("已恢复文件: " + restored_to + " <- " + file.copy_path);
+            placed_.push_back({report_.restored.size(), file.parent, file.folder->identity(),
+                               candidate, put.value()});
+            report_.restored.push_back({file.original, restored_to, file.size});
+            report_.restored_bytes = saturating_add(report_.restored_bytes, file.size);
+            return;
+        }
+        if (put.error().kind != ErrorKind::already_exists) {
+            throw OsFailure(put.error());
+        }
+        if (existing_ == ExistingFile::skip) {
+            engine_log::info("恢复时跳过已存在的文件: " + file.original);
+            report_.skipped.push_back({file.original, "文件已存在", ErrorReason::exists});
+            return;
+        }
+    }
+    throw OsFailure(OsError{ErrorKind::already_exists,
+                            "no free name beside " + join_path(file.parent, file.name)});
+}
+
+void RestoreBatch::fail(const std::string& original, const OsFailure& failure) {
+    engine_log::error("恢复文件 " + original + " 失败: " + failure.what());
+    report_.errors.push_back(error_entry(original, failure.error(), reason_of(failure.error())));
+}
+
+}  // namespace tesvane

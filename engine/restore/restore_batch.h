@@ -1,0 +1,65 @@
+// Restored files in batches: written under their temporary names, put on the disk together,
+// then given their names, so that a restore waits for the disk once a batch, not once a file.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "restore_targets.h"
+#include "tesvane/backup_restore.h"
+#include "tesvane/platform/open_folder.h"
+
+namespace tesvane {
+
+// A batch is finished once it holds this many files or bytes.
+inline constexpr std::size_t kRestoreBatchFiles = 256;
+inline constexpr std::uint64_t kRestoreBatchBytes = 64ull << 20;
+
+// A file written under its temporary name, and the name it is to take.
+struct StagedRestore {
+    platform::StagedFile file;
+    std::shared_ptr<const platform::OpenFolder> folder;  // held open until the file is placed
+    std::string parent;                                  // the folder's canonical path
+    std::string name;                                    // the target's own name
+    int number = 0;        // of the name that looked free: 0 the name itself, else beside_name's
+    std::string original;  // as the manifest spells it
+    std::string copy_path;
+    std::uint64_t size = 0;
+};
+
+class RestoreBatch {
+  public:
+    using Durability =
+        std::function<std::vector<platform::Result<void>>(std::span<platform::StagedFile* const>)>;
+
+    // Files placed go to `report` and `placed`; `durable` puts a batch on the disk.
+    RestoreBatch(ExistingFile existing, RestoreReport& report, std::vector<PlacedFile>& placed,
+                 Durability durable = &platform::StagedFile::make_durable);
+
+    bool full() const {
+        return files_.size() >= kRestoreBatchFiles || bytes_ >= kRestoreBatchBytes;
+    }
+    void add(StagedRestore file);
+    // Puts the files on the disk, then renames each into place without replacing anything (a
+    // file whose flush or rename fails is an error entry, and its temporary goes), then
+    // flushes each folder they went into once. The batch is empty afterwards.
+    void finish();
+
+  private:
+    void place(StagedRestore& file);
+    void fail(const std::string& original, const platform::OsFailure& failure);
+
+    ExistingFile existing_;
+    RestoreReport& report_;
+    std::vector<PlacedFile>& placed_;
+    Durability durable_;
+    std::vector<StagedRestore> files_;
+    std::uint64_t bytes_ = 0;
+};
+
+}  // namespace tesvane
