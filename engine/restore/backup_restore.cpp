@@ -217,32 +217,51 @@ RestoreReport restore_backup(const EngineContext& engine, const RestoreRequest& 
         throw OsFailure(opened.error());
     }
     const std::string set_path = opened.value().set.path();
-    const auto manifest = read_restorable_record(set_path);
-    if (!manifest) {
-        throw OsFailure(manifest.error());
+    const auto record = read_restorable_record(set_path);
+    if (!record) {
+        throw OsFailure(record.error());
     }
     RestoreReport report{.simulated = request.simulate};
-    const std::vector<const BackupCopy*> chosen =
-        chosen_copies(manifest.value(), request.originals, report.errors);
-    engine_log::info("开始恢复 " + std::to_string(chosen.size()) + " 个文件");
+    // The record is read through once to count the copies asked for, then once to restore.
+    CopyChoice choice(request.originals);
+    std::size_t chosen = record.value().size();
+    if (!request.originals.empty()) {
+        chosen = 0;
+        if (auto counted = record.value().for_each(
+                [&](const BackupCopy& copy) { return chosen += choice.takes(copy), true; });
+            !counted) {
+            throw OsFailure(counted.error());
+        }
+    }
+    choice.add_missing(report.errors);
+    engine_log::info("开始恢复 " + std::to_string(chosen) + " 个文件");
 
     SetReader reader(std::move(opened.value().set));
     Restore restore(engine, request, reader, report);
     ProgressRelay relay(observer);
-    RestoreProgress progress{.files_total = chosen.size()};
-    for (const BackupCopy* copy : chosen) {
+    RestoreProgress progress{.files_total = chosen};
+    const auto read = record.value().for_each([&](const BackupCopy& copy) {
+        if (!choice.takes(copy)) {
+            return true;
+        }
         if (stop.stop_requested()) {
             report.cancelled = true;
             engine_log::info("恢复已取消");
-            break;
+            return false;
         }
-        restore.restore(*copy);
+        restore.restore(copy);
         ++progress.files_done;
         progress.bytes_restored = saturating_add(progress.bytes_restored, restore.last_size());
         relay.offer([&] { return progress; });
-    }
+        return true;
+    });
     // A cancel stops between two files: those already written still take their names.
     drop_displaced(restore.finish(), report);
+    if (!read) {
+        // The set changed under the restore: what it wrote stays reported.
+        engine_log::error("读取备份清单失败: " + read.error().description);
+        report.errors.push_back(error_entry(set_path, read.error(), reason_of(read.error())));
+    }
     engine_log::info("恢复完成，恢复: " + std::to_string(report.restored_bytes) +
                      " 字节，错误: " + std::to_string(report.errors.size()));
     relay.finish([&] { return progress; });
