@@ -119,10 +119,13 @@ TEST_F(RestoreBatches, AFlushFailingForOneFileOfABatchIsThatFilesError) {
     auto target = std::make_shared<OpenFolder>(std::move(to.value()));
     RestoreReport report;
     std::vector<PlacedFile> placed;
-    const auto fail_second = [](std::span<StagedFile* const> files) {
-        std::vector<Result<void>> results(files.size());
-        results[1] = OsError{platform::ErrorKind::other, "the disk failed"};
-        return results;
+    const auto fail_second = [](std::span<StagedFile* const> files,
+                                std::span<const OpenFolder* const>) {
+        StagedFile::Durable durable{std::vector<Result<void>>(files.size()), {}};
+        if (files.size() > 1) {
+            durable.files[1] = OsError{platform::ErrorKind::other, "the disk failed"};
+        }
+        return durable;
     };
     RestoreBatch batch(ExistingFile::restore_beside, report, placed, fail_second);
     const std::vector<std::string> names = {"a.txt", "b.txt", "c.txt"};
@@ -133,7 +136,7 @@ TEST_F(RestoreBatches, AFlushFailingForOneFileOfABatchIsThatFilesError) {
         batch.add({std::move(staged.value()), target, work_, name, 0, join_path(work_, name),
                    join_path(from_path, name), name.size()});
     }
-    batch.finish();
+    batch.close();
     ASSERT_EQ(report.errors.size(), 1u);
     EXPECT_EQ(report.errors[0].path, join_path(work_, "b.txt"));
     EXPECT_EQ(report.restored, (std::vector<RestoredFile>{

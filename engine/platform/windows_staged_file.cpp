@@ -233,14 +233,15 @@ Result<StagedFile> OpenFolder::stage_copy(std::string_view name, const OpenFolde
     return staged;
 }
 
-std::vector<Result<void>> StagedFile::make_durable(std::span<StagedFile* const> files) {
-    std::vector<Result<void>> results(files.size());
+StagedFile::Durable StagedFile::make_durable(std::span<StagedFile* const> files,
+                                             std::span<const OpenFolder* const>) {
+    Durable durable{std::vector<Result<void>>(files.size()), {}};
     for (std::size_t index = 0; index < files.size(); ++index) {
         if (!::FlushFileBuffers(reinterpret_cast<HANDLE>(files[index]->handle_))) {
-            results[index] = last_error();
+            durable.files[index] = last_error();
         }
     }
-    return results;
+    return durable;
 }
 
 // NTFS logs a rename in its journal before the call returns, and the folder is held for

@@ -55,7 +55,7 @@ class Restore {
     std::uint64_t last_size() const { return last_size_; }
     // Finishes the last batch; the files placed.
     std::vector<PlacedFile> finish() {
-        batch_.finish();
+        batch_.close();
         return std::move(placed_);
     }
 

@@ -1,5 +1,5 @@
-// The restore's batches: one flush for the files of a batch, then their renames, then one
-// flush of each folder the renames went into.
+// The restore's batches: one flush for the files of a batch and the names the batch before
+// gave, then their renames; at the end one flush of the last names.
 #include "restore_batch.h"
 
 #include <algorithm>
@@ -34,37 +34,46 @@ void RestoreBatch::finish() {
     for (StagedRestore& file : files_) {
         staged.push_back(&file.file);
     }
-    const std::vector<platform::Result<void>> durable = durable_(staged);
-    const std::size_t placed_before = placed_.size();
+    // The names of the batch before reach the disk with these files: one flush for both.
+    const platform::StagedFile::Durable durable = flush(staged);
     for (std::size_t index = 0; index < files_.size(); ++index) {
         try {
-            if (index >= durable.size() || !durable[index]) {
-                throw OsFailure(index < durable.size() ? durable[index].error()
-                                                       : OsError{ErrorKind::other, "not flushed"});
+            if (index >= durable.files.size() || !durable.files[index]) {
+                throw OsFailure(index < durable.files.size()
+                                    ? durable.files[index].error()
+                                    : OsError{ErrorKind::other, "not flushed"});
             }
             place(files_[index]);
+            if (named_.empty() || named_.back() != files_[index].folder) {
+                named_.push_back(files_[index].folder);
+            }
         } catch (const OsFailure& failure) {
             fail(files_[index].original, failure);
         }
     }
-    // The names are on the disk once their folders are: each folder once however many files
-    // went into it. The files are whole and in place whatever happens to that flush.
-    std::vector<const platform::OpenFolder*> folders;
-    for (const StagedRestore& file : files_) {
-        folders.push_back(file.folder.get());
-    }
-    std::sort(folders.begin(), folders.end());
-    folders.erase(std::unique(folders.begin(), folders.end()), folders.end());
-    if (placed_.size() > placed_before) {
-        for (const platform::OpenFolder* folder : folders) {
-            if (auto flushed = folder->flush_entries(); !flushed) {
-                engine_log::warning("刷新目录失败: " + folder->path() + ", " +
-                                    flushed.error().description);
-            }
-        }
-    }
+    std::sort(named_.begin(), named_.end());
+    named_.erase(std::unique(named_.begin(), named_.end()), named_.end());
     files_.clear();  // temporaries that took no name are removed
     bytes_ = 0;
+}
+
+void RestoreBatch::close() {
+    finish();
+    flush({});
+}
+
+platform::StagedFile::Durable RestoreBatch::flush(std::span<platform::StagedFile* const> files) {
+    std::vector<const platform::OpenFolder*> folders;
+    for (const auto& folder : named_) {
+        folders.push_back(folder.get());
+    }
+    platform::StagedFile::Durable durable = durable_(files, folders);
+    // The files are whole and in place whatever happens to this flush.
+    if (!durable.folders) {
+        engine_log::warning("刷新目录失败: " + durable.folders.error().description);
+    }
+    named_.clear();
+    return durable;
 }
 
 void RestoreBatch::place(StagedRestore& file) {

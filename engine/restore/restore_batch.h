@@ -34,10 +34,10 @@ struct StagedRestore {
 
 class RestoreBatch {
   public:
-    using Durability =
-        std::function<std::vector<platform::Result<void>>(std::span<platform::StagedFile* const>)>;
+    using Durability = std::function<platform::StagedFile::Durable(
+        std::span<platform::StagedFile* const>, std::span<const platform::OpenFolder* const>)>;
 
-    // Files placed go to `report` and `placed`; `durable` puts a batch on the disk.
+    // Files placed go to `report` and `placed`; `durable` puts files and names on the disk.
     RestoreBatch(ExistingFile existing, RestoreReport& report, std::vector<PlacedFile>& placed,
                  Durability durable = &platform::StagedFile::make_durable);
 
@@ -45,14 +45,18 @@ class RestoreBatch {
         return files_.size() >= kRestoreBatchFiles || bytes_ >= kRestoreBatchBytes;
     }
     void add(StagedRestore file);
-    // Puts the files on the disk, then renames each into place without replacing anything (a
-    // file whose flush or rename fails is an error entry, and its temporary goes), then
-    // flushes each folder they went into once. The batch is empty afterwards.
+    // Puts the files on the disk, with the names the batch before gave, then renames each
+    // into place without replacing anything (a file whose flush or rename fails is an error
+    // entry, and its temporary goes). The batch is empty afterwards.
     void finish();
+    // Finishes the batch and puts the names it gave on the disk.
+    void close();
 
   private:
     void place(StagedRestore& file);
     void fail(const std::string& original, const platform::OsFailure& failure);
+    // Flushes the folders named last, with `files` when there are any.
+    platform::StagedFile::Durable flush(std::span<platform::StagedFile* const> files);
 
     ExistingFile existing_;
     RestoreReport& report_;
@@ -60,6 +64,8 @@ class RestoreBatch {
     Durability durable_;
     std::vector<StagedRestore> files_;
     std::uint64_t bytes_ = 0;
+    // The folders files were renamed into since the last flush, held open until it.
+    std::vector<std::shared_ptr<const platform::OpenFolder>> named_;
 };
 
 }  // namespace tesvane

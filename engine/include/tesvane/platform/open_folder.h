@@ -49,10 +49,17 @@ class StagedFile {
     Result<FileIdentity> place(std::string_view name);
 
     // Puts the bytes, times and attributes of every file on the disk, so that each may take
-    // its name: a result per file, in order. POSIX: one syncfs of each file system they lie
-    // on (one journal commit for the lot), each file's fsync where that fails; Windows: each
-    // file's FlushFileBuffers.
-    static std::vector<Result<void>> make_durable(std::span<StagedFile* const> files);
+    // its name, and the entries of `folders` (names given since they were last flushed):
+    // a result per file, in order, and one for the folders. POSIX: one syncfs of each file
+    // system the files lie on (one journal commit for the lot), each file's fsync and each
+    // folder's where that fails or no file shares a folder's; Windows: each file's
+    // FlushFileBuffers.
+    struct Durable {
+        std::vector<Result<void>> files;
+        Result<void> folders;
+    };
+    static Durable make_durable(std::span<StagedFile* const> files,
+                                std::span<const OpenFolder* const> folders = {});
 
   private:
     friend class OpenFolder;
