@@ -1,5 +1,6 @@
 // The restore's batches: one flush for the files of a batch and the names the batch before
-// gave, then their renames; at the end one flush of the last names.
+// gave, run beside the writing of the next batch, then their renames; at the end one flush of
+// the last names.
 #include "restore_batch.h"
 
 #include <algorithm>
@@ -29,51 +30,71 @@ void RestoreBatch::finish() {
     if (files_.empty()) {
         return;
     }
+    place_flushed();
+    Flushing& flushing = flushing_.emplace(Flushing{std::move(files_), {}});
+    files_.clear();
+    bytes_ = 0;
     std::vector<platform::StagedFile*> staged;
-    staged.reserve(files_.size());
-    for (StagedRestore& file : files_) {
+    staged.reserve(flushing.files.size());
+    for (StagedRestore& file : flushing.files) {
         staged.push_back(&file.file);
     }
-    // The names of the batch before reach the disk with these files: one flush for both.
-    const platform::StagedFile::Durable durable = flush(staged);
-    for (std::size_t index = 0; index < files_.size(); ++index) {
+    std::vector<const platform::OpenFolder*> folders;
+    for (const auto& folder : named_) {
+        folders.push_back(folder.get());
+    }
+    // The names of the batch before reach the disk with these files: one flush for both. The
+    // folders stay open until the flush is done, held by the files of this batch or below.
+    flushing.durable =
+        std::async(std::launch::async,
+                   [durable = durable_, staged = std::move(staged), folders = std::move(folders),
+                    held = std::move(named_)] { return durable(staged, folders); });
+    named_.clear();
+}
+
+void RestoreBatch::close() {
+    finish();
+    place_flushed();
+    std::vector<const platform::OpenFolder*> folders;
+    for (const auto& folder : named_) {
+        folders.push_back(folder.get());
+    }
+    warn_unflushed(durable_({}, folders));
+    named_.clear();
+}
+
+void RestoreBatch::place_flushed() {
+    if (!flushing_) {
+        return;
+    }
+    const platform::StagedFile::Durable durable = flushing_->durable.get();
+    warn_unflushed(durable);
+    std::vector<StagedRestore>& files = flushing_->files;
+    for (std::size_t index = 0; index < files.size(); ++index) {
         try {
             if (index >= durable.files.size() || !durable.files[index]) {
                 throw OsFailure(index < durable.files.size()
                                     ? durable.files[index].error()
                                     : OsError{ErrorKind::other, "not flushed"});
             }
-            place(files_[index]);
-            if (named_.empty() || named_.back() != files_[index].folder) {
-                named_.push_back(files_[index].folder);
+            place(files[index]);
+            if (named_.empty() || named_.back() != files[index].folder) {
+                named_.push_back(files[index].folder);
             }
         } catch (const OsFailure& failure) {
-            fail(files_[index].original, failure);
+            fail(files[index].original, failure);
         }
     }
     std::sort(named_.begin(), named_.end());
     named_.erase(std::unique(named_.begin(), named_.end()), named_.end());
-    files_.clear();  // temporaries that took no name are removed
-    bytes_ = 0;
+    flushing_.reset();  // temporaries that took no name are removed
 }
 
-void RestoreBatch::close() {
-    finish();
-    flush({});
-}
-
-platform::StagedFile::Durable RestoreBatch::flush(std::span<platform::StagedFile* const> files) {
-    std::vector<const platform::OpenFolder*> folders;
-    for (const auto& folder : named_) {
-        folders.push_back(folder.get());
-    }
-    platform::StagedFile::Durable durable = durable_(files, folders);
-    // The files are whole and in place whatever happens to this flush.
+void RestoreBatch::warn_unflushed(const platform::StagedFile::Durable& durable) const {
+    // The files are whole and in place whatever happens to the flush of their names.
     if (!durable.folders) {
         engine_log::warning("刷新目录失败: " + durable.folders.error().description);
     }
-    named_.clear();
-    return durable;
 }
 
 void RestoreBatch::place(StagedRestore& file) {

@@ -1,11 +1,14 @@
 // Restored files in batches: written under their temporary names, put on the disk together,
-// then given their names, so that a restore waits for the disk once a batch, not once a file.
+// then given their names, so that a restore waits for the disk once a batch, not once a file,
+// and writes the next batch meanwhile.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <future>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -45,18 +48,26 @@ class RestoreBatch {
         return files_.size() >= kRestoreBatchFiles || bytes_ >= kRestoreBatchBytes;
     }
     void add(StagedRestore file);
-    // Puts the files on the disk, with the names the batch before gave, then renames each
-    // into place without replacing anything (a file whose flush or rename fails is an error
-    // entry, and its temporary goes). The batch is empty afterwards.
+    // Hands the batch to be put on the disk, with the names given before, while the next
+    // one is written; the batch handed before is waited for and its files renamed into place
+    // without replacing anything (a file whose flush or rename fails is an error entry, and
+    // its temporary goes). The batch is empty afterwards.
     void finish();
-    // Finishes the batch and puts the names it gave on the disk.
+    // Finishes the batch, renames its files into place and puts the names given on the disk.
     void close();
 
   private:
+    // A batch being put on the disk: its files wait until the flush is done.
+    struct Flushing {
+        std::vector<StagedRestore> files;
+        std::future<platform::StagedFile::Durable> durable;  // last: waited for first
+    };
+
+    // Waits for the batch being put on the disk and renames its files into place.
+    void place_flushed();
     void place(StagedRestore& file);
     void fail(const std::string& original, const platform::OsFailure& failure);
-    // Flushes the folders named last, with `files` when there are any.
-    platform::StagedFile::Durable flush(std::span<platform::StagedFile* const> files);
+    void warn_unflushed(const platform::StagedFile::Durable& durable) const;
 
     ExistingFile existing_;
     RestoreReport& report_;
@@ -66,6 +77,7 @@ class RestoreBatch {
     std::uint64_t bytes_ = 0;
     // The folders files were renamed into since the last flush, held open until it.
     std::vector<std::shared_ptr<const platform::OpenFolder>> named_;
+    std::optional<Flushing> flushing_;
 };
 
 }  // namespace tesvane
