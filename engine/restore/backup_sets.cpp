@@ -161,7 +161,7 @@ void delete_backup_set(const EngineContext& engine, const std::string& set_folde
         path = opened.value().set.path();
         name = opened.value().name;
         // Only the store's own sets: a backup folder the user chose may hold folders of theirs.
-        if (!read_backup_manifest(path)) {
+        if (!BackupRecordReader::open(path)) {
             return OsError{ErrorKind::other, "not a backup set of Tesvane: no manifest: " + path};
         }
         // A clean still filling the set removes each original once its copy is recorded there:
