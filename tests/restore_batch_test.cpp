@@ -64,13 +64,17 @@ class RestoreBatches : public ::testing::Test {
     CleanerLogic engine_;
 };
 
-// Files spread over folders in turn, more than a batch holds: each batch spans folders that
-// the restore has left by the time it is finished.
+// More files in one folder than a batch holds, then files that change folder each time,
+// more often than a batch takes: each batch ends by either bound, and spans folders that the
+// restore has left by the time it is finished.
 TEST_F(RestoreBatches, MoreFilesThanOneBatchAllComeBackWhole) {
     std::vector<std::string> originals;
-    for (std::size_t index = 0; index < kRestoreBatchFiles * 2 + 7; ++index) {
+    for (std::size_t index = 0; index < kRestoreBatchFiles + 7; ++index) {
+        originals.push_back("f0\\" + std::to_string(index) + ".txt");
+    }
+    for (std::size_t index = 0; index < kRestoreBatchFolders * 2 + 7; ++index) {
         originals.push_back("f" + std::to_string(index % 3) + "\\" + std::to_string(index) +
-                            ".txt");
+                            "b.txt");
     }
     const RestoreReport report = engine_.restore_backup({.set_folder = listed_set(originals)});
     EXPECT_TRUE(report.errors.empty());

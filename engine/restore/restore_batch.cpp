@@ -23,6 +23,9 @@ RestoreBatch::RestoreBatch(ExistingFile existing, RestoreReport& report,
 
 void RestoreBatch::add(StagedRestore file) {
     bytes_ = saturating_add(bytes_, file.size);
+    if (files_.empty() || files_.back().folder != file.folder) {
+        ++folder_runs_;
+    }
     files_.push_back(std::move(file));
 }
 
@@ -34,6 +37,7 @@ void RestoreBatch::finish() {
     Flushing& flushing = flushing_.emplace(Flushing{std::move(files_), {}});
     files_.clear();
     bytes_ = 0;
+    folder_runs_ = 0;
     std::vector<platform::StagedFile*> staged;
     staged.reserve(flushing.files.size());
     for (StagedRestore& file : flushing.files) {

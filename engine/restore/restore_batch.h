@@ -19,9 +19,12 @@
 
 namespace tesvane {
 
-// A batch is finished once it holds this many files or bytes.
+// A batch is finished once it holds this many files or bytes, or files of this many runs of
+// one folder: a file and its folder are held open until the file has its name, and two
+// batches stay well within the 1,024 descriptors a Linux process may commonly open.
 inline constexpr std::size_t kRestoreBatchFiles = 256;
 inline constexpr std::uint64_t kRestoreBatchBytes = 64ull << 20;
+inline constexpr std::size_t kRestoreBatchFolders = 64;
 
 // A file written under its temporary name, and the name it is to take.
 struct StagedRestore {
@@ -45,7 +48,8 @@ class RestoreBatch {
                  Durability durable = &platform::StagedFile::make_durable);
 
     bool full() const {
-        return files_.size() >= kRestoreBatchFiles || bytes_ >= kRestoreBatchBytes;
+        return files_.size() >= kRestoreBatchFiles || bytes_ >= kRestoreBatchBytes ||
+               folder_runs_ >= kRestoreBatchFolders;
     }
     void add(StagedRestore file);
     // Hands the batch to be put on the disk, with the names given before, while the next
@@ -75,6 +79,7 @@ class RestoreBatch {
     Durability durable_;
     std::vector<StagedRestore> files_;
     std::uint64_t bytes_ = 0;
+    std::size_t folder_runs_ = 0;
     // The folders files were renamed into since the last flush, held open until it.
     std::vector<std::shared_ptr<const platform::OpenFolder>> named_;
     std::optional<Flushing> flushing_;
