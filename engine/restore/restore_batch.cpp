@@ -48,7 +48,7 @@ void RestoreBatch::finish() {
         folders.push_back(folder.get());
     }
     // The names of the batch before reach the disk with these files: one flush for both. The
-    // folders stay open until the flush is done, held by the files of this batch or below.
+    // flush holds their folders open until it is done.
     flushing.durable =
         std::async(std::launch::async,
                    [durable = durable_, staged = std::move(staged), folders = std::move(folders),
