@@ -165,6 +165,29 @@ Result<std::string> read_small_file(const std::string& path, std::uint64_t max_b
 // holds both, is the user's alone either way.
 enum class FileReaders { as_usual, user_only };
 
+// A regular file read in pieces by one that must not hold it whole, opened as read_small_file
+// opens a file and refused where it refuses one. Its reads go on seeing the file that was
+// opened, even once another takes its path.
+class ReadOnlyFile {
+  public:
+    static Result<ReadOnlyFile> open(const std::string& path, std::uint64_t max_bytes,
+                                     LastLink last_link = LastLink::refuse);
+
+    ReadOnlyFile(ReadOnlyFile&& other) noexcept;
+    ReadOnlyFile& operator=(ReadOnlyFile&&) = delete;
+    ReadOnlyFile(const ReadOnlyFile&) = delete;
+    ReadOnlyFile& operator=(const ReadOnlyFile&) = delete;
+    ~ReadOnlyFile();
+
+    // Up to `size` bytes from `offset` into `buffer`: how many, 0 at the file's end.
+    Result<std::size_t> read_at(std::uint64_t offset, char* buffer, std::size_t size) const;
+
+  private:
+    explicit ReadOnlyFile(std::intptr_t handle) : handle_(handle) {}
+
+    std::intptr_t handle_;  // POSIX: the descriptor; Windows: the HANDLE; -1: none
+};
+
 // Replaces the file at `path` (creating it when missing) so that a reader finds the old
 // contents or the new, never a part: written to a temporary file in the same folder, flushed,
 // then renamed over it. A link at `path` is replaced, never written through; a folder, pipe,
