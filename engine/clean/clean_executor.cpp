@@ -74,6 +74,10 @@ std::optional<std::uint64_t> clean_checked_path(const ItemPath& path, const Clea
         case platform::FileType::directory:
             return clean_folder_in(parent.value(), name, path, context);
         case platform::FileType::file:
+            if (!before_cutoff(status.value().last_write, context.older_than)) {
+                engine_log::info("跳过扫描后修改过的文件: " + path.spelled);
+                return std::nullopt;  // written since the scan measured it
+            }
             return clean_file_in(parent.value(), name, path, status.value().size, context);
         default:
             return std::nullopt;  // neither a file nor a folder
@@ -220,9 +224,11 @@ CleanReport clean_selected(const EngineContext& engine, const std::vector<ScanIt
         }
         const std::uint64_t files_before = monitor.files_removed();
         const std::uint64_t bytes_before = monitor.bytes_freed();
+        CleanContext item_context = context;
+        item_context.older_than = item.older_than;
         try {
             const std::optional<std::uint64_t> freed =
-                clean_checked_path({.canonical = checked, .spelled = path}, context);
+                clean_checked_path({.canonical = checked, .spelled = path}, item_context);
             if (!freed) {
                 return;  // names nothing any more: no trace
             }
