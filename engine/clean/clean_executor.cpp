@@ -6,6 +6,7 @@
 #include "clean_operations.h"
 #include "item_clean.h"
 #include "recycle_bin.h"
+#include "recycle_entries.h"
 #include "target_check.h"
 #include "tesvane/backup_store.h"
 #include "tesvane/category_table.h"
@@ -205,6 +206,19 @@ CleanReport clean_selected(const EngineContext& engine, const std::vector<ScanIt
             return;
         }
         const std::string& checked = target->text();
+        if (empties_bin && item.older_than != kNoAgeCutoff) {
+            // Under an age rule only the entries deleted long enough ago go, one by one.
+            RecycledCleanup cleanup =
+                remove_recycled_before(item.older_than, engine.options.simulate);
+            count_item(checked, cleanup.freed);
+            if (!engine.options.simulate) {
+                report.deleted_bytes = saturating_add(report.deleted_bytes, cleanup.freed);
+            }
+            report.cleaned_items.push_back(path);
+            monitor.freed(0, cleanup.freed);
+            std::move(cleanup.left.begin(), cleanup.left.end(), std::back_inserter(report.errors));
+            return;
+        }
         if (empties_bin) {
             // The bin is emptied, never copied.
             const RecycleBinResult emptied =
