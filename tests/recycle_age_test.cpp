@@ -157,6 +157,29 @@ TEST_F(RecycleAgeRule, OnlyEntriesDeletedBeforeTheCutoffAreMeasuredAndGo) {
     EXPECT_TRUE(scan_with_rule(30).empty());
 }
 
+TEST_F(RecycleAgeRule, ACutoffWrittenByHandFarAheadTakesEveryEntryWithATimeAndNoLinkedFolder) {
+    entry(kUserBin, "DAY.txt", record(2, now_ - days(1)), 10);
+    entry(kUserBin, "NORECORD.txt", "", 11);
+    const std::string canary = scratch_.write_file("elsewhere\\canary.txt", "keep");
+    const bool linked =
+        layout_.folder_link(join_path(scratch_.path(), "elsewhere"), join_path(kUserBin, "$RLINK"));
+    if (linked) {
+        entry(kUserBin, "LINK", record(2, now_ - days(1)), 0);
+    }
+    engine_.set_options({.simulate = false, .backup = false});
+    const auto far_ahead = parse_age_cutoff("9999-12-31T23:59:59Z");
+    ASSERT_TRUE(far_ahead);
+
+    const CleanReport report = engine_.clean_selected(
+        {ScanItem{.path = "C:\\$Recycle.Bin", .type = "recycle", .older_than = *far_ahead}});
+    EXPECT_TRUE(report.errors.empty());
+    EXPECT_FALSE(platform::exists(join_path(kUserBin, "$RDAY.txt")));
+    EXPECT_FALSE(platform::exists(join_path(kUserBin, "$IDAY.txt")));
+    EXPECT_TRUE(platform::exists(join_path(kUserBin, "$RNORECORD.txt")));
+    EXPECT_FALSE(platform::exists(join_path(kUserBin, "$RLINK")));
+    EXPECT_TRUE(platform::is_regular_file(canary));
+}
+
 TEST(RecycleRecordTime, ReadsBothVersionsAndNothingElse) {
     const platform::FileTime deleted{std::chrono::seconds(1700000000)};
     const std::int64_t ticks = std::chrono::floor<AgeTicks>(deleted.time_since_epoch()).count();

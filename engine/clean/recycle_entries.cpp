@@ -139,19 +139,18 @@ RecycledCleanup remove_recycled_before(AgeCutoff cutoff, bool simulate) {
             return;
         }
         // The $R first: while it cannot go, its record stays, and the entry can be restored.
+        // A link goes as a link; what another clean removed meanwhile is gone all the same.
         if (entry.content != nullptr) {
             const std::string& name = entry.content->name;
-            const auto removed =
-                entry.content->type == FileType::directory && !entry.content->is_link
-                    ? platform::remove_tree_in(entry.folder, name)
-                    : entry.folder.remove_file(name);
-            if (!removed) {
+            if (const auto removed = platform::remove_tree_in(entry.folder, name);
+                !removed && removed.error().kind != platform::ErrorKind::not_found) {
                 leave(entry.folder.path_of(name), removed.error());
                 return;
             }
             cleanup.freed += bytes;
         }
-        if (const auto removed = entry.folder.remove_file(entry.record.name); !removed) {
+        if (const auto removed = entry.folder.remove_file(entry.record.name);
+            !removed && removed.error().kind != platform::ErrorKind::not_found) {
             leave(entry.folder.path_of(entry.record.name), removed.error());
             return;
         }

@@ -32,10 +32,18 @@ inline bool before_cutoff(std::chrono::system_clock::time_point time, AgeCutoff 
            std::chrono::floor<AgeTicks>(time.time_since_epoch()).count() < cutoff;
 }
 
-// The cutoff as a point of the system clock.
+// The cutoff as a point of the system clock, the nearest it holds: a clock counting in
+// nanoseconds ends in 2262 and begins in 1677, the cutoffs a text names do not.
 inline std::chrono::system_clock::time_point cutoff_time(AgeCutoff cutoff) {
-    return std::chrono::system_clock::time_point(
-        std::chrono::duration_cast<std::chrono::system_clock::duration>(AgeTicks(cutoff)));
+    using Clock = std::chrono::system_clock;
+    const AgeTicks ticks(cutoff);
+    if (ticks >= std::chrono::floor<AgeTicks>(Clock::time_point::max().time_since_epoch())) {
+        return Clock::time_point::max();
+    }
+    if (ticks <= std::chrono::ceil<AgeTicks>(Clock::time_point::min().time_since_epoch())) {
+        return Clock::time_point::min();
+    }
+    return Clock::time_point(std::chrono::duration_cast<Clock::duration>(ticks));
 }
 
 // "YYYY-MM-DDThh:mm:ssZ", with a fraction of the second when the cutoff has one.
