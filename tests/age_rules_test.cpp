@@ -184,6 +184,10 @@ TEST(AgeCutoffText, IsIsoUtcAndReadsBackExactly) {
         EXPECT_EQ(age_cutoff_text(entry.cutoff), entry.text);
         EXPECT_EQ(parse_age_cutoff(entry.text), entry.cutoff) << entry.text;
     }
+    // Beyond the ends of a clock in nanoseconds, a cutoff stops at them.
+    using Clock = std::chrono::system_clock;
+    EXPECT_EQ(cutoff_time(*parse_age_cutoff("9999-12-31T23:59:59Z")), Clock::time_point::max());
+    EXPECT_EQ(cutoff_time(*parse_age_cutoff("1601-01-01T00:00:00Z")), Clock::time_point::min());
     for (const char* refused :
          {"", "2026-11-18", "2026-11-18T01:03:20", "2026-11-18T01:03:20+01:00",
           "2026-11-18 01:03:20Z", "2026-02-30T00:00:00Z", "2026-11-18T24:00:00Z",

@@ -27,15 +27,13 @@ void put_64(std::string& bytes, std::uint64_t value) {
     }
 }
 
-// An $I record as Windows writes it: version 1 (Vista to 8.1, a fixed 260-character path) or
-// 2 (Windows 10, the path's length and then the path).
-std::string record(std::uint64_t version, platform::FileTime deleted, std::uint64_t size = 1) {
+// An $I record as Windows writes it, with its FILETIME: version 1 (Vista to 8.1, a fixed
+// 260-character path) or 2 (Windows 10, the path's length and then the path).
+std::string record_at(std::uint64_t version, std::uint64_t filetime) {
     std::string bytes;
     put_64(bytes, version);
-    put_64(bytes, size);
-    put_64(bytes,
-           static_cast<std::uint64_t>(
-               std::chrono::floor<AgeTicks>(deleted.time_since_epoch()).count() + kFileTimeAt1970));
+    put_64(bytes, 1);  // the size of what was deleted
+    put_64(bytes, filetime);
     const std::u16string path = u"C:\\Users\\me\\gone.txt";
     if (version == 2) {
         const auto length = static_cast<std::uint32_t>(path.size() + 1);
@@ -47,6 +45,12 @@ std::string record(std::uint64_t version, platform::FileTime deleted, std::uint6
         bytes.resize(544, '\0');
     }
     return bytes;
+}
+
+std::string record(std::uint64_t version, platform::FileTime deleted) {
+    return record_at(version, static_cast<std::uint64_t>(
+                                  std::chrono::floor<AgeTicks>(deleted.time_since_epoch()).count() +
+                                  kFileTimeAt1970));
 }
 
 class RecycleAgeRule : public ::testing::Test {
@@ -112,8 +116,7 @@ TEST_F(RecycleAgeRule, OnlyEntriesDeletedBeforeTheCutoffAreMeasuredAndGo) {
         {kUserBin, "YOUNGDIR", record(1, now_ - days(1)), 8, true, false},
         {kUserBin, "V3.txt", record(3, now_ - days(40)), 7, false, false},
         {kUserBin, "SHORT.txt", record(2, now_ - days(40)).substr(0, 20), 6, false, false},
-        {kUserBin, "ZERO.txt", record(2, platform::FileTime{} - AgeTicks(kFileTimeAt1970)), 4,
-         false, false},
+        {kUserBin, "ZERO.txt", record_at(2, 0), 4, false, false},
         {kUserBin, "NORECORD.txt", "", 11, false, false},
     };
     std::uint64_t old_bytes = 0;
