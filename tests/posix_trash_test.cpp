@@ -210,6 +210,8 @@ TEST_F(PrefixTrash, AnAgeRuleTakesOnlyThePrefixEntriesDeletedBeforeItsCutoff) {
         {"bad-date.txt", "[Trash Info]\nPath={C}/b\nDeletionDate=2020-13-01T00:00:00\n", false,
          false},
         {"short-date.txt", "[Trash Info]\nPath={C}/b\nDeletionDate=2020-01-01\n", false, false},
+        {"signed-date.txt", "[Trash Info]\nPath={C}/b\nDeletionDate=2020-+1-01T00:00:00\n", false,
+         false},
         {"two-dates.txt",
          "[Trash Info]\nPath={C}/b" + old_date + "DeletionDate=" + deletion_date(days_ago(50)) +
              "\n",
