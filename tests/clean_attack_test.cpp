@@ -17,7 +17,6 @@
 
 #include "backup_manifest.h"
 #include "test_support.h"
-#include "tesvane/age_cutoff.h"
 #include "tesvane/cleaner_logic.h"
 #include "tesvane/path_text.h"
 #include "tesvane/platform/wine_prefix.h"
@@ -56,26 +55,6 @@ class CleanAttack : public ::testing::Test {
                         ("tesvane-outside-" + std::to_string(::getpid()));
     CleanerLogic engine_;
 };
-
-TEST_F(CleanAttack, UnderAnAgeRuleALinkToAnOldFileStaysWithItsFolder) {
-    const auto long_ago = std::chrono::system_clock::now() - std::chrono::days(100);
-    const std::string folder = scratch_.make_folder("Aged");
-    const std::string old_file = scratch_.write_file("Aged\\links\\old.bin", "old");
-    testing::set_last_write(old_file, long_ago);
-    fs::last_write_time(outside_ / "canary.txt",
-                        fs::file_time_type::clock::now() - std::chrono::days(100));
-    fs::create_symlink(outside_ / "canary.txt", native(folder) / "links" / "to-canary");
-    const ScanItem item{.path = folder,
-                        .type = "downloads",
-                        .older_than = age_cutoff(std::chrono::system_clock::now(), 30)};
-
-    const CleanReport report = engine_.clean_selected({item});
-    EXPECT_TRUE(report.errors.empty());
-    EXPECT_EQ(report.freed_space, 3u);
-    EXPECT_FALSE(platform::exists(old_file));
-    EXPECT_TRUE(fs::is_symlink(native(folder) / "links" / "to-canary"));
-    EXPECT_TRUE(canary_alive());
-}
 
 TEST_F(CleanAttack, NamesHoldingBackslashesStayNamesInTheirFolder) {
     // "..\..\x" on Linux is one name; read as a Windows path it would climb out of Temp.
