@@ -146,6 +146,11 @@ TEST_F(RecycleAgeRule, OnlyEntriesDeletedBeforeTheCutoffAreMeasuredAndGo) {
                                 .type = "recycle",
                                 .older_than = age_cutoff(now_, 30)};
         EXPECT_EQ(items, std::vector<ScanItem>{measured});
+        if (simulate) {  // the whole scan's, whose listings are reported and can be stopped
+            AgeRules rules;
+            rules.min_age_days[index_of(Category::recycle)] = 30;
+            EXPECT_EQ(engine_.scan_system({}, nullptr, rules)["recycle"], items);
+        }
 
         const CleanReport report = engine_.clean_selected(items);
         EXPECT_TRUE(report.errors.empty());

@@ -55,10 +55,10 @@ const DirEntry* find_entry(const std::vector<DirEntry>& listing, const std::stri
 // Calls `visit` with each entry of the bin deleted before the cutoff. The bin holds a folder
 // per user; folders and records that cannot be read are passed over.
 template <typename Visit>
-void for_each_old_entry(AgeCutoff cutoff, Visit&& visit) {
+void for_each_old_entry(AgeCutoff cutoff, const ListFolder& list, Visit&& visit) {
     const auto bin = OpenFolder::open_beneath_drive(std::string(kRecycleBinFolder));
     const auto users =
-        bin ? bin.value().list() : platform::Result<std::vector<DirEntry>>(bin.error());
+        bin ? list_walked(bin.value(), list) : platform::Result<std::vector<DirEntry>>(bin.error());
     if (!users) {
         return;
     }
@@ -67,7 +67,7 @@ void for_each_old_entry(AgeCutoff cutoff, Visit&& visit) {
             continue;
         }
         const auto folder = bin.value().open_subfolder(user.name);
-        const auto listing = folder ? folder.value().list()
+        const auto listing = folder ? list_walked(folder.value(), list)
                                     : platform::Result<std::vector<DirEntry>>(folder.error());
         if (!listing) {
             continue;
@@ -90,7 +90,7 @@ void for_each_old_entry(AgeCutoff cutoff, Visit&& visit) {
 
 // The bytes of an entry's $R: a file's size, or the files beneath a folder; a link frees
 // nothing.
-std::uint64_t content_bytes(const OldEntry& entry) {
+std::uint64_t content_bytes(const OldEntry& entry, const ListFolder& list = nullptr) {
     if (entry.content == nullptr || entry.content->is_link) {
         return 0;
     }
@@ -101,7 +101,7 @@ std::uint64_t content_bytes(const OldEntry& entry) {
         return 0;
     }
     auto folder = entry.folder.open_subfolder(entry.content->name);
-    return folder ? total_of_tree(std::move(folder.value())).bytes : 0;
+    return folder ? total_of_tree(std::move(folder.value()), list).bytes : 0;
 }
 
 }  // namespace
@@ -119,10 +119,11 @@ std::optional<std::int64_t> recycle_record_time(std::string_view record) {
     return static_cast<std::int64_t>(filetime) - kFileTimeAt1970;
 }
 
-std::uint64_t recycled_bytes_before(AgeCutoff cutoff) {
+std::uint64_t recycled_bytes_before(AgeCutoff cutoff, const ListFolder& list) {
     std::uint64_t total = 0;
-    for_each_old_entry(
-        cutoff, [&](const OldEntry& entry) { total += entry.record.size + content_bytes(entry); });
+    for_each_old_entry(cutoff, list, [&](const OldEntry& entry) {
+        total += entry.record.size + content_bytes(entry, list);
+    });
     return total + platform::shell_recycled_bytes_before(cutoff_time(cutoff));
 }
 
@@ -132,7 +133,7 @@ RecycledCleanup remove_recycled_before(AgeCutoff cutoff, bool simulate) {
         engine_log::warning("删除回收站项目 " + path + " 失败: " + error.description);
         cleanup.left.push_back(error_entry(path, error, reason_of(error)));
     };
-    for_each_old_entry(cutoff, [&](const OldEntry& entry) {
+    for_each_old_entry(cutoff, nullptr, [&](const OldEntry& entry) {
         const std::uint64_t bytes = content_bytes(entry);
         if (simulate) {
             cleanup.freed += entry.record.size + bytes;

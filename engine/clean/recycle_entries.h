@@ -10,6 +10,7 @@
 
 #include "tesvane/age_cutoff.h"
 #include "tesvane/clean_report.h"
+#include "tesvane/folder_walk.h"
 
 namespace tesvane {
 
@@ -18,8 +19,9 @@ namespace tesvane {
 std::optional<std::int64_t> recycle_record_time(std::string_view record);
 
 // The bytes of the entries deleted before `cutoff`: each $R file or folder with its $I
-// record, and the shell's entries elsewhere.
-std::uint64_t recycled_bytes_before(AgeCutoff cutoff);
+// record, and the shell's entries elsewhere. The bin's folders are listed with `list`, which
+// must be thread-safe, or else as they are.
+std::uint64_t recycled_bytes_before(AgeCutoff cutoff, const ListFolder& list = nullptr);
 
 struct RecycledCleanup {
     std::uint64_t freed = 0;

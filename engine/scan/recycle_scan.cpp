@@ -4,6 +4,7 @@
 #include "recycle_entries.h"
 #include "scanners.h"
 #include "tesvane/category_table.h"
+#include "tesvane/location_rules.h"
 
 namespace tesvane {
 
@@ -18,7 +19,15 @@ void scan_recycle_bin(const EngineContext& context, ScanResults& results) {
     }
     // With an age rule the bin is measured entry by entry, as the clean then empties it.
     if (const AgeCutoff cutoff = results.age_cutoff(Category::recycle); cutoff != kNoAgeCutoff) {
-        if (const std::uint64_t bytes = recycled_bytes_before(cutoff); bytes > 0) {
+        // Its folders are listed as the scan lists them: reported, stopped when cancelled,
+        // without the backup store.
+        const LocationScan scan(context, Category::recycle,
+                                category_row(Category::recycle).location_scan,
+                                results.list(Category::recycle), nullptr, results.monitor());
+        const ListFolder list = [&scan](const platform::OpenFolder& open) {
+            return scan.list(open);
+        };
+        if (const std::uint64_t bytes = recycled_bytes_before(cutoff, list); bytes > 0) {
             results.list(Category::recycle)
                 .push_back(ScanItem{.path = std::string(folder),
                                     .size = bytes,
