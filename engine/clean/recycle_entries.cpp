@@ -73,8 +73,10 @@ void for_each_old_entry(AgeCutoff cutoff, const ListFolder& list, Visit&& visit)
             continue;
         }
         for (const DirEntry& record : listing.value()) {
-            if (!record.name.starts_with("$I") || record.type != FileType::file || record.is_link ||
-                record.status_error) {
+            // Names are matched as Windows matches them, ignoring letter case.
+            if (record.name.size() < 2 || record.name[0] != '$' ||
+                (record.name[1] != 'I' && record.name[1] != 'i') || record.type != FileType::file ||
+                record.is_link || record.status_error) {
                 continue;
             }
             const auto text =
@@ -140,22 +142,23 @@ RecycledCleanup remove_recycled_before(AgeCutoff cutoff, bool simulate) {
             return;
         }
         // The $R first: while it cannot go, its record stays, and the entry can be restored.
-        // A link goes as a link; what another clean removed meanwhile is gone all the same.
-        if (entry.content != nullptr) {
-            const std::string& name = entry.content->name;
-            if (const auto removed = platform::remove_tree_in(entry.folder, name);
-                !removed && removed.error().kind != platform::ErrorKind::not_found) {
+        // A link goes as a link. What another clean removed meanwhile is gone all the same,
+        // and freed by that clean.
+        const auto gone = [&](const std::string& name, std::uint64_t size, bool tree) {
+            const auto removed = tree ? platform::remove_tree_in(entry.folder, name)
+                                      : entry.folder.remove_file(name);
+            if (removed) {
+                cleanup.freed += size;
+            } else if (removed.error().kind != platform::ErrorKind::not_found) {
                 leave(entry.folder.path_of(name), removed.error());
-                return;
+                return false;
             }
-            cleanup.freed += bytes;
-        }
-        if (const auto removed = entry.folder.remove_file(entry.record.name);
-            !removed && removed.error().kind != platform::ErrorKind::not_found) {
-            leave(entry.folder.path_of(entry.record.name), removed.error());
+            return true;
+        };
+        if ((entry.content != nullptr && !gone(entry.content->name, bytes, true)) ||
+            !gone(entry.record.name, entry.record.size, false)) {
             return;
         }
-        cleanup.freed += entry.record.size;
         engine_log::info("已删除回收站项目: " + entry.folder.path_of(entry.record.name));
     });
     const platform::FileTime time = cutoff_time(cutoff);

@@ -210,9 +210,11 @@ RecycledRemoval shell_remove_recycled_before(FileTime time) {
         if (!deleted_before(entry, time)) {
             continue;
         }
-        if (const auto removed = remove_trash_entry(files, records, entry)) {
+        // What another clean removed meanwhile is gone all the same, freed by that clean.
+        const auto removed = remove_trash_entry(files, records, entry);
+        if (removed) {
             removal.removed_bytes += entry.size;
-        } else {
+        } else if (removed.error().kind != ErrorKind::not_found) {
             removal.left.push_back({(trash / "files" / entry.name).string(), removed.error()});
         }
     }
