@@ -158,10 +158,12 @@ const std::vector<ScanTask>& scan_task_list() {
 }
 
 ScanResults run_scan_tasks(const EngineContext& context, const std::vector<ScanTask>& all_tasks,
-                           std::stop_token stop, ProgressObserver* observer) {
+                           std::stop_token stop, ProgressObserver* observer,
+                           const AgeRules& rules) {
     engine_log::info("开始扫描系统");
     const std::vector<const ScanTask*> tasks = first_task_of_each_category(all_tasks);
     ScanResults results;  // every list exists before the first scanner starts
+    results.set_age_rules(rules, context.now());
     ScanMonitor monitor(observer, std::move(stop), tasks.size());
     results.set_monitor(&monitor);
 

@@ -18,6 +18,7 @@
 #include <string_view>
 #include <vector>
 
+#include "tesvane/age_rules.h"
 #include "tesvane/backup_restore.h"
 #include "tesvane/backup_store.h"
 #include "tesvane/clean_plan.h"
@@ -57,11 +58,14 @@ class CleanerLogic {
 
     // Runs the 33 scanners on a pool of 10 threads and returns what they found, reporting to
     // `observer` (null: none). Blocks until every scanner has ended; a scanner's failure is
-    // logged, never thrown. Throws OperationCancelled when `stop` stopped it.
-    ScanResults scan_system(std::stop_token stop = {}, ProgressObserver* observer = nullptr) const;
+    // logged, never thrown. Throws OperationCancelled when `stop` stopped it. With `rules`, the
+    // categories that take an age rule measure only what is old enough (run_scan_tasks).
+    ScanResults scan_system(std::stop_token stop = {}, ProgressObserver* observer = nullptr,
+                            const AgeRules& rules = {}) const;
 
     // Runs one category's scanner on its own, outside a scan: it appends to the category's list
-    // and to no other, and is neither reported nor stopped.
+    // and to no other, and is neither reported nor stopped. It measures with the cutoff the
+    // results hold for the category (ScanResults::set_age_rules).
     void scan_category(Category category, ScanResults& results) const;
 
     // ---- Backup store ----

@@ -245,6 +245,25 @@ Result<std::int32_t> shell_empty_recycle_bin();
 // of the prefix's files; 0 when the Trash cannot be read.
 std::uint64_t shell_recycled_bytes();
 
+// The same of only the entries recycled before `time`, as the shell recorded when; an entry
+// whose time cannot be read is left out.
+std::uint64_t shell_recycled_bytes_before(FileTime time);
+
+// What emptying part of the bin outside C:\$Recycle.Bin removed, and what it left.
+struct RecycledLeft {
+    std::string path;
+    OsError error;
+};
+struct RecycledRemoval {
+    std::uint64_t removed_bytes = 0;
+    std::vector<RecycledLeft> left;
+};
+
+// Removes the entries shell_recycled_bytes_before counts, one by one: each one's files, then
+// its record, so that an entry that cannot go stays whole. On Windows nothing: the bin is
+// C:\$Recycle.Bin.
+RecycledRemoval shell_remove_recycled_before(FileTime time);
+
 // ---- Processes ---------------------------------------------------------------------------
 
 struct ProcessOutput {
