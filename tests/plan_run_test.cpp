@@ -61,6 +61,25 @@ TEST_F(PlanRun, ARealRunUsesThePlansBackupFolderAndLeavesTheEnginesOptions) {
     EXPECT_EQ(without_backup.backed_up_bytes, 0u);
 }
 
+// The plan's age rule reaches the scan and so the clean: of two logs only the one untouched
+// for the rule's days goes, and the bytes freed are those the simulation measured.
+TEST_F(PlanRun, APlansAgeRuleKeepsTheYoungerFiles) {
+    CleanerLogic engine(environment_);
+    engine.set_clock([this] { return now_; });
+    constexpr const char* kOldLog = "C:\\Windows\\Logs\\old.log";
+    layout_.file(kOldLog, 300, days_ago(31));
+    layout_.file(kLog, 20, days_ago(29));
+    plan_.categories = {{Category::logs, 30}};
+    plan_.backup = false;
+    const CleanReport simulated = engine.run_plan(plan_, true);
+    EXPECT_EQ(simulated.freed_space, 300u);
+    const CleanReport report = engine.run_plan(plan_, false);
+    EXPECT_TRUE(report.errors.empty()) << report.errors[0].error;
+    EXPECT_EQ(report.freed_space, 300u);
+    EXPECT_FALSE(platform::exists(kOldLog));
+    EXPECT_TRUE(platform::exists(kLog));
+}
+
 TEST_F(PlanRun, AStoppedOrBadPlanCleansNothing) {
     const CleanerLogic engine(environment_);
     std::stop_source stop;

@@ -19,8 +19,7 @@ ScanResults scan_for_plan(const EngineContext& context, const CleanPlan& plan, s
             tasks.push_back(task);
         }
     }
-    // the age rules go to run_scan_tasks
-    return run_scan_tasks(context, tasks, std::move(stop), observer);
+    return run_scan_tasks(context, tasks, std::move(stop), observer, plan.age_rules());
 }
 
 CleanReport run_plan(const EngineContext& context, const CleanPlan& plan, bool simulate,
