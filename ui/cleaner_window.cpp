@@ -13,6 +13,7 @@
 #include <QVBoxLayout>
 
 #include "accessible_text.h"
+#include "auto_page.h"
 #include "backups_page.h"
 #include "config.h"
 #include "frame_resizer.h"
@@ -321,7 +322,7 @@ void CleanerWindow::set_tab_order() {
     chain << min_button << close_button << language_combo << scan_button << clean_selected_button
           << clean_all_button << simulate_checkbox << backup_checkbox << backup_dir_edit
           << browse_button << backup_manager_button << result_tree << cancel_button;
-    chain << kept_page->tab_chain() << backups_page->tab_chain();
+    chain << kept_page->tab_chain() << backups_page->tab_chain() << auto_page->tab_chain();
     for (qsizetype index = 1; index < chain.size(); ++index) {
         QWidget::setTabOrder(chain[index - 1], chain[index]);
     }

@@ -44,6 +44,7 @@ class QTreeView;
 
 namespace tesvane {
 
+class AutoCleanPage;
 class BackupsPage;
 class KeptItemsPage;
 
@@ -89,7 +90,7 @@ class CleanerWindow : public QMainWindow {
     QMenu* item_menu(const QModelIndex& row);
 
     // ---- Pages ----
-    // Home, Kept items or Backups, by their place in the navigation column.
+    // Home, Kept items, Backups or Automatic cleaning, by their place in the navigation column.
     void show_page(int index);
     // Puts the items on the keep list, saved at once, and takes them and what they hold out
     // of the results and every total.
@@ -230,7 +231,7 @@ class CleanerWindow : public QMainWindow {
     CleanWorker* clean_worker = nullptr;
     bool close_when_idle = false;  // a close asked for while a worker ran
 
-    const QStringList nav_item_keys = {"nav_home", "nav_kept", "nav_backups"};
+    const QStringList nav_item_keys = {"nav_home", "nav_kept", "nav_backups", "nav_auto"};
     QList<QPushButton*> nav_buttons;
     const QList<std::pair<QString, QString>> _lang_items = {{"lang_zh", "zh"}, {"lang_en", "en"}};
 
@@ -267,6 +268,7 @@ class CleanerWindow : public QMainWindow {
     QStackedWidget* page_stack = nullptr;
     KeptItemsPage* kept_page = nullptr;
     BackupsPage* backups_page = nullptr;
+    AutoCleanPage* auto_page = nullptr;
 };
 
 }  // namespace tesvane

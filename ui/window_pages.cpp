@@ -1,11 +1,12 @@
-// CleanerWindow's pages: Home (the scan and its results), Kept items and Backups, one shown
-// at a time as the navigation column picks it, the busy state they share, and the rescan
-// after a restore.
+// CleanerWindow's pages: Home (the scan and its results), Kept items, Backups and Automatic
+// cleaning, one shown at a time as the navigation column picks it, the busy state they share,
+// and the rescan after a restore.
 #include <QStackedWidget>
 #include <QStyle>
 #include <QVBoxLayout>
 
 #include "accessible_text.h"
+#include "auto_page.h"
 #include "backups_page.h"
 #include "cleaner_window.h"
 #include "kept_page.h"
@@ -34,6 +35,13 @@ QWidget* CleanerWindow::build_pages() {
     // Home shows what a restore put back without being asked, as after a clean.
     connect(backups_page, &BackupsPage::restore_ended, this, &CleanerWindow::start_scan);
     page_stack->addWidget(backups_page);
+
+    auto_page = new AutoCleanPage(*cleaner);
+    auto_page->set_language(lang);
+    // A plan saved or deleted there changed the settings file, whose keep list may have too.
+    connect(auto_page, &AutoCleanPage::settings_changed, this,
+            [this](const LoadedSettings& loaded) { take_user_settings(loaded); });
+    page_stack->addWidget(auto_page);
     return page_stack;
 }
 

@@ -1,0 +1,205 @@
+// The Automatic cleaning page: a plan made, saved into the settings file beside what else it
+// holds, refused with a message when it cannot be saved, and deleted after a question.
+#include <QComboBox>
+#include <QListWidget>
+#include <QSpinBox>
+#include <QTimeEdit>
+#include <QTreeWidget>
+
+#include "auto_page.h"
+#include "tesvane/path_text.h"
+#include "window_fixture.h"
+
+namespace tesvane {
+namespace {
+
+class AutoPage : public testing::WindowFixture {
+  protected:
+    std::string settings_file() const {
+#ifdef _WIN32
+        return scratch_.path() + "\\Roaming\\Tesvane\\settings.json";
+#else
+        return platform::native_path(scratch_.path()) + "/config/tesvane/settings.json";
+#endif
+    }
+    void write_settings(const std::string& text) const {
+        ASSERT_TRUE(platform::create_directories(std::string(parent_of(settings_file()))));
+        testing::write_file_at(settings_file(), text);
+    }
+    std::vector<CleanPlan> saved_plans() const {
+        return load_settings(settings_file()).settings.plans;
+    }
+
+    // The window, idle on its Automatic cleaning page, in English.
+    void open_page() {
+        build_window().set_language("en");
+        window_->show_page(3);
+    }
+
+    // Ticks a category of the editor, with an age rule when given one.
+    void tick(const QString& key, int days = 0) const {
+        auto* rows = named<QTreeWidget>("tree_plan_categories");
+        for (int row = 0; row < rows->topLevelItemCount(); ++row) {
+            if (rows->topLevelItem(row)->data(0, Qt::UserRole).toString() == key) {
+                rows->topLevelItem(row)->setCheckState(0, Qt::Checked);
+            }
+        }
+        if (days > 0) {
+            named<QSpinBox>("spin_age_" + key)->setValue(days);
+        }
+    }
+    void untick_all() const {
+        auto* rows = named<QTreeWidget>("tree_plan_categories");
+        for (int row = 0; row < rows->topLevelItemCount(); ++row) {
+            rows->topLevelItem(row)->setCheckState(0, Qt::Unchecked);
+        }
+    }
+    void set_name(const QString& name) const {
+        named<QLineEdit>("edit_plan_name")->setText(name);
+    }
+    void save() const {
+        named<QPushButton>("btn_plan_save")->click();
+    }
+    QString message() const {
+        return named<QLabel>("lbl_plan_message")->text();
+    }
+    QStringList listed() const {
+        QStringList names;
+        auto* list = named<QListWidget>("list_plans");
+        for (int row = 0; row < list->count(); ++row) {
+            names << list->item(row)->text();
+        }
+        return names;
+    }
+};
+
+TEST_F(AutoPage, APlanMadeOnThePageIsSavedBesideTheKeepListAndUnknownKeys) {
+    write_settings(R"({"keep": ["C:\\Users\\tester\\kept"], "theme": "dark"})");
+    open_page();
+    named<QPushButton>("btn_plan_new")->click();
+    set_name("Weekly tidy");
+    untick_all();
+    tick("temp", 7);
+    tick("logs");
+    named<QComboBox>("combo_plan_repeat")->setCurrentIndex(2);  // weekly
+    named<QCheckBox>("chk_weekday_1")->setChecked(true);
+    named<QCheckBox>("chk_weekday_5")->setChecked(true);
+    named<QTimeEdit>("time_plan")->setTime(QTime(4, 30));
+    named<QCheckBox>("chk_plan_free")->setChecked(true);
+    named<QSpinBox>("spin_plan_free")->setValue(15);
+    named<QCheckBox>("chk_plan_backup")->setChecked(false);
+    save();
+
+    const CleanPlan expected{
+        .name = "Weekly tidy",
+        .categories = {{.category = Category::temp, .min_age_days = 7u},
+                       {.category = Category::logs}},
+        .backup = false,
+        .schedule = {.repeat = Repeat::weekly,
+                     .hour = 4,
+                     .minute = 30,
+                     .weekdays = {1, 5},
+                     .free_below_percent = 15},
+    };
+    EXPECT_EQ(saved_plans(), std::vector<CleanPlan>{expected});
+    EXPECT_EQ(message(), "Saved: Weekly tidy");
+    EXPECT_EQ(listed(), QStringList{"Weekly tidy"});
+    EXPECT_EQ(window_->settings().plans, std::vector<CleanPlan>{expected});
+    const LoadedSettings after = load_settings(settings_file());
+    EXPECT_EQ(after.settings.keep, std::vector<std::string>{"C:\\Users\\tester\\kept"});
+    EXPECT_NE(platform::read_small_file(settings_file(), 4096).value().find("\"theme\""),
+              std::string::npos);
+
+    // Saved again under a new name, the plan is replaced, not repeated.
+    set_name("Tidy");
+    save();
+    ASSERT_EQ(saved_plans().size(), 1u);
+    EXPECT_EQ(saved_plans()[0].name, "Tidy");
+    EXPECT_EQ(listed(), QStringList{"Tidy"});
+}
+
+TEST_F(AutoPage, ARefusedPlanGetsAMessageAndNothingIsSaved) {
+    open_page();
+    const struct {
+        QString name;
+        bool category;
+        QString expected;
+    } cases[] = {
+        {"", true, "Give the plan a name."},
+        {"a/b", true, "This name cannot be used: "},
+        {"..", true, "This name cannot be used: "},
+        {" leading", true, "This name cannot be used: "},
+        {"say \"hi\"", true, "This name cannot be used: "},
+        {"100%", true, "This name cannot be used: "},
+        {QString(65, 'x'), true, "This name cannot be used: "},
+        {"Fine", false, "Choose at least one category to clean."},
+    };
+    for (const auto& c : cases) {
+        set_name(c.name);
+        untick_all();
+        if (c.category) {
+            tick("temp");
+        }
+        save();
+        EXPECT_TRUE(message().startsWith(c.expected))
+            << c.name.toStdString() << ": " << message().toStdString();
+        EXPECT_TRUE(named<QLabel>("lbl_plan_message")->isVisibleTo(named<QWidget>("page_auto")));
+        EXPECT_FALSE(platform::exists(settings_file())) << c.name.toStdString();
+    }
+
+    // Weekly on no day.
+    set_name("Fine");
+    tick("temp");
+    named<QComboBox>("combo_plan_repeat")->setCurrentIndex(2);
+    save();
+    EXPECT_EQ(message(), "Choose at least one day of the week.");
+    EXPECT_FALSE(platform::exists(settings_file()));
+
+    // A second plan of a name there is, in any letter case.
+    named<QComboBox>("combo_plan_repeat")->setCurrentIndex(0);
+    save();
+    ASSERT_EQ(saved_plans().size(), 1u);
+    named<QPushButton>("btn_plan_new")->click();
+    set_name("FINE");
+    save();
+    EXPECT_EQ(message(), "Another plan is already called FINE.");
+    ASSERT_EQ(saved_plans().size(), 1u);
+    EXPECT_EQ(saved_plans()[0].name, "Fine");
+}
+
+// A file the page cannot read is left as it is: the page says why and saves nothing.
+TEST_F(AutoPage, ASettingsFileWithAProblemIsSaidAndNeverWritten) {
+    const std::string broken = R"({"plans": {"not": "a list"}})";
+    write_settings(broken);
+    open_page();
+    auto* warning = named<QLabel>("lbl_auto_warning");
+    EXPECT_TRUE(warning->isVisibleTo(named<QWidget>("page_auto")));
+    EXPECT_TRUE(warning->text().contains(QString::fromStdString(settings_file())))
+        << warning->text().toStdString();
+    EXPECT_FALSE(named<QPushButton>("btn_plan_save")->isEnabled());
+    window_->findChild<AutoCleanPage*>()->save_plan();
+    EXPECT_EQ(platform::read_small_file(settings_file(), 4096).value(), broken);
+}
+
+TEST_F(AutoPage, DeletingAPlanAsksFirst) {
+    write_settings(R"({"plans": [{"name": "Old", "categories": [{"category": "temp"}]}]})");
+    open_page();
+    ASSERT_EQ(listed(), QStringList{"Old"});
+    named<QListWidget>("list_plans")->setCurrentRow(0);
+    EXPECT_EQ(named<QLineEdit>("edit_plan_name")->text(), "Old");
+
+    boxes_.clear();  // the question's default: No
+    named<QPushButton>("btn_plan_delete")->click();
+    ASSERT_EQ(boxes_.shown().size(), 1u);
+    EXPECT_EQ(boxes_.shown()[0].name, "box_confirm_delete_plan");
+    EXPECT_EQ(saved_plans().size(), 1u);
+
+    boxes_.answer_with({QMessageBox::Yes});
+    named<QPushButton>("btn_plan_delete")->click();
+    EXPECT_TRUE(saved_plans().empty());
+    EXPECT_TRUE(listed().isEmpty());
+    EXPECT_TRUE(named<QLabel>("lbl_plans_empty")->isVisibleTo(named<QWidget>("page_auto")));
+}
+
+}  // namespace
+}  // namespace tesvane
