@@ -126,7 +126,8 @@ Result<std::string> read_small_file(const std::string& path, std::uint64_t max_b
     }
 }
 
-Result<void> replace_file_atomically(const std::string& path, std::string_view contents) {
+Result<void> replace_file_atomically(const std::string& path, std::string_view contents,
+                                     FileReaders readers) {
     static std::atomic<unsigned> counter{0};
     const auto [folder, name] = native_folder_and_name(path);
     const std::string target = join_native(folder, name);
@@ -139,8 +140,9 @@ Result<void> replace_file_atomically(const std::string& path, std::string_view c
     const std::string temporary =
         join_native(folder, "." + name + ".tmp-" + std::to_string(::getpid()) + "-" +
                                 std::to_string(counter++));
-    FileDescriptor file(
-        ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644));
+    FileDescriptor file(::open(temporary.c_str(),
+                               O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                               readers == FileReaders::user_only ? 0600 : 0644));
     if (!file.valid()) {
         return last_error();
     }

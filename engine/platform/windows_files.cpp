@@ -80,7 +80,9 @@ Result<std::string> read_small_file(const std::string& path, std::uint64_t max_b
     return contents;
 }
 
-Result<void> replace_file_atomically(const std::string& path, std::string_view contents) {
+Result<void> replace_file_atomically(const std::string& path, std::string_view contents,
+                                     FileReaders readers) {
+    (void)readers;  // the file inherits the access list of its folder in the user's profile
     // Only a file (or a link, replaced itself) gives way: a device or folder stays.
     if (const DWORD attributes = ::GetFileAttributesW(native_path(path).c_str());
         attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0 &&

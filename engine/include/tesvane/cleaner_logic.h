@@ -20,6 +20,7 @@
 
 #include "tesvane/backup_restore.h"
 #include "tesvane/backup_store.h"
+#include "tesvane/clean_plan.h"
 #include "tesvane/clean_report.h"
 #include "tesvane/disk_usage.h"
 #include "tesvane/engine_context.h"
@@ -97,6 +98,13 @@ class CleanerLogic {
     // set; its progress goes to `observer` (null: none).
     CleanReport clean_selected(const std::vector<ScanItem>& items, std::stop_token stop = {},
                                ProgressObserver* observer = nullptr) const;
+    // Runs a saved plan: scans its categories with its age rules and cleans every item found
+    // with the plan's backup choice and folder, simulated or for real, leaving this engine's
+    // options as they are. A stop during the scan or before the clean ends with `cancelled`
+    // and nothing cleaned. Throws OsFailure for a plan with a plan_problem, and as
+    // clean_selected does.
+    CleanReport run_plan(const CleanPlan& plan, bool simulate, std::stop_token stop = {},
+                         ProgressObserver* observer = nullptr) const;
     // Both return the bytes freed (or that a simulation would free); they log a failure and
     // throw it. The file cleaner refuses anything but a file.
     std::uint64_t _clean_file(const std::string& file_path,

@@ -160,11 +160,17 @@ enum class LastLink { refuse, follow };
 Result<std::string> read_small_file(const std::string& path, std::uint64_t max_bytes,
                                     LastLink last_link = LastLink::refuse);
 
+// Who may read a file the program writes besides the user: whoever the folder lets (the
+// settings), or no one (the clean history). On Windows the user's profile folder, which
+// holds both, is the user's alone either way.
+enum class FileReaders { as_usual, user_only };
+
 // Replaces the file at `path` (creating it when missing) so that a reader finds the old
 // contents or the new, never a part: written to a temporary file in the same folder, flushed,
 // then renamed over it. A link at `path` is replaced, never written through; a folder, pipe,
 // device or socket there is refused and stays.
-Result<void> replace_file_atomically(const std::string& path, std::string_view contents);
+Result<void> replace_file_atomically(const std::string& path, std::string_view contents,
+                                     FileReaders readers = FileReaders::as_usual);
 
 // Renames the file `from` to `to`, replacing a file already there; both in one folder.
 Result<void> rename_replacing(const std::string& from, const std::string& to);
