@@ -6,6 +6,7 @@
 #include <QThread>
 
 #include <stop_token>
+#include <string>
 #include <vector>
 
 #include "tesvane/clean_report.h"
@@ -21,7 +22,10 @@ class CleanerLogic;
 class CleanWorker : public QThread, private ProgressObserver {
     Q_OBJECT
   public:
-    CleanWorker(CleanerLogic& cleaner, std::vector<ScanItem> items, QObject* parent = nullptr);
+    // A real clean is recorded in the history file at `history_path` before it reports; an
+    // empty path records nothing, as for a simulation.
+    CleanWorker(CleanerLogic& cleaner, std::vector<ScanItem> items, std::string history_path = {},
+                QObject* parent = nullptr);
 
     // Asks the clean to stop after the file it is working on; from any thread, before or
     // while it runs.
@@ -40,6 +44,7 @@ class CleanWorker : public QThread, private ProgressObserver {
 
     CleanerLogic& cleaner;  // the window's engine; not owned
     const std::vector<ScanItem> items;
+    const std::string history_path;
     std::stop_source stop;  // this clean's alone
 };
 

@@ -14,6 +14,7 @@
 #include "cleaner_window.h"
 #include "config.h"
 #include "folder_opener.h"
+#include "tesvane/clean_history.h"
 #include "tesvane/engine_log.h"
 #include "tesvane/path_key.h"
 #include "worker_thread.h"
@@ -152,7 +153,9 @@ bool CleanerWindow::_start_clean(std::vector<ScanItem> items, std::vector<ItemRo
     update_button_states();
 
     retire_worker(clean_worker);
-    clean_worker = new CleanWorker(*cleaner, std::move(items));
+    clean_worker = new CleanWorker(
+        *cleaner, std::move(items),
+        simulate || settings_path.empty() ? std::string() : history_path_for(settings_path));
     connect(
         clean_worker, &CleanWorker::finished, this,
         [this, simulate](const CleanReport& report) { on_clean_finished(report, simulate); },
