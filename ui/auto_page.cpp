@@ -8,6 +8,9 @@
 
 #include "accessible_text.h"
 #include "plan_editor.h"
+#include "plan_history.h"
+#include "plan_worker.h"
+#include "tesvane/clean_history.h"
 
 namespace tesvane {
 
@@ -35,7 +38,10 @@ AutoCleanPage::AutoCleanPage(CleanerLogic& cleaner, QWidget* parent)
     top->setSpacing(4);
     top->addWidget(build_plans_card());
     top->addWidget(build_editor_card(), 1);
-    layout->addLayout(top, 1);
+    layout->addLayout(top, 3);
+    history = new PlanHistory;
+    connect(history, &PlanHistory::show_backup_set, this, &AutoCleanPage::show_backup_set);
+    layout->addWidget(history, 1);
     set_language(lang);
     new_plan();
 }
@@ -92,8 +98,25 @@ QWidget* AutoCleanPage::build_editor_card() {
     save_button->setProperty("class", "primary");
     describe(save_button, "btn_plan_save");
     connect(save_button, &QPushButton::clicked, this, &AutoCleanPage::save_plan);
+    simulate_button = new QPushButton;
+    describe(simulate_button, "btn_plan_simulate");
+    connect(simulate_button, &QPushButton::clicked, this, &AutoCleanPage::simulate_plan);
+    result_label = new QLabel;
+    describe(result_label, "lbl_plan_would_free");
+    result_label->setTextFormat(Qt::PlainText);
+    progress_bar = new QProgressBar;
+    describe(progress_bar, "bar_plan", "a11y_plan_progress");
+    progress_bar->setTextVisible(false);
+    cancel_button = new QPushButton;
+    describe(cancel_button, "btn_plan_cancel");
+    connect(cancel_button, &QPushButton::clicked, this, &AutoCleanPage::cancel_simulation);
     actions->addWidget(save_button);
-    actions->addStretch(1);
+    actions->addWidget(simulate_button);
+    actions->addWidget(result_label, 1);
+    actions->addWidget(progress_bar, 1);
+    actions->addWidget(cancel_button);
+    progress_bar->hide();
+    cancel_button->hide();
     layout->addLayout(actions);
     return card;
 }
@@ -109,7 +132,10 @@ void AutoCleanPage::set_language(const QString& lang_code) {
     new_button->setText(t("plan_new"));
     delete_button->setText(t("plan_delete"));
     save_button->setText(t("plan_save"));
+    simulate_button->setText(t("plan_simulate"));
+    cancel_button->setText(t("cancel"));
     editor->set_language(lang);
+    history->set_language(lang);
     update_warning();
 }
 
@@ -168,6 +194,7 @@ void AutoCleanPage::choose_plan(int row) {
     editing = plans[static_cast<std::size_t>(row)].name;
     editor->show_plan(plans[static_cast<std::size_t>(row)]);
     message_label->hide();
+    result_label->clear();
     update_states();
 }
 
@@ -186,6 +213,7 @@ void AutoCleanPage::new_plan() {
     }
     editor->show_plan(plan);
     message_label->hide();
+    result_label->clear();
     update_states();
 }
 
@@ -213,15 +241,26 @@ void AutoCleanPage::set_blocked(bool is_blocked) {
     update_states();
 }
 
+void AutoCleanPage::refresh_history() {
+    history->refresh(settings_path.empty() ? std::string() : history_path_for(settings_path));
+}
+
+// While a simulation runs, the plan it measures stays as it is, and so does the file.
 void AutoCleanPage::update_states() {
-    const bool writable = !blocked && settings_problem.isEmpty();
+    const bool free = !blocked && !is_simulating;
+    const bool writable = free && settings_problem.isEmpty();
     save_button->setEnabled(writable);
     delete_button->setEnabled(writable && editing.has_value());
+    simulate_button->setEnabled(free);
+    plan_list->setEnabled(!is_simulating);
+    new_button->setEnabled(!is_simulating);
+    editor->setEnabled(!is_simulating);
 }
 
 QList<QWidget*> AutoCleanPage::tab_chain() const {
     QList<QWidget*> chain{plan_list, new_button, delete_button};
-    chain << editor->tab_chain() << save_button;
+    chain << editor->tab_chain() << save_button << simulate_button << cancel_button;
+    chain << history->tab_chain();
     return chain;
 }
 

@@ -13,6 +13,8 @@
 #include <vector>
 
 #include "tesvane/clean_plan.h"
+#include "tesvane/clean_report.h"
+#include "tesvane/progress.h"
 #include "tesvane/settings_file.h"
 #include "texts.h"
 
@@ -20,18 +22,25 @@ namespace tesvane {
 
 class CleanerLogic;
 class PlanEditor;
+class PlanHistory;
+class PlanWorker;
 
 class AutoCleanPage : public QWidget {
     Q_OBJECT
   public:
     explicit AutoCleanPage(CleanerLogic& cleaner, QWidget* parent = nullptr);
+    // Stops a simulation that still runs and waits for it: the engine outlives the page only
+    // so long.
+    ~AutoCleanPage() override;
 
     void set_language(const QString& lang);
     // What the settings file at `path` holds now: its plans, the plan entries it skipped and
     // why it cannot be used (which wins). The plan being edited keeps unsaved changes.
     void show_settings(const std::string& path, const LoadedSettings& loaded);
-    // While a scan or a clean runs, nothing is saved, deleted or simulated.
+    // While a scan, a clean or a restore runs, nothing is saved, deleted or simulated.
     void set_blocked(bool blocked);
+    // Lists the newest runs of the history file again.
+    void refresh_history();
     // The page's controls in the order Tab reaches them.
     QList<QWidget*> tab_chain() const;
 
@@ -42,8 +51,15 @@ class AutoCleanPage : public QWidget {
     void save_plan();
     // After a question, removes the chosen plan from the settings file and its schedule.
     void delete_plan();
+    // Measures on its own thread what the editor's plan would free now, the page busy until
+    // it reports; a plan that cannot run gets a message instead.
+    void simulate_plan();
+    void cancel_simulation();
 
   signals:
+    void busy_changed(bool busy);
+    // The user asked for the backup set a run of the history made.
+    void show_backup_set(const std::string& set_folder);
     // After the page changed the settings file: what it holds now.
     void settings_changed(const tesvane::LoadedSettings& loaded);
 
@@ -63,10 +79,17 @@ class AutoCleanPage : public QWidget {
     void show_message(const QString& text, bool warning);
     void update_warning();
     void update_states();
+    void on_scan_progress(const ScanProgress& progress);
+    void on_clean_progress(const CleanProgress& progress);
+    void on_simulation_finished(const CleanReport& report);
+    void on_simulation_error(const QString& error);
+    void show_simulating(bool simulating);
 
     CleanerLogic& cleaner;  // the window's; not owned
     QString lang = "en";
     bool blocked = false;
+    bool is_simulating = false;
+    PlanWorker* plan_worker = nullptr;  // the latest; a replaced one deletes itself
     std::string settings_path;
     std::vector<CleanPlan> plans;  // as the settings file holds them
     QStringList skipped_plans;
@@ -83,6 +106,11 @@ class AutoCleanPage : public QWidget {
     PlanEditor* editor = nullptr;
     QLabel* message_label = nullptr;
     QPushButton* save_button = nullptr;
+    QPushButton* simulate_button = nullptr;
+    QPushButton* cancel_button = nullptr;
+    QProgressBar* progress_bar = nullptr;
+    QLabel* result_label = nullptr;
+    PlanHistory* history = nullptr;
 };
 
 }  // namespace tesvane

@@ -90,6 +90,8 @@ void CleanerWindow::start() {
 CleanerWindow::~CleanerWindow() {
     delete backups_page;  // stops and waits for a restore, which uses the engine
     backups_page = nullptr;
+    delete auto_page;  // and for a simulation of a plan
+    auto_page = nullptr;
     for (QThread* worker :
          {static_cast<QThread*>(scan_worker), static_cast<QThread*>(clean_worker)}) {
         if (worker != nullptr) {

@@ -139,8 +139,9 @@ class CleanerWindow : public QMainWindow {
     void reload_user_settings();
     void take_user_settings(const LoadedSettings& loaded);
     bool change_keep_list(const std::function<void(std::vector<std::string>&)>& change);
-    bool busy() const { return is_scanning || is_cleaning || is_restoring; }
+    bool busy() const { return is_scanning || is_cleaning || is_restoring || is_running_plan; }
     void on_restore_busy(bool busy);
+    void on_plan_busy(bool busy);
     void apply_title_style();
 
     void keyPressEvent(QKeyEvent* event) override;
@@ -221,7 +222,8 @@ class CleanerWindow : public QMainWindow {
     // already ended) named rows that are gone.
     std::uint64_t scans_started = 0;
     bool is_cleaning = false;
-    bool is_restoring = false;  // the Backups page's restore
+    bool is_restoring = false;     // the Backups page's restore
+    bool is_running_plan = false;  // the Automatic cleaning page's simulation
     // The settings file and what it holds; the keep list also goes to the engine.
     std::string settings_path;
     Settings user_settings;

@@ -112,7 +112,7 @@ void CleanerWindow::update_button_states() {
     // The pages wait for the work that runs; the Backups page knows its own restore.
     kept_page->set_blocked(busy());
     backups_page->set_blocked(is_scanning || is_cleaning);
-    auto_page->set_blocked(busy());
+    auto_page->set_blocked(is_scanning || is_cleaning || is_restoring);
 }
 
 }  // namespace tesvane

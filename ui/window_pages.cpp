@@ -41,6 +41,11 @@ QWidget* CleanerWindow::build_pages() {
     // A plan saved or deleted there changed the settings file, whose keep list may have too.
     connect(auto_page, &AutoCleanPage::settings_changed, this,
             [this](const LoadedSettings& loaded) { take_user_settings(loaded); });
+    connect(auto_page, &AutoCleanPage::busy_changed, this, &CleanerWindow::on_plan_busy);
+    connect(auto_page, &AutoCleanPage::show_backup_set, this, [this](const std::string& set) {
+        show_page(2);
+        backups_page->show_set(set);
+    });
     page_stack->addWidget(auto_page);
     return page_stack;
 }
@@ -64,6 +69,9 @@ void CleanerWindow::show_page(int index) {
     if (page_stack->widget(index) == backups_page && !is_restoring) {
         backups_page->refresh();  // a clean may have made a set since
     }
+    if (page_stack->widget(index) == auto_page) {
+        auto_page->refresh_history();  // another process may have cleaned since
+    }
     page_stack->setCurrentIndex(index);
     for (qsizetype button = 0; button < nav_buttons.size(); ++button) {
         nav_buttons[button]->setProperty("current", button == index ? "true" : "false");
@@ -75,6 +83,14 @@ void CleanerWindow::show_page(int index) {
 
 void CleanerWindow::on_restore_busy(bool busy) {
     is_restoring = busy;
+    update_button_states();
+    if (!busy) {
+        close_if_pending();
+    }
+}
+
+void CleanerWindow::on_plan_busy(bool busy) {
+    is_running_plan = busy;
     update_button_states();
     if (!busy) {
         close_if_pending();

@@ -1,5 +1,6 @@
 // The Automatic cleaning page: a plan made, saved into the settings file beside what else it
-// holds, refused with a message when it cannot be saved, and deleted after a question.
+// holds, refused with a message when it cannot be saved, deleted after a question and
+// simulated; and the history of cleans, which leads to a run's backup set.
 #include <QComboBox>
 #include <QListWidget>
 #include <QSpinBox>
@@ -7,6 +8,7 @@
 #include <QTreeWidget>
 
 #include "auto_page.h"
+#include "tesvane/clean_history.h"
 #include "tesvane/path_text.h"
 #include "window_fixture.h"
 
@@ -63,6 +65,12 @@ class AutoPage : public testing::WindowFixture {
     QString message() const {
         return named<QLabel>("lbl_plan_message")->text();
     }
+    AutoCleanPage* page() const {
+        return window_->findChild<AutoCleanPage*>();
+    }
+    QTreeWidget* history() const {
+        return named<QTreeWidget>("tree_history");
+    }
     QStringList listed() const {
         QStringList names;
         auto* list = named<QListWidget>("list_plans");
@@ -71,6 +79,8 @@ class AutoPage : public testing::WindowFixture {
         }
         return names;
     }
+
+    testing::ScopedTrash trash_;  // what a clean recycles stays out of the next tests' scans
 };
 
 TEST_F(AutoPage, APlanMadeOnThePageIsSavedBesideTheKeepListAndUnknownKeys) {
@@ -177,7 +187,7 @@ TEST_F(AutoPage, ASettingsFileWithAProblemIsSaidAndNeverWritten) {
     EXPECT_TRUE(warning->text().contains(QString::fromStdString(settings_file())))
         << warning->text().toStdString();
     EXPECT_FALSE(named<QPushButton>("btn_plan_save")->isEnabled());
-    window_->findChild<AutoCleanPage*>()->save_plan();
+    page()->save_plan();
     EXPECT_EQ(platform::read_small_file(settings_file(), 4096).value(), broken);
 }
 
@@ -199,6 +209,80 @@ TEST_F(AutoPage, DeletingAPlanAsksFirst) {
     EXPECT_TRUE(saved_plans().empty());
     EXPECT_TRUE(listed().isEmpty());
     EXPECT_TRUE(named<QLabel>("lbl_plans_empty")->isVisibleTo(named<QWidget>("page_auto")));
+}
+
+// A simulation measures the editor's plan, saved or not, off the interface thread and
+// deletes nothing.
+TEST_F(AutoPage, SimulatingAPlanSaysWhatItWouldFreeAndDeletesNothing) {
+    const std::string first = layout_.file("C:\\Windows\\Temp\\a.tmp", 1024);
+    const std::string second = layout_.file("C:\\Windows\\Temp\\b.tmp", 2048);
+    layout_.file("C:\\Windows\\Logs\\CBS\\CBS.log", 4096);  // a category the plan leaves
+    open_page();
+    untick_all();
+    tick("temp");
+    QSignalSpy busy(page(), &AutoCleanPage::busy_changed);
+    named<QPushButton>("btn_plan_simulate")->click();
+    ASSERT_GE(busy.size(), 1);
+    EXPECT_TRUE(busy[0][0].toBool());
+    EXPECT_FALSE(named<QPushButton>("btn_scan")->isEnabled());  // the window waits for it
+    ASSERT_TRUE(busy.size() >= 2 || busy.wait(30000)) << "no report of the simulation";
+    EXPECT_FALSE(busy.last()[0].toBool());
+    EXPECT_EQ(named<QLabel>("lbl_plan_would_free")->text(), "Would free 3.00 KB in 2 items");
+    EXPECT_TRUE(platform::exists(first));
+    EXPECT_TRUE(platform::exists(second));
+    EXPECT_TRUE(named<QPushButton>("btn_scan")->isEnabled());
+    EXPECT_FALSE(platform::exists(settings_file()));  // nothing was saved by it
+    EXPECT_EQ(history()->topLevelItemCount(), 0);     // nor recorded as a clean
+}
+
+// Every real clean by hand is recorded, and a plan's run beside it; the newest comes first,
+// and a run's backup set is one click away on the Backups page.
+TEST_F(AutoPage, TheHistoryListsRealCleansNewestFirstAndLeadsToTheirBackupSets) {
+    const std::string file = layout_.file("C:\\Windows\\Temp\\old.tmp", 300);
+    CleanerWindow& window = open_window();
+    window.set_language("en");
+    window.show_page(3);
+    EXPECT_TRUE(named<QLabel>("lbl_history_empty")->isVisibleTo(page()));
+
+    named<QCheckBox>("chk_backup")->setChecked(true);
+    named<QLineEdit>("edit_backup_dir")
+        ->setText(QString::fromStdString(join_path(scratch_.path(), "bk")));
+    boxes_.answer_with({QMessageBox::Yes});
+    clean_and_wait([&] { window.start_clean_all(); });
+    ASSERT_FALSE(platform::exists(file));
+    ASSERT_EQ(history()->topLevelItemCount(), 1);  // refreshed after the clean
+    const QTreeWidgetItem* run = history()->topLevelItem(0);
+    EXPECT_EQ(run->text(1), "manual");
+    EXPECT_EQ(run->text(2), "1");
+    EXPECT_EQ(run->text(3), "300 B");
+    EXPECT_EQ(run->text(4), "0");
+    const std::string set = run->toolTip(5).toStdString();
+    ASSERT_FALSE(set.empty());
+    EXPECT_EQ(window.engine().get_backup_info().backups.at(0).path, set);
+
+    // A run of a plan, as the command line records it.
+    ASSERT_TRUE(append_history(history_path_for(settings_file()), {.time = "2999-01-02T03:04:05Z",
+                                                                   .plan = "Nightly",
+                                                                   .items = 2,
+                                                                   .deleted_bytes = 2048,
+                                                                   .errors = 1}));
+    window.show_page(0);
+    window.show_page(3);
+    ASSERT_EQ(history()->topLevelItemCount(), 2);
+    EXPECT_EQ(history()->topLevelItem(0)->text(1), "Nightly");
+    EXPECT_EQ(history()->topLevelItem(0)->text(3), "2.00 KB");
+    EXPECT_EQ(history()->topLevelItem(0)->text(4), "1");
+    EXPECT_FALSE(named<QPushButton>("btn_history_show_set")->isEnabled());
+    window.set_language("zh");
+    EXPECT_EQ(history()->topLevelItem(1)->text(1).toStdString(), "手动");
+
+    history()->setCurrentItem(history()->topLevelItem(1));
+    named<QPushButton>("btn_history_show_set")->click();
+    EXPECT_TRUE(named("page_backups")->isVisibleTo(&window));
+    EXPECT_FALSE(page()->isVisibleTo(&window));
+    auto* sets = named<QTreeWidget>("tree_backup_sets");
+    ASSERT_NE(sets->currentItem(), nullptr);
+    EXPECT_EQ(sets->currentItem()->toolTip(0).toStdString(), set);
 }
 
 }  // namespace

@@ -37,8 +37,8 @@ TEST_F(Window, HasEveryNamedControl) {
         EXPECT_NE(window.findChild<QWidget*>(object), nullptr) << object;
     }
     // The top card above the pages; Home's controls and results, Kept items' list,
-    // Backups' sets and files, and Automatic cleaning's plans and editor.
-    EXPECT_EQ(window.findChildren<QFrame*>("card").size(), 8);
+    // Backups' sets and files, and Automatic cleaning's plans, editor and history.
+    EXPECT_EQ(window.findChildren<QFrame*>("card").size(), 9);
     EXPECT_EQ(named("page_home")->findChildren<QFrame*>("card").size(), 2);
     EXPECT_EQ(named<QLineEdit>("edit_backup_dir")->text(),
               QString::fromStdString(window.engine().backup_dir()));
