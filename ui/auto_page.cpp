@@ -126,6 +126,8 @@ QString AutoCleanPage::t(const QString& key, NamedValues values) const {
 }
 
 void AutoCleanPage::set_language(const QString& lang_code) {
+    // A new plan nobody has touched yet is named in the language.
+    const bool untouched = !editing && editor->plan() == draft;
     lang = lang_code;
     plans_title->setText(t("auto_plans"));
     plans_empty->setText(t("plans_empty"));
@@ -137,6 +139,9 @@ void AutoCleanPage::set_language(const QString& lang_code) {
     editor->set_language(lang);
     history->set_language(lang);
     update_warning();
+    if (untouched) {
+        new_plan();
+    }
 }
 
 void AutoCleanPage::show_settings(const std::string& path, const LoadedSettings& loaded) {
@@ -212,6 +217,7 @@ void AutoCleanPage::new_plan() {
         plan_list->setCurrentRow(-1);
     }
     editor->show_plan(plan);
+    draft = editor->plan();
     message_label->hide();
     result_label->clear();
     update_states();

@@ -96,6 +96,7 @@ class AutoCleanPage : public QWidget {
     QString settings_problem;
     // The name of the saved plan in the editor; none for a new one.
     std::optional<std::string> editing;
+    CleanPlan draft;  // the new plan as new_plan made it, untouched
 
     QLabel* plans_title = nullptr;
     QListWidget* plan_list = nullptr;

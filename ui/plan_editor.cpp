@@ -59,8 +59,11 @@ QWidget* PlanEditor::build_categories() {
     category_tree->header()->setStretchLastSection(false);
     category_tree->header()->setSectionResizeMode(0, QHeaderView::Stretch);
     category_tree->header()->setSectionResizeMode(1, QHeaderView::ResizeToContents);
+    // Every row tall enough for the spin boxes some of them hold, which are cut off otherwise.
+    const int row_height = category_tree->fontMetrics().height() + 12;
     for (const CategoryRow& row : category_rows()) {
         auto* item = new QTreeWidgetItem(category_tree);
+        item->setSizeHint(0, QSize(0, row_height));
         item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
         item->setCheckState(0, Qt::Unchecked);
         item->setData(0, Qt::UserRole, key_of(row.category));
