@@ -8,6 +8,7 @@
 #include <QTreeWidget>
 
 #include "auto_page.h"
+#include "plan_editor.h"
 #include "tesvane/clean_history.h"
 #include "tesvane/path_text.h"
 #include "window_fixture.h"
@@ -175,6 +176,46 @@ TEST_F(AutoPage, ARefusedPlanGetsAMessageAndNothingIsSaved) {
     EXPECT_EQ(message(), "Another plan is already called FINE.");
     ASSERT_EQ(saved_plans().size(), 1u);
     EXPECT_EQ(saved_plans()[0].name, "Fine");
+
+    // One another process saved since the page read the file is as much there.
+    ASSERT_TRUE(update_settings(settings_file(), [](Settings& settings) {
+        settings.plans.push_back({.name = "Theirs", .categories = {{.category = Category::logs}}});
+        return true;
+    }));
+    set_name("theirs");
+    save();
+    EXPECT_EQ(message(), "Another plan is already called theirs.");
+    ASSERT_EQ(saved_plans().size(), 2u);
+    EXPECT_EQ(saved_plans()[1].categories[0].category, Category::logs);
+}
+
+// The editor gives back the plan it was shown, whatever it holds.
+TEST_F(AutoPage, TheEditorGivesBackThePlanItShows) {
+    const CleanPlan plans[] = {
+        {.name = "Täglich 清理 v1.2", .categories = {{.category = Category::temp}}},
+        {.name = "every rule",
+         .categories = {{.category = Category::temp, .min_age_days = 1u},
+                        {.category = Category::recycle, .min_age_days = 30u},
+                        {.category = Category::logs, .min_age_days = 7u},
+                        {.category = Category::prefetch},
+                        {.category = Category::downloads, .min_age_days = 90u},
+                        {.category = Category::installer_cache, .min_age_days = kMaxAgeRuleDays},
+                        {.category = Category::large_files, .min_age_days = 365u}},
+         .backup = false,
+         .backup_dir = "C:\\Backups\\plans",
+         .schedule = {.repeat = Repeat::monthly, .hour = 23, .minute = 59, .day_of_month = 31}},
+        {.name = "weekly",
+         .categories = {{.category = Category::large_files}},
+         .schedule = {.repeat = Repeat::weekly, .hour = 0, .weekdays = {0, 3, 6}}},
+        {.name = "low space",
+         .categories = {{.category = Category::cache}},
+         .schedule = {.repeat = Repeat::daily, .free_below_percent = 99}},
+    };
+    PlanEditor editor;
+    for (const CleanPlan& plan : plans) {
+        editor.show_plan(plan);
+        EXPECT_EQ(editor.plan(), plan) << plan.name;
+    }
 }
 
 // A file the page cannot read is left as it is: the page says why and saves nothing.
@@ -189,6 +230,42 @@ TEST_F(AutoPage, ASettingsFileWithAProblemIsSaidAndNeverWritten) {
     EXPECT_FALSE(named<QPushButton>("btn_plan_save")->isEnabled());
     page()->save_plan();
     EXPECT_EQ(platform::read_small_file(settings_file(), 4096).value(), broken);
+}
+
+// A plan entry the page cannot use is named on it and stays in the file through a save.
+TEST_F(AutoPage, AHandWrittenEntryThatCannotBeUsedIsSaidAndKept) {
+    write_settings(R"({"plans": [{"name": "bad/name", "categories": [{"category": "temp"}]},
+                                 {"name": "Good", "categories": [{"category": "temp"}]}]})");
+    open_page();
+    auto* warning = named<QLabel>("lbl_auto_warning");
+    EXPECT_TRUE(warning->text().contains("bad/name")) << warning->text().toStdString();
+    EXPECT_EQ(listed(), QStringList{"Good"});
+    set_name("Another");
+    save();
+    EXPECT_EQ(listed(), (QStringList{"Good", "Another"}));
+    EXPECT_NE(platform::read_small_file(settings_file(), 4096).value().find("bad/name"),
+              std::string::npos);
+
+    // Broken by hand since the page read it: the save fails with the reason and writes nothing.
+    const std::string broken = "{\"plans\": [";
+    testing::write_file_at(settings_file(), broken);
+    set_name("Third");
+    save();
+    EXPECT_TRUE(message().startsWith("The plan cannot be saved to " +
+                                     QString::fromStdString(settings_file())))
+        << message().toStdString();
+    EXPECT_EQ(platform::read_small_file(settings_file(), 4096).value(), broken);
+}
+
+// What the editor holds unsaved outlives the window reading the file again.
+TEST_F(AutoPage, UnsavedChangesSurviveTheFileBeingReadAgain) {
+    write_settings(R"({"plans": [{"name": "Old", "categories": [{"category": "temp"}]}]})");
+    open_page();
+    named<QListWidget>("list_plans")->setCurrentRow(0);
+    set_name("Old, changed");
+    window_->forget_kept({});  // rewrites the file and hands it to every page
+    EXPECT_EQ(named<QLineEdit>("edit_plan_name")->text(), "Old, changed");
+    EXPECT_EQ(listed(), QStringList{"Old"});
 }
 
 TEST_F(AutoPage, DeletingAPlanAsksFirst) {
@@ -209,6 +286,18 @@ TEST_F(AutoPage, DeletingAPlanAsksFirst) {
     EXPECT_TRUE(saved_plans().empty());
     EXPECT_TRUE(listed().isEmpty());
     EXPECT_TRUE(named<QLabel>("lbl_plans_empty")->isVisibleTo(named<QWidget>("page_auto")));
+
+    // One another process removed first is simply gone.
+    set_name("Twice");
+    save();
+    ASSERT_TRUE(update_settings(settings_file(), [](Settings& settings) {
+        settings.plans.clear();
+        return true;
+    }));
+    boxes_.answer_with({QMessageBox::Yes});
+    named<QPushButton>("btn_plan_delete")->click();
+    EXPECT_TRUE(saved_plans().empty());
+    EXPECT_TRUE(listed().isEmpty());
 }
 
 // A simulation measures the editor's plan, saved or not, off the interface thread and
