@@ -18,13 +18,15 @@ namespace tesvane {
 class CleanerLogic;
 
 // Runs one clean_selected on its own thread and reports once, by `finished` or `error`; on
-// the way, its progress as the engine reports it.
+// the way, its progress as the engine reports it. A real clean holds the clean lock beside
+// the settings file and, done, adds its record to the history there; while another clean
+// holds the lock it touches nothing and reports an error.
 class CleanWorker : public QThread, private ProgressObserver {
     Q_OBJECT
   public:
-    // A real clean is recorded in the history file at `history_path` before it reports; an
-    // empty path records nothing, as for a simulation.
-    CleanWorker(CleanerLogic& cleaner, std::vector<ScanItem> items, std::string history_path = {},
+    // `settings_path`: the settings file, whose folder holds the lock and the history; empty:
+    // neither is used. Whether the clean is real is read from the engine's options now.
+    CleanWorker(CleanerLogic& cleaner, std::vector<ScanItem> items, std::string settings_path,
                 QObject* parent = nullptr);
 
     // Asks the clean to stop after the file it is working on; from any thread, before or
@@ -44,7 +46,8 @@ class CleanWorker : public QThread, private ProgressObserver {
 
     CleanerLogic& cleaner;  // the window's engine; not owned
     const std::vector<ScanItem> items;
-    const std::string history_path;
+    const std::string settings_path;
+    const bool real;
     std::stop_source stop;  // this clean's alone
 };
 

@@ -14,7 +14,6 @@
 #include "cleaner_window.h"
 #include "config.h"
 #include "folder_opener.h"
-#include "tesvane/clean_history.h"
 #include "tesvane/engine_log.h"
 #include "tesvane/path_key.h"
 #include "worker_thread.h"
@@ -153,9 +152,7 @@ bool CleanerWindow::_start_clean(std::vector<ScanItem> items, std::vector<ItemRo
     update_button_states();
 
     retire_worker(clean_worker);
-    clean_worker = new CleanWorker(
-        *cleaner, std::move(items),
-        simulate || settings_path.empty() ? std::string() : history_path_for(settings_path));
+    clean_worker = new CleanWorker(*cleaner, std::move(items), settings_path);
     connect(
         clean_worker, &CleanWorker::finished, this,
         [this, simulate](const CleanReport& report) { on_clean_finished(report, simulate); },

@@ -111,6 +111,10 @@ std::string utc_time_text(platform::FileTime time) {
     return text;
 }
 
+std::string history_line(const HistoryRecord& record) {
+    return record_to_json(record).dump(-1, ' ', false, Json::error_handler_t::replace);
+}
+
 HistoryRecord history_record(const CleanReport& report, const std::optional<std::string>& plan,
                              platform::FileTime time) {
     return {
@@ -157,7 +161,7 @@ platform::Result<void> append_history(const std::string& path, const HistoryReco
         next.append(kept[at]).push_back('\n');
     }
     if (keep > 0) {
-        next += record_to_json(record).dump(-1, ' ', false, Json::error_handler_t::replace) + "\n";
+        next += history_line(record) + "\n";
     }
     return platform::replace_file_atomically(path, next, platform::FileReaders::user_only);
 }

@@ -151,6 +151,10 @@ SettingsDocument read_settings(const std::string& path) {
 
 }  // namespace
 
+std::string plan_json_text(const CleanPlan& plan) {
+    return plan_to_json(plan).dump(-1, ' ', false, Json::error_handler_t::replace);
+}
+
 std::string default_settings_path(const platform::Environment& environment) {
     const std::string folder = platform::user_settings_folder(environment);
     return folder.empty() ? std::string() : join_path(folder, "settings.json");

@@ -38,6 +38,9 @@ std::string utc_time_text(platform::FileTime time);
 HistoryRecord history_record(const CleanReport& report, const std::optional<std::string>& plan,
                              platform::FileTime time);
 
+// The record as the file's line holds it: a JSON object, without the line's end.
+std::string history_line(const HistoryRecord& record);
+
 // Adds `record` as the newest line, as one step against every other process doing the same:
 // under a lock on "<path>.lock", the file is read, the oldest records beyond `keep` are
 // dropped with any line that is no record, and the file is replaced atomically, readable by

@@ -35,6 +35,9 @@ struct LoadedSettings {
     std::string problem{};
 };
 
+// A plan as the settings file holds it: a JSON object, as text on one line.
+std::string plan_json_text(const CleanPlan& plan);
+
 // Where the settings file lives: Windows %APPDATA%\Tesvane\settings.json; elsewhere
 // $XDG_CONFIG_HOME/tesvane/settings.json, else $HOME/.config/tesvane/settings.json (a host path).
 // Empty when the environment names no settings folder.
