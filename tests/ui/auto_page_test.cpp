@@ -1,88 +1,15 @@
-// The Automatic cleaning page: a plan made, saved into the settings file beside what else it
-// holds, refused with a message when it cannot be saved, deleted after a question and
-// simulated; and the history of cleans, which leads to a run's backup set.
+// The Automatic cleaning page's plans: made, saved into the settings file beside what else it
+// holds, refused with a message when they cannot be saved, and deleted after a question.
 #include <QComboBox>
-#include <QListWidget>
-#include <QSpinBox>
 #include <QTimeEdit>
-#include <QTreeWidget>
 
-#include "auto_page.h"
+#include "auto_page_fixture.h"
 #include "plan_editor.h"
-#include "tesvane/clean_history.h"
-#include "tesvane/path_text.h"
-#include "window_fixture.h"
 
 namespace tesvane {
 namespace {
 
-class AutoPage : public testing::WindowFixture {
-  protected:
-    std::string settings_file() const {
-#ifdef _WIN32
-        return scratch_.path() + "\\Roaming\\Tesvane\\settings.json";
-#else
-        return platform::native_path(scratch_.path()) + "/config/tesvane/settings.json";
-#endif
-    }
-    void write_settings(const std::string& text) const {
-        ASSERT_TRUE(platform::create_directories(std::string(parent_of(settings_file()))));
-        testing::write_file_at(settings_file(), text);
-    }
-    std::vector<CleanPlan> saved_plans() const {
-        return load_settings(settings_file()).settings.plans;
-    }
-
-    // The window, idle on its Automatic cleaning page, in English.
-    void open_page() {
-        build_window().set_language("en");
-        window_->show_page(3);
-    }
-
-    // Ticks a category of the editor, with an age rule when given one.
-    void tick(const QString& key, int days = 0) const {
-        auto* rows = named<QTreeWidget>("tree_plan_categories");
-        for (int row = 0; row < rows->topLevelItemCount(); ++row) {
-            if (rows->topLevelItem(row)->data(0, Qt::UserRole).toString() == key) {
-                rows->topLevelItem(row)->setCheckState(0, Qt::Checked);
-            }
-        }
-        if (days > 0) {
-            named<QSpinBox>("spin_age_" + key)->setValue(days);
-        }
-    }
-    void untick_all() const {
-        auto* rows = named<QTreeWidget>("tree_plan_categories");
-        for (int row = 0; row < rows->topLevelItemCount(); ++row) {
-            rows->topLevelItem(row)->setCheckState(0, Qt::Unchecked);
-        }
-    }
-    void set_name(const QString& name) const {
-        named<QLineEdit>("edit_plan_name")->setText(name);
-    }
-    void save() const {
-        named<QPushButton>("btn_plan_save")->click();
-    }
-    QString message() const {
-        return named<QLabel>("lbl_plan_message")->text();
-    }
-    AutoCleanPage* page() const {
-        return window_->findChild<AutoCleanPage*>();
-    }
-    QTreeWidget* history() const {
-        return named<QTreeWidget>("tree_history");
-    }
-    QStringList listed() const {
-        QStringList names;
-        auto* list = named<QListWidget>("list_plans");
-        for (int row = 0; row < list->count(); ++row) {
-            names << list->item(row)->text();
-        }
-        return names;
-    }
-
-    testing::ScopedTrash trash_;  // what a clean recycles stays out of the next tests' scans
-};
+using AutoPage = testing::AutoPageFixture;
 
 TEST_F(AutoPage, APlanMadeOnThePageIsSavedBesideTheKeepListAndUnknownKeys) {
     write_settings(R"({"keep": ["C:\\Users\\tester\\kept"], "theme": "dark"})");
@@ -298,80 +225,6 @@ TEST_F(AutoPage, DeletingAPlanAsksFirst) {
     named<QPushButton>("btn_plan_delete")->click();
     EXPECT_TRUE(saved_plans().empty());
     EXPECT_TRUE(listed().isEmpty());
-}
-
-// A simulation measures the editor's plan, saved or not, off the interface thread and
-// deletes nothing.
-TEST_F(AutoPage, SimulatingAPlanSaysWhatItWouldFreeAndDeletesNothing) {
-    const std::string first = layout_.file("C:\\Windows\\Temp\\a.tmp", 1024);
-    const std::string second = layout_.file("C:\\Windows\\Temp\\b.tmp", 2048);
-    layout_.file("C:\\Windows\\Logs\\CBS\\CBS.log", 4096);  // a category the plan leaves
-    open_page();
-    untick_all();
-    tick("temp");
-    QSignalSpy busy(page(), &AutoCleanPage::busy_changed);
-    named<QPushButton>("btn_plan_simulate")->click();
-    ASSERT_GE(busy.size(), 1);
-    EXPECT_TRUE(busy[0][0].toBool());
-    EXPECT_FALSE(named<QPushButton>("btn_scan")->isEnabled());  // the window waits for it
-    ASSERT_TRUE(busy.size() >= 2 || busy.wait(30000)) << "no report of the simulation";
-    EXPECT_FALSE(busy.last()[0].toBool());
-    EXPECT_EQ(named<QLabel>("lbl_plan_would_free")->text(), "Would free 3.00 KB in 2 items");
-    EXPECT_TRUE(platform::exists(first));
-    EXPECT_TRUE(platform::exists(second));
-    EXPECT_TRUE(named<QPushButton>("btn_scan")->isEnabled());
-    EXPECT_FALSE(platform::exists(settings_file()));  // nothing was saved by it
-    EXPECT_EQ(history()->topLevelItemCount(), 0);     // nor recorded as a clean
-}
-
-// Every real clean by hand is recorded, and a plan's run beside it; the newest comes first,
-// and a run's backup set is one click away on the Backups page.
-TEST_F(AutoPage, TheHistoryListsRealCleansNewestFirstAndLeadsToTheirBackupSets) {
-    const std::string file = layout_.file("C:\\Windows\\Temp\\old.tmp", 300);
-    CleanerWindow& window = open_window();
-    window.set_language("en");
-    window.show_page(3);
-    EXPECT_TRUE(named<QLabel>("lbl_history_empty")->isVisibleTo(page()));
-
-    named<QCheckBox>("chk_backup")->setChecked(true);
-    named<QLineEdit>("edit_backup_dir")
-        ->setText(QString::fromStdString(join_path(scratch_.path(), "bk")));
-    boxes_.answer_with({QMessageBox::Yes});
-    clean_and_wait([&] { window.start_clean_all(); });
-    ASSERT_FALSE(platform::exists(file));
-    ASSERT_EQ(history()->topLevelItemCount(), 1);  // refreshed after the clean
-    const QTreeWidgetItem* run = history()->topLevelItem(0);
-    EXPECT_EQ(run->text(1), "manual");
-    EXPECT_EQ(run->text(2), "1");
-    EXPECT_EQ(run->text(3), "300 B");
-    EXPECT_EQ(run->text(4), "0");
-    const std::string set = run->toolTip(5).toStdString();
-    ASSERT_FALSE(set.empty());
-    EXPECT_EQ(window.engine().get_backup_info().backups.at(0).path, set);
-
-    // A run of a plan, as the command line records it.
-    ASSERT_TRUE(append_history(history_path_for(settings_file()), {.time = "2999-01-02T03:04:05Z",
-                                                                   .plan = "Nightly",
-                                                                   .items = 2,
-                                                                   .deleted_bytes = 2048,
-                                                                   .errors = 1}));
-    window.show_page(0);
-    window.show_page(3);
-    ASSERT_EQ(history()->topLevelItemCount(), 2);
-    EXPECT_EQ(history()->topLevelItem(0)->text(1), "Nightly");
-    EXPECT_EQ(history()->topLevelItem(0)->text(3), "2.00 KB");
-    EXPECT_EQ(history()->topLevelItem(0)->text(4), "1");
-    EXPECT_FALSE(named<QPushButton>("btn_history_show_set")->isEnabled());
-    window.set_language("zh");
-    EXPECT_EQ(history()->topLevelItem(1)->text(1).toStdString(), "手动");
-
-    history()->setCurrentItem(history()->topLevelItem(1));
-    named<QPushButton>("btn_history_show_set")->click();
-    EXPECT_TRUE(named("page_backups")->isVisibleTo(&window));
-    EXPECT_FALSE(page()->isVisibleTo(&window));
-    auto* sets = named<QTreeWidget>("tree_backup_sets");
-    ASSERT_NE(sets->currentItem(), nullptr);
-    EXPECT_EQ(sets->currentItem()->toolTip(0).toStdString(), set);
 }
 
 }  // namespace
