@@ -113,8 +113,11 @@ void PlanHistory::show_records() {
         auto* row = new QTreeWidgetItem(runs_tree);
         row->setData(kTimeColumn, Qt::UserRole, static_cast<qulonglong>(index));
         row->setText(kTimeColumn, local_time(record.time));
-        row->setText(kPlanColumn, record.plan ? QString::fromStdString(*record.plan)
-                                              : translate(lang, "history_manual"));
+        const QString plan =
+            record.plan ? QString::fromStdString(*record.plan) : translate(lang, "history_manual");
+        row->setText(kPlanColumn, record.cancelled
+                                      ? translate(lang, "history_cancelled", {{"plan", plan}})
+                                      : plan);
         row->setText(kItemsColumn, QString::number(record.items));
         // Freed counts what left its place, as the clean's summary does; the parts are beside.
         row->setText(kFreedColumn, size_of(record.deleted_bytes + record.recycled_bytes));

@@ -58,15 +58,17 @@ TEST_F(PlanRuns, TheHistoryListsRealCleansNewestFirstAndLeadsToTheirBackupSets) 
     EXPECT_EQ(window.engine().get_backup_info().backups.at(0).path, set);
 
     // A run of a plan, as the command line records it.
-    ASSERT_TRUE(append_history(history_path_for(settings_file()), {.time = "2999-01-02T03:04:05Z",
-                                                                   .plan = "Nightly",
-                                                                   .items = 2,
-                                                                   .deleted_bytes = 2048,
-                                                                   .errors = 1}));
+    const HistoryRecord nightly{.time = "2999-01-02T03:04:05Z",
+                                .plan = "Nightly",
+                                .items = 2,
+                                .deleted_bytes = 2048,
+                                .errors = 1,
+                                .cancelled = true};
+    ASSERT_TRUE(append_history(history_path_for(settings_file()), nightly));
     window.show_page(0);
     window.show_page(3);
     ASSERT_EQ(history()->topLevelItemCount(), 2);
-    EXPECT_EQ(history()->topLevelItem(0)->text(1), "Nightly");
+    EXPECT_EQ(history()->topLevelItem(0)->text(1), "Nightly, cancelled");
     EXPECT_EQ(history()->topLevelItem(0)->text(3), "2.00 KB");
     EXPECT_EQ(history()->topLevelItem(0)->text(4), "1");
     EXPECT_FALSE(named<QPushButton>("btn_history_show_set")->isEnabled());
