@@ -1,5 +1,6 @@
 // AutoCleanPage's actions on the settings file: a plan checked and saved with its schedule,
-// and a plan deleted with its schedule after a question.
+// a plan deleted with its schedule after a question, and the question before unsaved changes
+// are let go.
 #include <QMessageBox>
 
 #include "auto_page.h"
@@ -46,6 +47,22 @@ std::optional<LoadedSettings> AutoCleanPage::change_plans(const SettingsChange& 
         return std::nullopt;
     }
     return changed.value();
+}
+
+bool AutoCleanPage::may_leave_editor() {
+    const CleanPlan* saved = editing ? stored_plan(*editing) : nullptr;
+    const CleanPlan shown = editor->plan();
+    if (shown == (saved != nullptr ? *saved : draft)) {
+        return true;
+    }
+    const std::string name = editing.value_or(draft.name);
+    QMessageBox box(QMessageBox::Question, APP_NAME,
+                    t("confirm_discard_plan", {{"name", QString::fromStdString(name)}}),
+                    QMessageBox::Yes | QMessageBox::No, this);
+    box.setObjectName("box_discard_plan");
+    box.setDefaultButton(QMessageBox::No);
+    box.setEscapeButton(QMessageBox::No);
+    return box.exec() == QMessageBox::Yes;
 }
 
 void AutoCleanPage::take_changed(const LoadedSettings& loaded) {

@@ -66,7 +66,11 @@ QWidget* AutoCleanPage::build_plans_card() {
     layout->addWidget(plans_empty, 1);
     new_button = new QPushButton;
     describe(new_button, "btn_plan_new");
-    connect(new_button, &QPushButton::clicked, this, &AutoCleanPage::new_plan);
+    connect(new_button, &QPushButton::clicked, this, [this] {
+        if (may_leave_editor()) {
+            new_plan();
+        }
+    });
     delete_button = new QPushButton;
     describe(delete_button, "btn_plan_delete");
     connect(delete_button, &QPushButton::clicked, this, &AutoCleanPage::delete_plan);
@@ -194,6 +198,16 @@ void AutoCleanPage::list_plans() {
 
 void AutoCleanPage::choose_plan(int row) {
     if (row < 0 || static_cast<std::size_t>(row) >= plans.size()) {
+        return;
+    }
+    if (!may_leave_editor()) {
+        // Back to the plan being edited, if it is one of the list's.
+        const auto edited = std::find_if(plans.begin(), plans.end(), [&](const CleanPlan& plan) {
+            return editing && same_plan_name(plan.name, *editing);
+        });
+        const QSignalBlocker quiet(plan_list);
+        plan_list->setCurrentRow(edited == plans.end() ? -1
+                                                       : static_cast<int>(edited - plans.begin()));
         return;
     }
     editing = plans[static_cast<std::size_t>(row)].name;

@@ -70,6 +70,9 @@ class AutoCleanPage : public QWidget {
     const CleanPlan* stored_plan(const std::string& name) const;
     void list_plans();
     void choose_plan(int row);
+    // Whether the editor may show another plan: nothing in it is unsaved, or the user lets
+    // it go.
+    bool may_leave_editor();
     // Why the editor's plan cannot be saved, as the page says it; nullopt when it can.
     std::optional<QString> refusal(const CleanPlan& plan) const;
     // Runs `change` on the settings file; nullopt, with the failure on the page, when it fails.

@@ -60,6 +60,7 @@ QHash<QString, TextTable> auto_texts() {
              {"confirm_delete_plan",
               "Delete the plan {name}?\n\nIt no longer runs by itself. Its past runs stay in the "
               "history."},
+             {"confirm_discard_plan", "Discard the changes to {name} that are not saved?"},
              {"history_title", "Recent cleans"},
              {"history_time", "Time"},
              {"history_plan", "Plan"},
@@ -133,6 +134,7 @@ QHash<QString, TextTable> auto_texts() {
              {"plans_skipped", "{path} 中的这些计划无法使用，已跳过并原样保留：{entries}"},
              {"confirm_delete_plan",
               "删除计划 {name} 吗？\n\n它将不再自动运行。以往的运行记录仍保留在历史中。"},
+             {"confirm_discard_plan", "放弃对 {name} 尚未保存的更改吗？"},
              {"history_title", "最近的清理"},
              {"history_time", "时间"},
              {"history_plan", "计划"},

@@ -195,6 +195,33 @@ TEST_F(AutoPage, UnsavedChangesSurviveTheFileBeingReadAgain) {
     EXPECT_EQ(listed(), QStringList{"Old"});
 }
 
+// Another plan, or a new one, takes the editor only once the user lets unsaved changes go.
+TEST_F(AutoPage, UnsavedChangesAreLetGoOnlyAfterAQuestion) {
+    write_settings(R"({"plans": [{"name": "One", "categories": [{"category": "temp"}]},
+                                 {"name": "Two", "categories": [{"category": "logs"}]}]})");
+    open_page();
+    auto* list = named<QListWidget>("list_plans");
+    list->setCurrentRow(0);
+    set_name("One, changed");
+    boxes_.clear();  // the question's default: No
+    list->setCurrentRow(1);
+    ASSERT_EQ(boxes_.shown().size(), 1u);
+    EXPECT_EQ(boxes_.shown()[0].name, "box_discard_plan");
+    EXPECT_EQ(boxes_.shown()[0].text, "Discard the changes to One that are not saved?");
+    EXPECT_EQ(named<QLineEdit>("edit_plan_name")->text(), "One, changed");
+    EXPECT_EQ(list->currentRow(), 0);
+    named<QPushButton>("btn_plan_new")->click();
+    EXPECT_EQ(named<QLineEdit>("edit_plan_name")->text(), "One, changed");
+
+    boxes_.answer_with({QMessageBox::Yes});
+    list->setCurrentRow(1);
+    EXPECT_EQ(named<QLineEdit>("edit_plan_name")->text(), "Two");
+    boxes_.clear();
+    named<QPushButton>("btn_plan_new")->click();  // nothing unsaved: no question
+    EXPECT_TRUE(boxes_.shown().empty());
+    EXPECT_EQ(named<QLineEdit>("edit_plan_name")->text(), "Plan 3");
+}
+
 TEST_F(AutoPage, DeletingAPlanAsksFirst) {
     write_settings(R"({"plans": [{"name": "Old", "categories": [{"category": "temp"}]}]})");
     open_page();
