@@ -159,6 +159,7 @@ void AutoCleanPage::show_settings(const std::string& path, const LoadedSettings&
         skipped_plans << QString::fromStdString(entry);
     }
     settings_problem = QString::fromStdString(loaded.problem);
+    update_warning();
     const CleanPlan* now = editing ? stored_plan(*editing) : nullptr;
     if (editing && now == nullptr && unchanged) {
         editing.reset();  // gone from the file, and nothing of it unsaved: start afresh
@@ -170,7 +171,6 @@ void AutoCleanPage::show_settings(const std::string& path, const LoadedSettings&
         editor->show_plan(*now);
     }
     list_plans();
-    update_warning();
 }
 
 const CleanPlan* AutoCleanPage::stored_plan(const std::string& name) const {
