@@ -1,5 +1,7 @@
 // The Automatic cleaning page's runs: a plan simulated off the interface thread, and the
 // history of real cleans, which leads to a run's backup set.
+#include <QtTest/QTest>
+
 #include "auto_page_fixture.h"
 #include "tesvane/clean_history.h"
 
@@ -30,6 +32,31 @@ TEST_F(PlanRuns, SimulatingAPlanSaysWhatItWouldFreeAndDeletesNothing) {
     EXPECT_TRUE(named<QPushButton>("btn_scan")->isEnabled());
     EXPECT_FALSE(platform::exists(settings_file()));  // nothing was saved by it
     EXPECT_EQ(history()->topLevelItemCount(), 0);     // nor recorded as a clean
+}
+
+// Escape, as Cancel, asks the simulation to stop; the page waits for its report either way.
+TEST_F(PlanRuns, EscapeAsksTheSimulationToStopAndAScanBlocksIt) {
+    layout_.file("C:\\Windows\\Temp\\a.tmp", 1024);
+    open_page();
+    window_->start_scan();  // while the window scans, the page neither saves nor simulates
+    EXPECT_FALSE(named<QPushButton>("btn_plan_simulate")->isEnabled());
+    EXPECT_FALSE(named<QPushButton>("btn_plan_save")->isEnabled());
+    wait_for_scan();
+    ASSERT_TRUE(named<QPushButton>("btn_plan_simulate")->isEnabled());
+
+    QSignalSpy busy(page(), &AutoCleanPage::busy_changed);
+    named<QPushButton>("btn_plan_simulate")->click();
+    QTest::keyClick(window_.get(), Qt::Key_Escape);
+    EXPECT_EQ(named<QLabel>("lbl_plan_would_free")->text(), "Cancelling...");
+    EXPECT_FALSE(named<QPushButton>("btn_plan_cancel")->isEnabled());
+    EXPECT_FALSE(named<QPushButton>("btn_plan_save")->isEnabled());
+    ASSERT_TRUE(busy.size() >= 2 || busy.wait(30000)) << "no report of the simulation";
+    // Stopped, or done before the stop came.
+    const QString line = named<QLabel>("lbl_plan_would_free")->text();
+    EXPECT_TRUE(line == "Simulation cancelled" || line.startsWith("Would free"))
+        << line.toStdString();
+    EXPECT_TRUE(named<QPushButton>("btn_plan_save")->isEnabled());
+    EXPECT_FALSE(named<QPushButton>("btn_plan_cancel")->isVisibleTo(page()));
 }
 
 // Every real clean by hand is recorded, and a plan's run beside it; the newest comes first,
