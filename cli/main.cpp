@@ -105,7 +105,9 @@ int run(int argc, char** argv) {
     app.fallthrough();
     std::string settings_path =
         tesvane::default_settings_path(tesvane::platform::process_environment());
-    app.add_option("--settings", settings_path, "The settings file, with the keep list")
+    app.add_option("--settings", settings_path,
+                   "The settings file, with the keep list and the plans; the clean lock and the "
+                   "history lie beside it")
         ->capture_default_str();
 
     auto* disk = app.add_subcommand("disk", "Print the usage of drive C: in GiB");

@@ -8,6 +8,8 @@
 #include "tesvane/platform/wine_prefix.h"
 #endif
 
+#include <thread>
+
 #include "test_support.h"
 #include "tesvane/clean_history.h"
 #include "tesvane/path_text.h"
@@ -70,6 +72,25 @@ TEST_F(CleanHistory, OnlyTheNewestRecordsAreKept) {
     }
     EXPECT_EQ(read_history(path_),
               (std::vector<HistoryRecord>{numbered(5), numbered(4), numbered(3)}));
+}
+
+// Cleans ending at once, as the window's and a plan's run may: each append is made to the
+// file as the others left it.
+TEST_F(CleanHistory, AppendsAtOnceLoseNoRecord) {
+    constexpr int kWriters = 8;
+    constexpr int kEach = 10;
+    std::vector<std::thread> writers;
+    for (int writer = 0; writer < kWriters; ++writer) {
+        writers.emplace_back([this] {
+            for (int record = 0; record < kEach; ++record) {
+                EXPECT_TRUE(append_history(path_, numbered(1)));
+            }
+        });
+    }
+    for (std::thread& writer : writers) {
+        writer.join();
+    }
+    EXPECT_EQ(read_history(path_).size(), std::size_t{kWriters * kEach});
 }
 
 // Lines written by hand, cut short or of the wrong shape are passed over and dropped by the

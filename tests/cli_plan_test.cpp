@@ -92,6 +92,7 @@ TEST_F(CliPlan, RefusedPlansExitWithTwoAndWriteNothing) {
         {{"plan", "add", "x", "--category", "temp", "--daily", "1:00", "--weekly", "mon@1:00"},
          "excludes"},
         {{"plan", "add", "x", "--category", "temp", "--if-free-below", "100"}, "100"},
+        {{"plan", "add", "x", "--category", "temp", "--backup-dir", "rel"}, "a full path"},
         {{"plan", "show", "a/b"}, "none of"},
         {{"plan", "remove", ""}, "1 to 64"},
         {{"clean", "--plan", "a|b"}, "none of"},
@@ -217,6 +218,20 @@ TEST_F(CliPlan, ACleanThatLeavesAnItemExitsWithThree) {
     EXPECT_EQ(plan.exit_code, 0) << plan.output;
     EXPECT_FALSE(fs::exists(temp() / "c.tmp"));
     EXPECT_TRUE(fs::exists(temp() / "kept" / "b.tmp"));
+}
+
+// A history that cannot take the record (a folder at its place here, as a full disk would
+// refuse it too) is warned about; the clean it tells of stands, with its exit code.
+TEST_F(CliPlan, AHistoryThatCannotBeWrittenIsWarnedAboutAndTheCleanStands) {
+    fs::create_directories(settings_folder() / "history.jsonl");
+    const std::string items = write("items.json", R"([{"path":"C:\\Windows\\Temp\\a.tmp"}])");
+    const CliResult cleaned = run({"clean", "--items", items, "--no-simulate", "--no-backup"});
+    EXPECT_EQ(cleaned.exit_code, 0) << cleaned.error;
+    EXPECT_NE(cleaned.error.find("the clean is not in the history"), std::string::npos)
+        << cleaned.error;
+    EXPECT_FALSE(fs::exists(temp() / "a.tmp"));
+    EXPECT_EQ(history(), Json::array());
+    EXPECT_TRUE(fs::is_directory(settings_folder() / "history.jsonl"));
 }
 
 }  // namespace

@@ -55,7 +55,9 @@ TEST(PlanCheck, APlanBuiltInCodeIsCheckedAsOneReadFromTheFile) {
         {[](CleanPlan& p) { p.categories.push_back(p.categories.back()); }, "each once"},
         {[](CleanPlan& p) { p.categories[2].min_age_days = 1; }, "cache takes no age rule"},
         {[](CleanPlan& p) { p.categories[0].min_age_days = 0; }, "from 1 to 36500 days"},
-        {[](CleanPlan& p) { p.backup_dir = ""; }, "backup folder"},
+        {[](CleanPlan& p) { p.backup_dir = ""; }, "backup folder is a full path"},
+        {[](CleanPlan& p) { p.backup_dir = "backups"; }, "backup folder is a full path"},
+        {[](CleanPlan& p) { p.backup_dir = "C:backups"; }, "backup folder is a full path"},
         {[](CleanPlan& p) { p.schedule.minute = 60; }, "00:00 to 23:59"},
         {[](CleanPlan& p) {
              p.schedule.weekdays = {6, 0};
@@ -71,6 +73,10 @@ TEST(PlanCheck, APlanBuiltInCodeIsCheckedAsOneReadFromTheFile) {
         const auto found = plan_problem(bad);
         ASSERT_TRUE(found) << problem;
         EXPECT_NE(found->find(problem), std::string::npos) << *found;
+    }
+    for (const char* folder : {"C:\\Backups", "d:/b", "\\\\server\\share", "/home/me/b"}) {
+        plan.backup_dir = folder;
+        EXPECT_EQ(plan_problem(plan), std::nullopt) << folder;
     }
     EXPECT_TRUE(same_plan_name("Ärger Plan", "ärger plan"));
     EXPECT_FALSE(same_plan_name("plan", "plan "));

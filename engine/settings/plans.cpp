@@ -1,6 +1,7 @@
 #include "tesvane/clean_plan.h"
 
 #include <algorithm>
+#include <cctype>
 
 #include "tesvane/category_table.h"
 #include "text_case.h"
@@ -59,6 +60,15 @@ std::optional<std::string> schedule_problem(const PlanSchedule& schedule) {
     return std::nullopt;
 }
 
+// A run by the scheduler starts in a folder of its choosing: a relative backup folder would
+// land there. A drive path, a network path or a host path from the root.
+bool is_full_path(std::string_view path) {
+    const auto separator = [](char c) { return c == '\\' || c == '/'; };
+    const bool drive = path.size() >= 3 && std::isalpha(static_cast<unsigned char>(path[0])) &&
+                       path[1] == ':' && separator(path[2]);
+    return drive || path.starts_with('/') || path.starts_with("\\\\");
+}
+
 std::optional<std::string> categories_problem(const std::vector<PlanCategory>& categories) {
     if (categories.empty()) {
         return "a plan cleans at least one category";
@@ -115,8 +125,8 @@ std::optional<std::string> plan_problem(const CleanPlan& plan) {
     if (auto problem = categories_problem(plan.categories)) {
         return problem;
     }
-    if (plan.backup_dir && plan.backup_dir->empty()) {
-        return "a plan's backup folder is named, or left to the engine";
+    if (plan.backup_dir && !is_full_path(*plan.backup_dir)) {
+        return "a plan's backup folder is a full path (or left to the engine): " + *plan.backup_dir;
     }
     return schedule_problem(plan.schedule);
 }

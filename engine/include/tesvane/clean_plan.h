@@ -46,8 +46,8 @@ struct CleanPlan {
 
 // Why a plan cannot be saved or run, or nullopt when it can: its name (plan_name_problem), at
 // least one category, in the fixed order and without repeats, age rules of 1 to
-// kMaxAgeRuleDays days only on categories that take_age_rule, a backup folder that is no empty
-// text, and a schedule of a time 00:00 to 23:59, weekdays 0 to 6 sorted without repeats (at
+// kMaxAgeRuleDays days only on categories that take_age_rule, a backup folder that is a full
+// path, and a schedule of a time 00:00 to 23:59, weekdays 0 to 6 sorted without repeats (at
 // least one for a weekly one), a day of the month 1 to 31 and a free share of 1 to 99 percent.
 std::optional<std::string> plan_problem(const CleanPlan& plan);
 
