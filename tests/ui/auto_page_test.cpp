@@ -93,6 +93,14 @@ TEST_F(AutoPage, ARefusedPlanGetsAMessageAndNothingIsSaved) {
     EXPECT_EQ(message(), "Choose at least one day of the week.");
     EXPECT_FALSE(platform::exists(settings_file()));
 
+    // A backup folder that is no full path: a scheduled run starts in a folder of its own.
+    named<QComboBox>("combo_plan_repeat")->setCurrentIndex(1);
+    named<QLineEdit>("edit_plan_backup_dir")->setText("backups\\here");
+    save();
+    EXPECT_TRUE(message().startsWith("The plan cannot be saved: ")) << message().toStdString();
+    EXPECT_FALSE(platform::exists(settings_file()));
+    named<QLineEdit>("edit_plan_backup_dir")->clear();
+
     // A second plan of a name there is, in any letter case.
     named<QComboBox>("combo_plan_repeat")->setCurrentIndex(0);
     save();
