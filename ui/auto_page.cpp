@@ -48,7 +48,9 @@ AutoCleanPage::AutoCleanPage(CleanerLogic& cleaner, QWidget* parent)
 
 QWidget* AutoCleanPage::build_plans_card() {
     auto [card, layout] = page_card();
-    card->setFixedWidth(230);
+    // Narrower on a small screen, where the editor needs the room.
+    card->setMinimumWidth(170);
+    card->setMaximumWidth(230);
     plans_title = new QLabel;
     plans_title->setObjectName("cardTitle");
     layout->addWidget(plans_title);

@@ -126,24 +126,29 @@ QWidget* PlanEditor::build_schedule() {
     time_edit->setDisplayFormat("HH:mm");
     describe(time_edit, "time_plan", "a11y_plan_time");
     at_label->setBuddy(time_edit);
-    repeat_row->addWidget(when_label);
-    repeat_row->addWidget(repeat_combo);
-    repeat_row->addWidget(at_label);
-    repeat_row->addWidget(time_edit);
-    for (int day = 0; day < 7; ++day) {
-        weekday_checks[day] = new QCheckBox;
-        describe(weekday_checks[day], ("chk_weekday_" + QString::number(day)).toUtf8().constData());
-        repeat_row->addWidget(weekday_checks[day]);
-    }
     day_label = new QLabel;
     day_spin = new QSpinBox;
     day_spin->setRange(1, 31);
     describe(day_spin, "spin_plan_day", "a11y_plan_day");
     day_label->setBuddy(day_spin);
-    repeat_row->addWidget(day_label);
-    repeat_row->addWidget(day_spin);
+    // "Monthly on day 15 at 03:00"; a weekly plan's days on a row of their own beneath.
+    for (QWidget* field : {static_cast<QWidget*>(when_label), static_cast<QWidget*>(repeat_combo),
+                           static_cast<QWidget*>(day_label), static_cast<QWidget*>(day_spin),
+                           static_cast<QWidget*>(at_label), static_cast<QWidget*>(time_edit)}) {
+        repeat_row->addWidget(field);
+    }
     repeat_row->addStretch(1);
     layout->addLayout(repeat_row);
+    weekday_row = new QWidget;
+    auto* weekdays = new QHBoxLayout(weekday_row);
+    weekdays->setContentsMargins(0, 0, 0, 0);
+    for (int day = 0; day < 7; ++day) {
+        weekday_checks[day] = new QCheckBox;
+        describe(weekday_checks[day], ("chk_weekday_" + QString::number(day)).toUtf8().constData());
+        weekdays->addWidget(weekday_checks[day]);
+    }
+    weekdays->addStretch(1);
+    layout->addWidget(weekday_row);
 
     auto* free_row = new QHBoxLayout;
     free_check = new QCheckBox;
@@ -164,9 +169,7 @@ void PlanEditor::show_repeat_fields() {
     const auto repeat = static_cast<Repeat>(repeat_combo->currentData().toInt());
     at_label->setVisible(repeat != Repeat::none);
     time_edit->setVisible(repeat != Repeat::none);
-    for (QCheckBox* check : weekday_checks) {
-        check->setVisible(repeat == Repeat::weekly);
-    }
+    weekday_row->setVisible(repeat == Repeat::weekly);
     day_label->setVisible(repeat == Repeat::monthly);
     day_spin->setVisible(repeat == Repeat::monthly);
 }
@@ -283,11 +286,12 @@ QList<QWidget*> PlanEditor::tab_chain() const {
             chain << spin;
         }
     }
-    chain << backup_check << backup_dir_edit << browse_button << repeat_combo << time_edit;
+    chain << backup_check << backup_dir_edit << browse_button << repeat_combo << day_spin
+          << time_edit;
     for (QCheckBox* check : weekday_checks) {
         chain << check;
     }
-    chain << day_spin << free_check << free_spin;
+    chain << free_check << free_spin;
     return chain;
 }
 

@@ -54,6 +54,7 @@ class PlanEditor : public QWidget {
     QComboBox* repeat_combo = nullptr;
     QLabel* at_label = nullptr;
     QTimeEdit* time_edit = nullptr;
+    QWidget* weekday_row = nullptr;
     std::array<QCheckBox*, 7> weekday_checks{};
     QLabel* day_label = nullptr;
     QSpinBox* day_spin = nullptr;
