@@ -1,5 +1,6 @@
-// The page's schedule hook. The system's scheduler is not reachable from this build yet, so a
-// saved plan runs when the user asks for it and nothing is registered or left behind.
+// The page's schedule hook. The system's scheduler is not reachable from this build yet: a
+// saved plan runs when `tesvane-cli clean --plan` is started, and nothing is registered or
+// left behind.
 #include "plan_schedule_hook.h"
 
 namespace tesvane {
