@@ -3,6 +3,8 @@
 // are let go.
 #include <QMessageBox>
 
+#include <algorithm>
+
 #include "auto_page.h"
 #include "config.h"
 #include "plan_editor.h"

@@ -6,6 +6,8 @@
 #include <QStyle>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 #include "accessible_text.h"
 #include "plan_editor.h"
 #include "plan_history.h"

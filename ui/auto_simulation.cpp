@@ -1,5 +1,8 @@
 // AutoCleanPage's simulation: the editor's plan run on a PlanWorker without deleting anything,
 // its progress, and the line with what it would free now.
+#include <algorithm>
+#include <climits>
+
 #include "auto_page.h"
 #include "plan_editor.h"
 #include "plan_worker.h"

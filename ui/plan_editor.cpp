@@ -15,6 +15,8 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 #include "accessible_text.h"
 #include "tesvane/category_table.h"
 #include "texts.h"
