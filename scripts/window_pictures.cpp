@@ -90,11 +90,12 @@ void overview_pictures(CleanerWindow& window, const QString& out, const QString&
                        box.grab().save(out + "/question-" + lang + "-" + suffix + ".png");
                    });
     }
-    // The two pages with nothing on them: no keep list, and a backup folder without sets.
+    // The pages with nothing on them: no keep list, a backup folder without sets, no plans.
     window.engine().set_options({.backup_dir = empty_store.toStdString()});
     for (const QString lang : {"en", "zh"}) {
         window.set_language(lang);
-        for (const auto& [page, name] : {std::pair{1, "kept"}, std::pair{2, "backups"}}) {
+        for (const auto& [page, name] :
+             {std::pair{1, "kept"}, std::pair{2, "backups"}, std::pair{3, "auto"}}) {
             window.show_page(page);
             QApplication::processEvents();
             window.grab().save(out + "/empty-" + name + "-" + lang + "-" + suffix + ".png");
@@ -201,6 +202,9 @@ int main(int argc, char* argv[]) {
             QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
         QApplication::processEvents();
         window.grab().save(out + "/backups-" + lang + ".png");
+        window.show_page(3);
+        QApplication::processEvents();
+        window.grab().save(out + "/auto-" + lang + ".png");
     }
     return 0;
 }

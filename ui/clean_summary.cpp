@@ -4,6 +4,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 
+#include "auto_page.h"
 #include "backups_page.h"
 #include "cleaner_window.h"
 #include "config.h"
@@ -45,6 +46,9 @@ void CleanerWindow::on_clean_finished(const CleanReport& report, bool simulate) 
     }
     // A simulation leaves the selection for the real clean; a real one has dealt with it.
     keep_selection = simulate;
+    if (!simulate) {
+        auto_page->refresh_history();  // the worker has recorded the clean
+    }
     const QString done_key =
         report.cancelled ? "clean_cancelled" : (simulate ? "clean_done_sim" : "clean_done");
     // The status line has the outcome at once, whatever the box then says.

@@ -13,6 +13,7 @@
 #include <QVBoxLayout>
 
 #include "accessible_text.h"
+#include "auto_page.h"
 #include "backups_page.h"
 #include "config.h"
 #include "frame_resizer.h"
@@ -89,6 +90,8 @@ void CleanerWindow::start() {
 CleanerWindow::~CleanerWindow() {
     delete backups_page;  // stops and waits for a restore, which uses the engine
     backups_page = nullptr;
+    delete auto_page;  // and for a simulation of a plan
+    auto_page = nullptr;
     for (QThread* worker :
          {static_cast<QThread*>(scan_worker), static_cast<QThread*>(clean_worker)}) {
         if (worker != nullptr) {
@@ -321,7 +324,7 @@ void CleanerWindow::set_tab_order() {
     chain << min_button << close_button << language_combo << scan_button << clean_selected_button
           << clean_all_button << simulate_checkbox << backup_checkbox << backup_dir_edit
           << browse_button << backup_manager_button << result_tree << cancel_button;
-    chain << kept_page->tab_chain() << backups_page->tab_chain();
+    chain << kept_page->tab_chain() << backups_page->tab_chain() << auto_page->tab_chain();
     for (qsizetype index = 1; index < chain.size(); ++index) {
         QWidget::setTabOrder(chain[index - 1], chain[index]);
     }

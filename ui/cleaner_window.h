@@ -44,6 +44,7 @@ class QTreeView;
 
 namespace tesvane {
 
+class AutoCleanPage;
 class BackupsPage;
 class KeptItemsPage;
 
@@ -89,7 +90,7 @@ class CleanerWindow : public QMainWindow {
     QMenu* item_menu(const QModelIndex& row);
 
     // ---- Pages ----
-    // Home, Kept items or Backups, by their place in the navigation column.
+    // Home, Kept items, Backups or Automatic cleaning, by their place in the navigation column.
     void show_page(int index);
     // Puts the items on the keep list, saved at once, and takes them and what they hold out
     // of the results and every total.
@@ -138,8 +139,9 @@ class CleanerWindow : public QMainWindow {
     void reload_user_settings();
     void take_user_settings(const LoadedSettings& loaded);
     bool change_keep_list(const std::function<void(std::vector<std::string>&)>& change);
-    bool busy() const { return is_scanning || is_cleaning || is_restoring; }
+    bool busy() const { return is_scanning || is_cleaning || is_restoring || is_running_plan; }
     void on_restore_busy(bool busy);
+    void on_plan_busy(bool busy);
     void apply_title_style();
 
     void keyPressEvent(QKeyEvent* event) override;
@@ -220,7 +222,8 @@ class CleanerWindow : public QMainWindow {
     // already ended) named rows that are gone.
     std::uint64_t scans_started = 0;
     bool is_cleaning = false;
-    bool is_restoring = false;  // the Backups page's restore
+    bool is_restoring = false;     // the Backups page's restore
+    bool is_running_plan = false;  // the Automatic cleaning page's simulation
     // The settings file and what it holds; the keep list also goes to the engine.
     std::string settings_path;
     Settings user_settings;
@@ -230,7 +233,7 @@ class CleanerWindow : public QMainWindow {
     CleanWorker* clean_worker = nullptr;
     bool close_when_idle = false;  // a close asked for while a worker ran
 
-    const QStringList nav_item_keys = {"nav_home", "nav_kept", "nav_backups"};
+    const QStringList nav_item_keys = {"nav_home", "nav_kept", "nav_backups", "nav_auto"};
     QList<QPushButton*> nav_buttons;
     const QList<std::pair<QString, QString>> _lang_items = {{"lang_zh", "zh"}, {"lang_en", "en"}};
 
@@ -267,6 +270,7 @@ class CleanerWindow : public QMainWindow {
     QStackedWidget* page_stack = nullptr;
     KeptItemsPage* kept_page = nullptr;
     BackupsPage* backups_page = nullptr;
+    AutoCleanPage* auto_page = nullptr;
 };
 
 }  // namespace tesvane

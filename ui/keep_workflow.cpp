@@ -2,6 +2,7 @@
 // which takes the items out of the results at once, and taking paths off the list again.
 #include <QMessageBox>
 
+#include "auto_page.h"
 #include "cleaner_window.h"
 #include "config.h"
 #include "kept_page.h"
@@ -21,12 +22,13 @@ void CleanerWindow::reload_user_settings() {
     take_user_settings(settings_path.empty() ? LoadedSettings{} : load_settings(settings_path));
 }
 
-// Hands what the settings file holds to the engine, and to the Kept items page with what the
-// file could not give.
+// Hands what the settings file holds to the engine, and to the Kept items and Automatic
+// cleaning pages with what the file could not give.
 void CleanerWindow::take_user_settings(const LoadedSettings& loaded) {
     cleaner->set_options({.keep = loaded.settings.keep, .settings_problem = loaded.problem});
     // As the engine reads them, so that the page, the file and the engine name each path alike.
     user_settings.keep = cleaner->options().keep;
+    user_settings.plans = loaded.settings.plans;
     kept_page->show_paths(user_settings.keep);
     QStringList skipped;
     for (const std::string& entry : loaded.skipped) {
@@ -34,6 +36,7 @@ void CleanerWindow::take_user_settings(const LoadedSettings& loaded) {
     }
     kept_page->show_settings_state(QString::fromStdString(settings_path), skipped,
                                    QString::fromStdString(loaded.problem));
+    auto_page->show_settings(settings_path, loaded);
 }
 
 // Changes the keep list of the settings file as it is now, under its lock, so that what

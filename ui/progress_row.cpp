@@ -1,8 +1,9 @@
 // CleanerWindow's progress row: the determinate bar with its short text while a scan or a
-// clean runs, and the Cancel button (Escape too, also for a restore) that asks the running
-// operation to stop.
+// clean runs, and the Cancel button (Escape too, also for a restore or a plan's simulation)
+// that asks the running operation to stop.
 #include <QKeyEvent>
 
+#include "auto_page.h"
 #include "backups_page.h"
 #include "cleaner_window.h"
 
@@ -55,6 +56,10 @@ void CleanerWindow::on_clean_progress(const CleanProgress& progress) {
 void CleanerWindow::cancel_work() {
     if (is_restoring) {
         backups_page->cancel_restore(close_when_idle);
+        return;
+    }
+    if (is_running_plan) {
+        auto_page->cancel_simulation();
         return;
     }
     if (!is_scanning && !is_cleaning) {

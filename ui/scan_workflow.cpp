@@ -2,6 +2,7 @@
 // of the scan before stay until then, so that a cancelled scan leaves them in place.
 #include <QMessageBox>
 
+#include "auto_page.h"
 #include "backups_page.h"
 #include "cleaner_window.h"
 #include "config.h"
@@ -111,6 +112,7 @@ void CleanerWindow::update_button_states() {
     // The pages wait for the work that runs; the Backups page knows its own restore.
     kept_page->set_blocked(busy());
     backups_page->set_blocked(is_scanning || is_cleaning);
+    auto_page->set_blocked(is_scanning || is_cleaning || is_restoring);
 }
 
 }  // namespace tesvane

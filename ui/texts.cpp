@@ -211,9 +211,10 @@ QHash<QString, TextTable> window_texts() {
 const QHash<QString, TextTable>& LANG_STRINGS() {
     static const QHash<QString, TextTable> tables = [] {
         QHash<QString, TextTable> all = window_texts();
-        const QHash<QString, TextTable> pages = page_texts();
-        for (auto language = pages.begin(); language != pages.end(); ++language) {
-            all[language.key()].insert(language.value());
+        for (const QHash<QString, TextTable>& more : {page_texts(), auto_texts()}) {
+            for (auto language = more.begin(); language != more.end(); ++language) {
+                all[language.key()].insert(language.value());
+            }
         }
         return all;
     }();

@@ -18,6 +18,8 @@ using TextTable = QHash<QString, QString>;
 const QHash<QString, TextTable>& LANG_STRINGS();
 // The texts of the Kept items and Backups pages, per language code; part of LANG_STRINGS.
 QHash<QString, TextTable> page_texts();
+// The texts of the Automatic cleaning page, per language code; part of LANG_STRINGS.
+QHash<QString, TextTable> auto_texts();
 
 using NamedValues = std::initializer_list<std::pair<QString, QVariant>>;
 

@@ -1,11 +1,12 @@
-// CleanerWindow's pages: Home (the scan and its results), Kept items and Backups, one shown
-// at a time as the navigation column picks it, the busy state they share, and the rescan
-// after a restore.
+// CleanerWindow's pages: Home (the scan and its results), Kept items, Backups and Automatic
+// cleaning, one shown at a time as the navigation column picks it, the busy state they share,
+// and the rescan after a restore.
 #include <QStackedWidget>
 #include <QStyle>
 #include <QVBoxLayout>
 
 #include "accessible_text.h"
+#include "auto_page.h"
 #include "backups_page.h"
 #include "cleaner_window.h"
 #include "kept_page.h"
@@ -34,6 +35,18 @@ QWidget* CleanerWindow::build_pages() {
     // Home shows what a restore put back without being asked, as after a clean.
     connect(backups_page, &BackupsPage::restore_ended, this, &CleanerWindow::start_scan);
     page_stack->addWidget(backups_page);
+
+    auto_page = new AutoCleanPage(*cleaner);
+    auto_page->set_language(lang);
+    // A plan saved or deleted there changed the settings file, whose keep list may have too.
+    connect(auto_page, &AutoCleanPage::settings_changed, this,
+            [this](const LoadedSettings& loaded) { take_user_settings(loaded); });
+    connect(auto_page, &AutoCleanPage::busy_changed, this, &CleanerWindow::on_plan_busy);
+    connect(auto_page, &AutoCleanPage::show_backup_set, this, [this](const std::string& set) {
+        show_page(2);
+        backups_page->show_set(set);
+    });
+    page_stack->addWidget(auto_page);
     return page_stack;
 }
 
@@ -56,6 +69,9 @@ void CleanerWindow::show_page(int index) {
     if (page_stack->widget(index) == backups_page && !is_restoring) {
         backups_page->refresh();  // a clean may have made a set since
     }
+    if (page_stack->widget(index) == auto_page) {
+        auto_page->refresh_history();  // another process may have cleaned since
+    }
     page_stack->setCurrentIndex(index);
     for (qsizetype button = 0; button < nav_buttons.size(); ++button) {
         nav_buttons[button]->setProperty("current", button == index ? "true" : "false");
@@ -67,6 +83,14 @@ void CleanerWindow::show_page(int index) {
 
 void CleanerWindow::on_restore_busy(bool busy) {
     is_restoring = busy;
+    update_button_states();
+    if (!busy) {
+        close_if_pending();
+    }
+}
+
+void CleanerWindow::on_plan_busy(bool busy) {
+    is_running_plan = busy;
     update_button_states();
     if (!busy) {
         close_if_pending();

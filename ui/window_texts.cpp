@@ -2,6 +2,7 @@
 // and what a screen reader hears), the status line kept as its text key with the scan's share
 // of the used space beside it, and the drive-usage line.
 #include "accessible_text.h"
+#include "auto_page.h"
 #include "backups_page.h"
 #include "config.h"
 #include "kept_page.h"
@@ -60,6 +61,7 @@ void CleanerWindow::refresh_texts() {
     results_model->set_language(lang);
     kept_page->set_language(lang);
     backups_page->set_language(lang);
+    auto_page->set_language(lang);
     translate_accessible_texts(*this, lang);
 
     update_disk_info();

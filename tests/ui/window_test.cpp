@@ -27,7 +27,8 @@ TEST_F(Window, HasEveryNamedControl) {
           "btn_close",          "btn_scan",     "btn_clean_selected", "btn_clean_all",
           "chk_simulate",       "chk_backup",   "edit_backup_dir",    "btn_browse",
           "btn_backup_manager", "tree_results", "nav_home",           "nav_kept",
-          "nav_backups",        "page_home",    "page_kept",          "page_backups"}) {
+          "nav_backups",        "page_home",    "page_kept",          "page_backups",
+          "nav_auto",           "page_auto"}) {
         EXPECT_NE(named(name), nullptr) << name;
     }
     for (const char* object :
@@ -35,9 +36,9 @@ TEST_F(Window, HasEveryNamedControl) {
           "heroSubtitle", "cardTitle", "mutedText"}) {
         EXPECT_NE(window.findChild<QWidget*>(object), nullptr) << object;
     }
-    // The top card above the pages; Home's controls and results, Kept items' list, and
-    // Backups' sets and files.
-    EXPECT_EQ(window.findChildren<QFrame*>("card").size(), 6);
+    // The top card above the pages; Home's controls and results, Kept items' list,
+    // Backups' sets and files, and Automatic cleaning's plans, editor and history.
+    EXPECT_EQ(window.findChildren<QFrame*>("card").size(), 9);
     EXPECT_EQ(named("page_home")->findChildren<QFrame*>("card").size(), 2);
     EXPECT_EQ(named<QLineEdit>("edit_backup_dir")->text(),
               QString::fromStdString(window.engine().backup_dir()));
