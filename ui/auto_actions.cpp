@@ -116,10 +116,10 @@ void AutoCleanPage::save_plan() {
     // names of it may tell case apart.
     std::optional<QString> failure;
     if (replaced && *replaced != plan.name) {
-        failure = withdraw_schedule(*replaced, cleaner.environment());
+        failure = scheduler.withdraw(*replaced);
     }
     if (!failure) {
-        failure = apply_schedule(plan, cleaner.environment());
+        failure = scheduler.apply(plan, settings_path);
     }
     if (failure) {
         engine_log::warning("计划的运行时间无法设置: " + plan.name + ", " + failure->toStdString());
@@ -158,7 +158,7 @@ void AutoCleanPage::delete_plan() {
     } else {
         new_plan();
     }
-    if (const auto failure = withdraw_schedule(name, cleaner.environment())) {
+    if (const auto failure = scheduler.withdraw(name)) {
         engine_log::warning("计划的运行时间无法移除: " + name + ", " + failure->toStdString());
         show_message(t("plan_unschedule_failed", {{"error", *failure}}), true);
     }

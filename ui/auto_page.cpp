@@ -13,6 +13,7 @@
 #include "plan_history.h"
 #include "plan_worker.h"
 #include "tesvane/clean_history.h"
+#include "tesvane/cleaner_logic.h"
 
 namespace tesvane {
 
@@ -31,7 +32,7 @@ std::pair<QFrame*, QVBoxLayout*> page_card() {
 }  // namespace
 
 AutoCleanPage::AutoCleanPage(CleanerLogic& cleaner, QWidget* parent)
-    : QWidget(parent), cleaner(cleaner) {
+    : QWidget(parent), cleaner(cleaner), scheduler(system_plan_scheduler(cleaner.environment())) {
     describe(this, "page_auto", "nav_auto");
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

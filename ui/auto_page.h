@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "plan_schedule_hook.h"
 #include "tesvane/clean_plan.h"
 #include "tesvane/clean_report.h"
 #include "tesvane/progress.h"
@@ -34,6 +35,8 @@ class AutoCleanPage : public QWidget {
     ~AutoCleanPage() override;
 
     void set_language(const QString& lang);
+    // Where saved plans' schedules go; the system's scheduler unless replaced.
+    void set_scheduler(PlanScheduler replacement) { scheduler = std::move(replacement); }
     // What the settings file at `path` holds now: its plans, the plan entries it skipped and
     // why it cannot be used (which wins). The plan being edited keeps unsaved changes.
     void show_settings(const std::string& path, const LoadedSettings& loaded);
@@ -94,6 +97,7 @@ class AutoCleanPage : public QWidget {
     bool is_simulating = false;
     PlanWorker* plan_worker = nullptr;  // the latest; a replaced one deletes itself
     std::string settings_path;
+    PlanScheduler scheduler;
     std::vector<CleanPlan> plans;  // as the settings file holds them
     QStringList skipped_plans;
     QString settings_problem;

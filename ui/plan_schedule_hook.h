@@ -4,6 +4,7 @@
 
 #include <QString>
 
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -12,14 +13,17 @@
 
 namespace tesvane {
 
-// Makes the system run `plan` as its schedule says, or stop running it when it says never;
-// the text of the failure, else nullopt.
-std::optional<QString> apply_schedule(const CleanPlan& plan,
-                                      const platform::Environment& environment);
+// How the page changes the system's schedule; each returns the text of a failure, else
+// nullopt. Tests put a recorder in place of the system's.
+struct PlanScheduler {
+    // Makes the system run the plan, reading the settings file at the given path, as its
+    // schedule says, or stop running it when it says never.
+    std::function<std::optional<QString>(const CleanPlan&, const std::string&)> apply;
+    // Takes the schedule of the plan of this name off the system; none there is no failure.
+    std::function<std::optional<QString>(const std::string&)> withdraw;
+};
 
-// Takes the schedule of the plan named `plan_name` off the system; one that is not there is
-// no failure.
-std::optional<QString> withdraw_schedule(const std::string& plan_name,
-                                         const platform::Environment& environment);
+// The system's own scheduler, running the tesvane-cli beside this program.
+PlanScheduler system_plan_scheduler(const platform::Environment& environment);
 
 }  // namespace tesvane

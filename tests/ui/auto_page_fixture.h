@@ -31,9 +31,22 @@ class AutoPageFixture : public WindowFixture {
         return load_settings(settings_file()).settings.plans;
     }
 
-    // The window, idle on its Automatic cleaning page, in English.
+    // The window, idle on its Automatic cleaning page, in English; what the page asks of the
+    // system's scheduler goes into schedule_calls instead, answered with schedule_failure.
     void open_page() {
         build_window().set_language("en");
+        page()->set_scheduler({
+            .apply =
+                [this](const CleanPlan& plan, const std::string& settings_path) {
+                    schedule_calls.push_back("apply " + plan.name + " reading " + settings_path);
+                    return schedule_failure;
+                },
+            .withdraw =
+                [this](const std::string& name) {
+                    schedule_calls.push_back("withdraw " + name);
+                    return schedule_failure;
+                },
+        });
         window_->show_page(3);
     }
 
@@ -79,6 +92,8 @@ class AutoPageFixture : public WindowFixture {
         return names;
     }
 
+    std::vector<std::string> schedule_calls;
+    std::optional<QString> schedule_failure;
     ScopedTrash trash_;  // what a clean recycles stays out of the next tests' scans
 };
 

@@ -41,6 +41,8 @@ TEST_F(AutoPage, APlanMadeOnThePageIsSavedBesideTheKeepListAndUnknownKeys) {
     };
     EXPECT_EQ(saved_plans(), std::vector<CleanPlan>{expected});
     EXPECT_EQ(message(), "Saved: Weekly tidy");
+    EXPECT_EQ(schedule_calls,
+              std::vector<std::string>{"apply Weekly tidy reading " + settings_file()});
     EXPECT_EQ(listed(), QStringList{"Weekly tidy"});
     EXPECT_EQ(window_->settings().plans, std::vector<CleanPlan>{expected});
     const LoadedSettings after = load_settings(settings_file());
@@ -54,6 +56,18 @@ TEST_F(AutoPage, APlanMadeOnThePageIsSavedBesideTheKeepListAndUnknownKeys) {
     ASSERT_EQ(saved_plans().size(), 1u);
     EXPECT_EQ(saved_plans()[0].name, "Tidy");
     EXPECT_EQ(listed(), QStringList{"Tidy"});
+    EXPECT_EQ(schedule_calls,
+              (std::vector<std::string>{"apply Weekly tidy reading " + settings_file(),
+                                        "withdraw Weekly tidy",
+                                        "apply Tidy reading " + settings_file()}));
+
+    // A scheduler that fails leaves the plan saved and says so.
+    schedule_failure = "the task scheduler is away";
+    named<QSpinBox>("spin_plan_free")->setValue(20);
+    save();
+    EXPECT_EQ(message(),
+              "The plan is saved, but its schedule cannot be set: the task scheduler is away");
+    EXPECT_EQ(saved_plans()[0].schedule.free_below_percent, 20);
 }
 
 TEST_F(AutoPage, ARefusedPlanGetsAMessageAndNothingIsSaved) {
@@ -247,6 +261,7 @@ TEST_F(AutoPage, DeletingAPlanAsksFirst) {
     named<QPushButton>("btn_plan_delete")->click();
     EXPECT_TRUE(saved_plans().empty());
     EXPECT_TRUE(listed().isEmpty());
+    EXPECT_EQ(schedule_calls, std::vector<std::string>{"withdraw Old"});
     EXPECT_TRUE(named<QLabel>("lbl_plans_empty")->isVisibleTo(named<QWidget>("page_auto")));
 
     // One another process removed first is simply gone.
