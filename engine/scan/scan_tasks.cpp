@@ -6,10 +6,10 @@
 #include <deque>
 #include <mutex>
 #include <optional>
-#include <thread>
 
 #include "large_file_scope.h"
 #include "scan_monitor.h"
+#include "scan_pool.h"
 #include "shared_listings.h"
 #include "tesvane/category_table.h"
 #include "tesvane/engine_log.h"
@@ -176,26 +176,11 @@ ScanResults run_scan_tasks(const EngineContext& context, const std::vector<ScanT
     }
 
     OutcomeQueue outcomes;
-    std::mutex next_mutex;
-    std::size_t next_task = 0;
     {
-        std::vector<std::jthread> pool;
-        const std::size_t thread_count = std::min(kScanPoolThreads, tasks.size());
-        for (std::size_t t = 0; t < thread_count; ++t) {
-            pool.emplace_back([&] {
-                for (;;) {
-                    std::size_t index;
-                    {
-                        std::lock_guard lock(next_mutex);
-                        if (next_task == tasks.size()) {
-                            return;
-                        }
-                        index = next_task++;
-                    }
-                    outcomes.push(run_one(*tasks[index], context, results, monitor));
-                }
-            });
-        }
+        ScanPool pool(std::min(kScanPoolThreads, tasks.size()));
+        pool.start(tasks.size(), [&](std::size_t index) {
+            outcomes.push(run_one(*tasks[index], context, results, monitor));
+        });
         for (std::size_t taken = 0; taken < tasks.size(); ++taken) {
             const Outcome outcome = outcomes.pop();
             if (outcome.cancelled) {
