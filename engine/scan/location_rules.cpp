@@ -1,8 +1,11 @@
 #include "tesvane/location_rules.h"
 
 #include <algorithm>
+#include <exception>
+#include <iterator>
 
 #include "scan_monitor.h"
+#include "scan_pool.h"
 #include "shared_listings.h"
 #include "tesvane/engine_log.h"
 #include "tesvane/folder_walk.h"
@@ -44,15 +47,45 @@ LocationScan::LocationScan(const EngineContext& context, Category category,
       backup_store_(context.backup_dir),
       keep_(context.keep) {}
 
-void LocationScan::run() {
-    for (const Location& location : scanner_.locations) {
+LocationScan::LocationScan(const LocationScan& whole, std::vector<ScanItem>& items)
+    : LocationScan(whole.context_, whole.category_, whole.scanner_, items, whole.shared_,
+                   whole.monitor_) {
+    cutoff_ = whole.cutoff_;  // one start time for the whole scan
+}
+
+void LocationScan::run(ScanPool* pool) {
+    const std::vector<Location>& locations = scanner_.locations;
+    for (const Location& location : locations) {
         if (location.rule != LocationRule::wildcard && location.rule != LocationRule::file_only &&
             location.rule != LocationRule::folder_wildcard) {
             expect_tree(expand(location.text));
         }
     }
-    for (const Location& location : scanner_.locations) {
-        read(expand(location.text), location.rule, nullptr, location.name_pattern);
+    // With a pool the first location's items go straight to the list, the others' to lists of
+    // their own, joined in order; what follows a location that failed is left out, as one
+    // after another it would not have been read.
+    std::vector<std::vector<ScanItem>> later(locations.size());
+    std::vector<std::exception_ptr> failures(locations.size());
+    const auto read_one = [&](std::size_t index) {
+        try {
+            LocationScan part(*this, index == 0 ? items_ : later[index]);
+            part.read(expand(locations[index].text), locations[index].rule, nullptr,
+                      locations[index].name_pattern);
+        } catch (...) {
+            failures[index] = std::current_exception();
+        }
+    };
+    if (pool != nullptr) {
+        pool->share(locations.size(), read_one);
+    }
+    for (std::size_t index = 0; index < locations.size(); ++index) {
+        if (pool == nullptr) {
+            read_one(index);
+        }
+        std::move(later[index].begin(), later[index].end(), std::back_inserter(items_));
+        if (failures[index]) {
+            std::rethrow_exception(failures[index]);
+        }
     }
 }
 

@@ -178,6 +178,7 @@ ScanResults run_scan_tasks(const EngineContext& context, const std::vector<ScanT
     OutcomeQueue outcomes;
     {
         ScanPool pool(std::min(kScanPoolThreads, tasks.size()));
+        results.set_pool(&pool);
         pool.start(tasks.size(), [&](std::size_t index) {
             outcomes.push(run_one(*tasks[index], context, results, monitor));
         });
@@ -194,6 +195,7 @@ ScanResults run_scan_tasks(const EngineContext& context, const std::vector<ScanT
             }
         }
     }  // the pool's threads have ended here
+    results.set_pool(nullptr);
     results.set_shared_listings(nullptr);
     results.set_monitor(nullptr);
 

@@ -103,8 +103,9 @@ class LocationScan {
                  std::vector<ScanItem>& items, SharedListings* shared = nullptr,
                  ScanMonitor* monitor = nullptr);
 
-    // Reads every location of the row in order by its rule.
-    void run();
+    // Reads every location of the row by its rule; with `pool`, side by side on its idle
+    // threads. The items come in the order of the locations either way.
+    void run(ScanPool* pool = nullptr);
 
     // When shared, tells the large-file walk that this scan is going to read the folder tree
     // at `path`, so that what the walk lists there first is kept for it.
@@ -157,6 +158,9 @@ class LocationScan {
     }
 
   private:
+    // The same scan, for one location whose items go to `items`.
+    LocationScan(const LocationScan& whole, std::vector<ScanItem>& items);
+
     void walk(platform::OpenFolder root, const FolderVisitor& visit) const;
     void aggregate(platform::OpenFolder folder);
     void per_file(platform::OpenFolder folder, const FileAdmission& admit);
