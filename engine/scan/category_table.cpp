@@ -69,4 +69,13 @@ void scan_locations(const EngineContext& context, Category category, ScanResults
         .run(results.pool());
 }
 
+void expect_location_trees(const EngineContext& context, Category category, ScanResults& results) {
+    const CategoryRow& row = category_row(category);
+    if (row.custom_scan == nullptr && results.shared_listings() != nullptr) {
+        LocationScan(context, category, row.location_scan, results.list(category),
+                     results.shared_listings())
+            .expect_trees();
+    }
+}
+
 }  // namespace tesvane

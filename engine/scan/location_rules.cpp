@@ -53,14 +53,18 @@ LocationScan::LocationScan(const LocationScan& whole, std::vector<ScanItem>& ite
     cutoff_ = whole.cutoff_;  // one start time for the whole scan
 }
 
-void LocationScan::run(ScanPool* pool) {
-    const std::vector<Location>& locations = scanner_.locations;
-    for (const Location& location : locations) {
+void LocationScan::expect_trees() const {
+    for (const Location& location : scanner_.locations) {
         if (location.rule != LocationRule::wildcard && location.rule != LocationRule::file_only &&
             location.rule != LocationRule::folder_wildcard) {
             expect_tree(expand(location.text));
         }
     }
+}
+
+void LocationScan::run(ScanPool* pool) {
+    const std::vector<Location>& locations = scanner_.locations;
+    expect_trees();
     // With a pool the first location's items go straight to the list, the others' to lists of
     // their own, joined in order; what follows a location that failed is left out, as one
     // after another it would not have been read.

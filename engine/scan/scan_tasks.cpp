@@ -10,6 +10,7 @@
 #include "large_file_scope.h"
 #include "scan_monitor.h"
 #include "scan_pool.h"
+#include "scanners.h"
 #include "shared_listings.h"
 #include "tesvane/category_table.h"
 #include "tesvane/engine_log.h"
@@ -160,7 +161,11 @@ const std::vector<ScanTask>& scan_task_list() {
 ScanResults run_scan_tasks(const EngineContext& context, const std::vector<ScanTask>& all_tasks,
                            std::stop_token stop, ProgressObserver* observer) {
     engine_log::info("开始扫描系统");
-    const std::vector<const ScanTask*> tasks = first_task_of_each_category(all_tasks);
+    // The large-file scanner, the longest, starts first; the others follow in list order.
+    std::vector<const ScanTask*> tasks = first_task_of_each_category(all_tasks);
+    std::stable_partition(tasks.begin(), tasks.end(), [](const ScanTask* task) {
+        return category_of(task->key) == Category::large_files;
+    });
     ScanResults results;  // every list exists before the first scanner starts
     ScanMonitor monitor(observer, std::move(stop), tasks.size());
     results.set_monitor(&monitor);
@@ -173,6 +178,12 @@ ScanResults run_scan_tasks(const EngineContext& context, const std::vector<ScanT
         })) {
         shared.emplace(std::vector<std::string>(kLargeFileRoots.begin(), kLargeFileRoots.end()));
         results.set_shared_listings(&*shared);
+        // Said before it starts, so that it keeps what it lists there first.
+        for (const ScanTask* task : tasks) {
+            if (const auto category = category_of(task->key)) {
+                expect_location_trees(context, *category, results);
+            }
+        }
     }
 
     OutcomeQueue outcomes;

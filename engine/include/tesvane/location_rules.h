@@ -110,6 +110,8 @@ class LocationScan {
     // When shared, tells the large-file walk that this scan is going to read the folder tree
     // at `path`, so that what the walk lists there first is kept for it.
     void expect_tree(const std::string& path) const;
+    // expect_tree for each location of the row that is a folder tree.
+    void expect_trees() const;
 
     std::string expand(std::string_view text) const;
     // Lies outside the backup store and the user's keep list and (unless the row says
