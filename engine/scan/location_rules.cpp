@@ -62,6 +62,14 @@ void LocationScan::expect_trees() const {
     }
 }
 
+void LocationScan::reserve_for(std::size_t more) {
+    // A folder of tens of thousands of files would otherwise leave the list twice the size it
+    // needs, after holding both sizes at once while it grew; growth stays geometric.
+    if (items_.capacity() - items_.size() < more) {
+        items_.reserve(std::max(items_.size() + more, items_.capacity() + items_.capacity() / 2));
+    }
+}
+
 void LocationScan::run(ScanPool* pool) {
     const std::vector<Location>& locations = scanner_.locations;
     expect_trees();
@@ -86,6 +94,7 @@ void LocationScan::run(ScanPool* pool) {
         if (pool == nullptr) {
             read_one(index);
         }
+        reserve_for(later[index].size());
         std::move(later[index].begin(), later[index].end(), std::back_inserter(items_));
         if (failures[index]) {
             std::rethrow_exception(failures[index]);
@@ -249,6 +258,7 @@ void LocationScan::aggregate(OpenFolder folder) {
 
 void LocationScan::per_file(OpenFolder folder, const FileAdmission& admit) {
     walk(std::move(folder), [&](const std::string& folder, std::vector<DirEntry>& files) {
+        reserve_for(files.size());
         for (const DirEntry& file : files) {
             // The suffix is read from the name alone, before anything else.
             if (!admit && scanner_.suffix_filter && !scanner_.suffix_filter->matches(file.name)) {

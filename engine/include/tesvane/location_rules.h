@@ -170,7 +170,8 @@ class LocationScan {
     void wildcard(const std::string& pattern);
     void folder_wildcard(const platform::OpenFolder& folder, std::string_view name_pattern);
     void warn_not_contained(const std::string& path, const platform::OsError& error) const;
-    void append(FileFacts&& file);  // takes the path
+    void append(FileFacts&& file);       // takes the path
+    void reserve_for(std::size_t more);  // room for `more` items
 
     const EngineContext& context_;
     const LocationScanner& scanner_;
