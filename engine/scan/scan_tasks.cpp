@@ -178,7 +178,8 @@ ScanResults run_scan_tasks(const EngineContext& context, const std::vector<ScanT
         })) {
         shared.emplace(std::vector<std::string>(kLargeFileRoots.begin(), kLargeFileRoots.end()));
         results.set_shared_listings(&*shared);
-        // Said before it starts, so that it keeps what it lists there first.
+        // The trees the other scanners read, made known before the large-file walk starts, so
+        // that it keeps what it lists there first although they start after it.
         for (const ScanTask* task : tasks) {
             if (const auto category = category_of(task->key)) {
                 expect_location_trees(context, *category, results);
@@ -188,7 +189,8 @@ ScanResults run_scan_tasks(const EngineContext& context, const std::vector<ScanT
 
     OutcomeQueue outcomes;
     {
-        ScanPool pool(std::min(kScanPoolThreads, tasks.size()));
+        // All of them, also for fewer scanners: the idle ones take up the scanners' pieces.
+        ScanPool pool(kScanPoolThreads);
         results.set_pool(&pool);
         pool.start(tasks.size(), [&](std::size_t index) {
             outcomes.push(run_one(*tasks[index], context, results, monitor));
