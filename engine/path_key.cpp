@@ -96,6 +96,19 @@ std::size_t equal_bytes(const char* a, const char* b, std::size_t limit) {
     return count;
 }
 
+constexpr std::uint64_t kHighBits = 0x8080808080808080ull;
+
+// Eight bytes below 0x80 as key units are spelt in a hash's words: letters in lower case and
+// "/" as "\\". No byte carries into the next.
+std::uint64_t folded_ascii(std::uint64_t bytes) {
+    constexpr std::uint64_t kOnes = 0x0101010101010101ull;
+    const std::uint64_t from_a = (bytes + (0x80 - 'A') * kOnes) & kHighBits;
+    const std::uint64_t past_z = (bytes + (0x80 - 'Z' - 1) * kOnes) & kHighBits;
+    bytes |= (from_a & ~past_z) >> 2;  // 0x20 on each capital
+    const std::uint64_t not_slash = ((bytes ^ ('/' * kOnes)) + 0x7F * kOnes) & kHighBits;
+    return bytes ^ (((~not_slash & kHighBits) >> 7) * ('/' ^ '\\'));
+}
+
 struct Divergence {
     std::size_t a;
     std::size_t b;
@@ -165,13 +178,52 @@ bool path_key_covers(std::string_view folder, std::string_view path) {
 }
 
 std::size_t hash_path_key(std::string_view key) {
-    std::uint64_t hash = 14695981039346656037ull;  // FNV-1a over the units
+    // Units that are ASCII once folded go eight to a word, any other unit on its own: a run of
+    // them is cut into the same words whatever bytes spell it, so equal keys hash alike, and
+    // eight plain ASCII bytes are folded at once.
+    std::uint64_t hash = 14695981039346656037ull;
+    const auto mix = [&hash](std::uint64_t value) {
+        hash = (hash ^ value) * 0x9E3779B97F4A7C15ull;
+        hash ^= hash >> 29;
+    };
+    std::uint64_t word = 0;
+    unsigned in_word = 0;
+    const auto end_word = [&] {
+        mix(word);
+        word = 0;
+        in_word = 0;
+    };
     for (std::size_t position = 0; position < key.size();) {
+        if constexpr (std::endian::native == std::endian::little) {
+            if (in_word == 0 && key.size() - position >= 8) {
+                std::uint64_t bytes;
+                std::memcpy(&bytes, key.data() + position, 8);
+                if ((bytes & kHighBits) == 0) {
+                    mix(folded_ascii(bytes));
+                    position += 8;
+                    continue;
+                }
+            }
+        }
         const KeyUnit unit = key_unit(key, position);
-        hash = (hash ^ unit.value) * 1099511628211ull;
         position += unit.length;
+        if (unit.value < kSeparator + 0x81) {  // ASCII once folded
+            const std::uint64_t folded = unit.value == kSeparator ? '\\' : unit.value - 2;
+            word |= folded << (8 * in_word);
+            if (++in_word == 8) {
+                end_word();
+            }
+        } else {
+            if (in_word > 0) {
+                end_word();
+            }
+            mix(unit.value);
+        }
     }
-    return static_cast<std::size_t>(hash);
+    if (in_word > 0) {
+        end_word();
+    }
+    return static_cast<std::size_t>(hash ^ (hash >> 32));
 }
 
 }  // namespace tesvane

@@ -29,6 +29,14 @@ TEST(PathKey, OnePathWhateverItsSpelling) {
         {"C:\\a. \\b", "C:\\a\\b", true},  // Windows drops trailing dots and spaces
         {"C:\\ÄRGER\\İ", "c:\\ärger\\i", true},
         {"Microsoft\\WER", "microsoft/wer", true},  // relative: as written
+        // Letter case and separators at every place of the words a hash folds at once, and a
+        // letter of two bytes whose lower case is ASCII, before, inside and after them.
+        {"C:\\Program Files/Common Files\\SYSTEM\\x", "c:/program files\\common files/system/X",
+         true},
+        {"C:\\İnstaller\\ABCDEFGHIJ", "C:\\installer\\abcdefghij", true},
+        {"C:\\abcdefgİ\\abcdefghij", "C:\\ABCDEFGI\\abcdefghij", true},
+        {"C:\\abcdefghijklmnİ", "c:\\ABCDEFGHIJKLMNi", true},
+        {"C:\\ärger-ÄRGER-ärger\\Straße", "c:\\ÄRGER-ärger-ÄRGER\\straße", true},
         {"C:\\a", "C:\\a b", false},
         {"C:\\straße", "C:\\strasse", false},
         {"C:\\a\\b", "D:\\a\\b", false},

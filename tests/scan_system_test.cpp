@@ -86,6 +86,29 @@ TEST_F(ScanSystem, LargeFilesInFoldersOtherScannersListAreFoundAsByTheirOwnWalk)
     EXPECT_EQ(results.shared_listings(), nullptr);
 }
 
+// The whole scan reads a category's locations side by side; its items still come in the order
+// of the locations, as the category's scanner alone gives them.
+TEST_F(ScanSystem, LocationsReadSideBySideKeepTheirOrder) {
+    for (int index = 0; index < 40; ++index) {
+        layout_.file(std::string(kTemp) + "\\user-" + std::to_string(index) + ".tmp", 1 + index);
+        layout_.file("C:\\Windows\\Temp\\system-" + std::to_string(index) + ".tmp", 1 + index);
+    }
+    layout_.file("C:\\Windows\\Logs\\cbs.log", 3);
+    layout_.file("C:\\Windows\\debug\\setup.log", 4);
+    CleanerLogic engine(environment_);
+    engine.set_clock([this] { return now_; });
+    const ScanResults results = engine.scan_system();
+
+    for (const Category category : {Category::temp, Category::logs}) {
+        ScanResults alone;
+        engine.scan_category(category, alone);
+        EXPECT_EQ(results.list(category), alone.list(category)) << category_key(category);
+    }
+    ASSERT_EQ(results["temp"].size(), 80u);
+    EXPECT_TRUE(results["temp"].front().path.starts_with(kTemp));
+    EXPECT_TRUE(results["temp"].back().path.starts_with("C:\\Windows\\Temp\\"));
+}
+
 // The usual profile, with the user name spelt in another letter case: the two Downloads
 // locations, the two thumbnail folders and two error-report locations each name one folder.
 TEST_F(ScanSystem, LocationsOfOneCategoryNamingOneFolderGiveOneItem) {

@@ -49,7 +49,7 @@ struct ListedName {
 // such folder (a temp folder of tens of thousands of files) can otherwise end a whole scan.
 constexpr std::size_t kEntriesForHelpers = 8192;
 constexpr std::size_t kEntriesPerHelper = 4096;
-constexpr unsigned kMostThreads = 4;
+constexpr unsigned kMostThreads = 8;
 
 // One entry of a listing with its metadata, read relative to the open folder.
 DirEntry describe_entry(int folder_descriptor, const ListedName& listed) {

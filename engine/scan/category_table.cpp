@@ -66,7 +66,16 @@ void scan_category(const EngineContext& context, Category category, ScanResults&
 void scan_locations(const EngineContext& context, Category category, ScanResults& results) {
     LocationScan(context, category, category_row(category).location_scan, results.list(category),
                  results.shared_listings(), results.monitor(), results.age_cutoff(category))
-        .run();
+        .run(results.pool());
+}
+
+void expect_location_trees(const EngineContext& context, Category category, ScanResults& results) {
+    const CategoryRow& row = category_row(category);
+    if (row.custom_scan == nullptr && results.shared_listings() != nullptr) {
+        LocationScan(context, category, row.location_scan, results.list(category),
+                     results.shared_listings())
+            .expect_trees();
+    }
 }
 
 }  // namespace tesvane

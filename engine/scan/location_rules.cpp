@@ -1,8 +1,11 @@
 #include "tesvane/location_rules.h"
 
 #include <algorithm>
+#include <exception>
+#include <iterator>
 
 #include "scan_monitor.h"
+#include "scan_pool.h"
 #include "shared_listings.h"
 #include "tesvane/engine_log.h"
 #include "tesvane/folder_walk.h"
@@ -45,15 +48,58 @@ LocationScan::LocationScan(const EngineContext& context, Category category,
       backup_store_(context.backup_dir),
       keep_(context.keep) {}
 
-void LocationScan::run() {
+LocationScan::LocationScan(const LocationScan& whole, std::vector<ScanItem>& items)
+    : LocationScan(whole.context_, whole.category_, whole.scanner_, items, whole.shared_,
+                   whole.monitor_, whole.older_than_) {
+    cutoff_ = whole.cutoff_;  // one start time for the whole scan
+}
+
+void LocationScan::expect_trees() const {
     for (const Location& location : scanner_.locations) {
         if (location.rule != LocationRule::wildcard && location.rule != LocationRule::file_only &&
             location.rule != LocationRule::folder_wildcard) {
             expect_tree(expand(location.text));
         }
     }
-    for (const Location& location : scanner_.locations) {
-        read(expand(location.text), location.rule, nullptr, location.name_pattern);
+}
+
+void LocationScan::reserve_for(std::size_t more) {
+    // A folder of tens of thousands of files would otherwise leave the list twice the size it
+    // needs, after holding both sizes at once while it grew; growth stays geometric.
+    if (items_.capacity() - items_.size() < more) {
+        items_.reserve(std::max(items_.size() + more, items_.capacity() + items_.capacity() / 2));
+    }
+}
+
+void LocationScan::run(ScanPool* pool) {
+    const std::vector<Location>& locations = scanner_.locations;
+    expect_trees();
+    // With a pool the first location's items go straight to the list, the others' to lists of
+    // their own, joined in order; what follows a location that failed is left out, as one
+    // after another it would not have been read.
+    std::vector<std::vector<ScanItem>> later(locations.size());
+    std::vector<std::exception_ptr> failures(locations.size());
+    const auto read_one = [&](std::size_t index) {
+        try {
+            LocationScan part(*this, index == 0 ? items_ : later[index]);
+            part.read(expand(locations[index].text), locations[index].rule, nullptr,
+                      locations[index].name_pattern);
+        } catch (...) {
+            failures[index] = std::current_exception();
+        }
+    };
+    if (pool != nullptr) {
+        pool->share(locations.size(), read_one);
+    }
+    for (std::size_t index = 0; index < locations.size(); ++index) {
+        if (pool == nullptr) {
+            read_one(index);
+        }
+        reserve_for(later[index].size());
+        std::move(later[index].begin(), later[index].end(), std::back_inserter(items_));
+        if (failures[index]) {
+            std::rethrow_exception(failures[index]);
+        }
     }
 }
 
@@ -221,6 +267,7 @@ void LocationScan::aggregate(OpenFolder folder) {
 
 void LocationScan::per_file(OpenFolder folder, const FileAdmission& admit) {
     walk(std::move(folder), [&](const std::string& folder, std::vector<DirEntry>& files) {
+        reserve_for(files.size());
         for (const DirEntry& file : files) {
             // The suffix is read from the name alone, before anything else.
             if (!admit && scanner_.suffix_filter && !scanner_.suffix_filter->matches(file.name)) {

@@ -211,6 +211,11 @@ void scan_large_files(const EngineContext& context, ScanResults& results) {
                                                     std::vector<DirEntry>& files) {
             for (std::uint32_t index = 0; index < files.size(); ++index) {
                 const DirEntry& file = files[index];
+                // Nearly every file is too small: a plain one is passed over on its size alone,
+                // which is what the tests below would come to.
+                if (file.size < kLargeFileMinimum && !file.status_error && !file.is_link) {
+                    continue;
+                }
                 // The name decides first, before any attribute is looked at.
                 if (ends_with_any(file.name, {".sys", ".dll", ".exe", ".msi", ".mui", ".idx",
                                               ".cat", ".db"}) ||

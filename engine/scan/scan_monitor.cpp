@@ -17,7 +17,12 @@ void ScanMonitor::stop_if_cancelled() const {
 void ScanMonitor::folder_listed(std::size_t category, std::size_t items) {
     stop_if_cancelled();
     if (relay_.watched()) {
-        items_[category].store(items, std::memory_order_relaxed);
+        // The locations of one scanner read side by side each report their own items: the
+        // figure stays at the most of them until the scanner ends.
+        std::uint64_t shown = items_[category].load(std::memory_order_relaxed);
+        while (shown < items &&
+               !items_[category].compare_exchange_weak(shown, items, std::memory_order_relaxed)) {
+        }
         relay_.offer([this] { return snapshot(); });
     }
 }

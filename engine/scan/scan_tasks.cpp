@@ -6,10 +6,11 @@
 #include <deque>
 #include <mutex>
 #include <optional>
-#include <thread>
 
 #include "large_file_scope.h"
 #include "scan_monitor.h"
+#include "scan_pool.h"
+#include "scanners.h"
 #include "shared_listings.h"
 #include "tesvane/category_table.h"
 #include "tesvane/engine_log.h"
@@ -161,7 +162,11 @@ ScanResults run_scan_tasks(const EngineContext& context, const std::vector<ScanT
                            std::stop_token stop, ProgressObserver* observer,
                            const AgeRules& rules) {
     engine_log::info("开始扫描系统");
-    const std::vector<const ScanTask*> tasks = first_task_of_each_category(all_tasks);
+    // The large-file scanner, the longest, starts first; the others follow in list order.
+    std::vector<const ScanTask*> tasks = first_task_of_each_category(all_tasks);
+    std::stable_partition(tasks.begin(), tasks.end(), [](const ScanTask* task) {
+        return category_of(task->key) == Category::large_files;
+    });
     ScanResults results;  // every list exists before the first scanner starts
     results.set_age_rules(rules, context.now());
     ScanMonitor monitor(observer, std::move(stop), tasks.size());
@@ -175,29 +180,23 @@ ScanResults run_scan_tasks(const EngineContext& context, const std::vector<ScanT
         })) {
         shared.emplace(std::vector<std::string>(kLargeFileRoots.begin(), kLargeFileRoots.end()));
         results.set_shared_listings(&*shared);
+        // The trees the other scanners read, made known before the large-file walk starts, so
+        // that it keeps what it lists there first although they start after it.
+        for (const ScanTask* task : tasks) {
+            if (const auto category = category_of(task->key)) {
+                expect_location_trees(context, *category, results);
+            }
+        }
     }
 
     OutcomeQueue outcomes;
-    std::mutex next_mutex;
-    std::size_t next_task = 0;
     {
-        std::vector<std::jthread> pool;
-        const std::size_t thread_count = std::min(kScanPoolThreads, tasks.size());
-        for (std::size_t t = 0; t < thread_count; ++t) {
-            pool.emplace_back([&] {
-                for (;;) {
-                    std::size_t index;
-                    {
-                        std::lock_guard lock(next_mutex);
-                        if (next_task == tasks.size()) {
-                            return;
-                        }
-                        index = next_task++;
-                    }
-                    outcomes.push(run_one(*tasks[index], context, results, monitor));
-                }
-            });
-        }
+        // All of them, also for fewer scanners: the idle ones take up the scanners' pieces.
+        ScanPool pool(kScanPoolThreads);
+        results.set_pool(&pool);
+        pool.start(tasks.size(), [&](std::size_t index) {
+            outcomes.push(run_one(*tasks[index], context, results, monitor));
+        });
         for (std::size_t taken = 0; taken < tasks.size(); ++taken) {
             const Outcome outcome = outcomes.pop();
             if (outcome.cancelled) {
@@ -211,6 +210,7 @@ ScanResults run_scan_tasks(const EngineContext& context, const std::vector<ScanT
             }
         }
     }  // the pool's threads have ended here
+    results.set_pool(nullptr);
     results.set_shared_listings(nullptr);
     results.set_monitor(nullptr);
 

@@ -10,6 +10,9 @@ namespace tesvane {
 
 // Runs the locations of the category's row (category_table.h).
 void scan_locations(const EngineContext& context, Category category, ScanResults& results);
+// Tells the large-file walk of the results' shared listings, when there is one, which folder
+// trees the row's locations are going to read.
+void expect_location_trees(const EngineContext& context, Category category, ScanResults& results);
 
 // The scanners with logic of their own.
 void scan_recycle_bin(const EngineContext& context, ScanResults& results);

@@ -35,7 +35,9 @@ void SharedListings::expect(std::string_view location) {
     std::string key = key_of(location);
     if (under_one_of(roots_, key)) {
         std::lock_guard lock(mutex_);
-        expected_.push_back(std::move(key));
+        if (std::find(expected_.begin(), expected_.end(), key) == expected_.end()) {
+            expected_.push_back(std::move(key));
+        }
     }
 }
 

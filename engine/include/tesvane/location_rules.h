@@ -107,12 +107,15 @@ class LocationScan {
                  std::vector<ScanItem>& items, SharedListings* shared = nullptr,
                  ScanMonitor* monitor = nullptr, AgeCutoff older_than = kNoAgeCutoff);
 
-    // Reads every location of the row in order by its rule.
-    void run();
+    // Reads every location of the row by its rule; with `pool`, side by side on its idle
+    // threads. The items come in the order of the locations either way.
+    void run(ScanPool* pool = nullptr);
 
     // When shared, tells the large-file walk that this scan is going to read the folder tree
     // at `path`, so that what the walk lists there first is kept for it.
     void expect_tree(const std::string& path) const;
+    // expect_tree for each location of the row that is a folder tree.
+    void expect_trees() const;
 
     std::string expand(std::string_view text) const;
     // Lies outside the backup store and the user's keep list and (unless the row says
@@ -161,6 +164,9 @@ class LocationScan {
     }
 
   private:
+    // The same scan, for one location whose items go to `items`.
+    LocationScan(const LocationScan& whole, std::vector<ScanItem>& items);
+
     void walk(platform::OpenFolder root, const FolderVisitor& visit) const;
     void aggregate(platform::OpenFolder folder);
     void per_file(platform::OpenFolder folder, const FileAdmission& admit);
@@ -168,7 +174,8 @@ class LocationScan {
     void wildcard(const std::string& pattern);
     void folder_wildcard(const platform::OpenFolder& folder, std::string_view name_pattern);
     void warn_not_contained(const std::string& path, const platform::OsError& error) const;
-    void append(FileFacts&& file);  // takes the path
+    void append(FileFacts&& file);       // takes the path
+    void reserve_for(std::size_t more);  // room for `more` items
 
     const EngineContext& context_;
     const LocationScanner& scanner_;

@@ -18,6 +18,7 @@
 namespace tesvane {
 
 class ScanMonitor;
+class ScanPool;
 class SharedListings;
 
 // One cleanable file or folder. The optional fields belong to single categories; the texts
@@ -82,11 +83,17 @@ class ScanResults {
     ScanMonitor* monitor() const { return monitor_; }
     void set_monitor(ScanMonitor* monitor) { monitor_ = monitor; }
 
+    // While a scan fills these lists, the pool its scanners run on, to which they can hand
+    // pieces of their work; null otherwise, and then they do all of it themselves. Not owned.
+    ScanPool* pool() const { return pool_; }
+    void set_pool(ScanPool* pool) { pool_ = pool; }
+
   private:
     std::array<std::vector<ScanItem>, kCategoryCount> lists_;
     std::array<AgeCutoff, kCategoryCount> cutoffs_{};
     SharedListings* shared_listings_ = nullptr;
     ScanMonitor* monitor_ = nullptr;
+    ScanPool* pool_ = nullptr;
 };
 
 }  // namespace tesvane

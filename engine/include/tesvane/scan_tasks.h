@@ -25,10 +25,11 @@ const std::vector<ScanTask>& scan_task_list();
 
 inline constexpr std::size_t kScanPoolThreads = 10;
 
-// Runs the tasks on a pool of kScanPoolThreads threads, started in list order, and logs each
-// outcome as it comes in. A scanner's failure is logged and goes no further. A category's
-// task runs once however often it is given, and items of one category that name the same
-// file or folder (letter case ignored) are one item: the first. Reports to `observer` (may be
+// Runs the tasks on a pool of kScanPoolThreads threads, started in list order but for the
+// large-file scanner, the longest, which starts first, and logs each outcome as it comes in.
+// A scanner's failure is logged and goes no further. A category's task runs once however
+// often it is given, and items of one category that name the same file or folder (letter
+// case ignored) are one item: the first. Reports to `observer` (may be
 // null); throws OperationCancelled within 0.2 s of a stop of `stop`, and at once for one asked
 // for before it starts. The categories that take an age rule and have one in `rules` measure
 // only what is old enough at the scan's start (ScanResults::age_cutoff).
