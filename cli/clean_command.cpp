@@ -10,6 +10,7 @@
 #include "tesvane/category_table.h"
 #include "tesvane/clean_history.h"
 #include "tesvane/clean_lock.h"
+#include "tesvane/clean_report.h"
 #include "tesvane/cleaner_logic.h"
 #include "tesvane/engine_log.h"
 

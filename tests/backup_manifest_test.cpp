@@ -220,7 +220,13 @@ TEST(BackupManifest, AReaderReadsTheRecordItCheckedAgainAndAgain) {
     EXPECT_EQ(reader.value().created(), "2026-12-15T09:31:07");
     EXPECT_EQ(reader.value().size(), 3u);
 
-    ASSERT_TRUE(platform::replace_file_atomically(manifest, head + line("z") + "]}"));
+    // Windows lets no one replace a file another holds open; elsewhere the reader keeps
+    // reading the file it opened.
+    [[maybe_unused]] const bool replaced =
+        platform::replace_file_atomically(manifest, head + line("z") + "]}").ok();
+#ifndef _WIN32
+    ASSERT_TRUE(replaced);
+#endif
     testing::write_file_at(journal, line("c") + "\n" + line("b") + "\n" + line("y") + "\n");
     for (const std::size_t stop_after : {std::size_t{3}, std::size_t{2}}) {
         std::vector<std::string> copies;

@@ -12,6 +12,7 @@
 
 #include "test_support.h"
 #include "tesvane/clean_history.h"
+#include "tesvane/clean_report.h"
 #include "tesvane/path_text.h"
 
 namespace tesvane {

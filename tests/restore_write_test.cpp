@@ -208,11 +208,12 @@ TEST_F(RestoreWrite, AFolderSwappedDuringTheRestoreGivesErrorsNotSuccesses) {
         std::size_t after;
         std::vector<std::string> displaced;
     };
-    std::vector<Case> cases = {{2, {in_dir("a.txt")}}};
-#ifndef _WIN32
-    // Windows lets nobody rename the folder the restore holds open.
-    cases.push_back({3, {in_dir("a.txt"), in_dir("b.txt"), in_dir("c.txt")}});
+#ifdef _WIN32
+    GTEST_SKIP() << "Windows lets nobody rename a folder the restore holds open, and a batch "
+                    "holds open the folders of its files";
 #endif
+    const std::vector<Case> cases = {{2, {in_dir("a.txt")}},
+                                     {3, {in_dir("a.txt"), in_dir("b.txt"), in_dir("c.txt")}}};
     for (const Case& swap : cases) {
         SCOPED_TRACE(swap.after);
         SwapFolder observer(dir, swap.after);

@@ -6,6 +6,7 @@
 
 #include "tesvane/clean_history.h"
 #include "tesvane/clean_lock.h"
+#include "tesvane/clean_report.h"
 #include "tesvane/cleaner_logic.h"
 #include "worker_thread.h"
 

@@ -6,7 +6,7 @@
 #include "clean_operations.h"
 #include "item_clean.h"
 #include "recycle_bin.h"
-#include "recycle_entries.h"
+#include "recycle_entries_removal.h"
 #include "target_check.h"
 #include "tesvane/backup_store.h"
 #include "tesvane/category_table.h"

@@ -5,11 +5,10 @@
 #include <chrono>
 #include <string_view>
 
+#include "recycle_entries.h"
 #include "tesvane/clean_report.h"
 
 namespace tesvane {
-
-inline constexpr std::string_view kRecycleBinFolder = "C:\\$Recycle.Bin";
 
 // Whether the path names the recycle bin's folder, ignoring ASCII letter case and one
 // trailing backslash.

@@ -115,20 +115,6 @@ std::string history_line(const HistoryRecord& record) {
     return record_to_json(record).dump(-1, ' ', false, Json::error_handler_t::replace);
 }
 
-HistoryRecord history_record(const CleanReport& report, const std::optional<std::string>& plan,
-                             platform::FileTime time) {
-    return {
-        .time = utc_time_text(time),
-        .plan = plan,
-        .items = report.cleaned_items.size(),
-        .deleted_bytes = report.deleted_bytes,
-        .recycled_bytes = report.recycled_bytes,
-        .backed_up_bytes = report.backed_up_bytes,
-        .errors = report.errors.size(),
-        .backup_set = report.backup_set.empty() ? std::nullopt : std::optional(report.backup_set),
-        .cancelled = report.cancelled};
-}
-
 platform::Result<void> append_history(const std::string& path, const HistoryRecord& record,
                                       std::size_t keep) {
     if (const std::string folder(parent_of(path)); !folder.empty()) {

@@ -8,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "tesvane/clean_report.h"
 #include "tesvane/platform/platform.h"
 
 namespace tesvane {
@@ -33,10 +32,6 @@ std::string history_path_for(const std::string& settings_path);
 
 // `time` in UTC as ISO 8601 to the second: "2026-12-18T01:15:07Z".
 std::string utc_time_text(platform::FileTime time);
-
-// The record of the real clean that `report` tells of, ended at `time`.
-HistoryRecord history_record(const CleanReport& report, const std::optional<std::string>& plan,
-                             platform::FileTime time);
 
 // The record as the file's line holds it: a JSON object, without the line's end.
 std::string history_line(const HistoryRecord& record);

@@ -1,10 +1,13 @@
-// What a clean returns, and what emptying the recycle bin returns to it.
+// What a clean returns, what emptying the recycle bin returns to it, and the history record a
+// real clean leaves.
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "tesvane/clean_history.h"
 #include "tesvane/error_reason.h"
 
 namespace tesvane {
@@ -42,5 +45,9 @@ struct [[nodiscard]] RecycleBinResult {
     bool success = false;
     std::string error;  // empty on success; else the first step's message
 };
+
+// The record of the real clean that `report` tells of, ended at `time`.
+HistoryRecord history_record(const CleanReport& report, const std::optional<std::string>& plan,
+                             platform::FileTime time);
 
 }  // namespace tesvane

@@ -1,11 +1,9 @@
-// The recycle bin's entries deleted before a cutoff: found by their $I records in each folder
-// of C:\$Recycle.Bin, measured, and removed pair by pair, so that what is younger stays.
+// The recycle bin's entries deleted before a cutoff, found by their $I records in each folder
+// of C:\$Recycle.Bin, and what they hold.
 #include "recycle_entries.h"
 
 #include <limits>
 
-#include "recycle_bin.h"
-#include "tesvane/engine_log.h"
 #include "tesvane/location_rules.h"
 #include "tesvane/path_text.h"
 #include "tesvane/platform/open_folder.h"
@@ -31,13 +29,6 @@ std::uint64_t little_endian_64(std::string_view bytes, std::size_t at) {
     return value;
 }
 
-// One old-enough entry: its $I record and, when it is still there, its $R file or folder.
-struct OldEntry {
-    const OpenFolder& folder;  // the user's folder of the bin
-    const DirEntry& record;
-    const DirEntry* content;  // null: the $R is gone
-};
-
 // The entry of `name` in the listing, as Windows matches names: ignoring letter case.
 const DirEntry* find_entry(const std::vector<DirEntry>& listing, const std::string& name) {
     const DirEntry* ignoring_case = nullptr;
@@ -52,10 +43,10 @@ const DirEntry* find_entry(const std::vector<DirEntry>& listing, const std::stri
     return ignoring_case;
 }
 
-// Calls `visit` with each entry of the bin deleted before the cutoff. The bin holds a folder
-// per user; folders and records that cannot be read are passed over.
-template <typename Visit>
-void for_each_old_entry(AgeCutoff cutoff, const ListFolder& list, Visit&& visit) {
+}  // namespace
+
+void for_each_old_recycled_entry(AgeCutoff cutoff, const ListFolder& list,
+                                 const std::function<void(const OldRecycledEntry&)>& visit) {
     const auto bin = OpenFolder::open_beneath_drive(std::string(kRecycleBinFolder));
     const auto users =
         bin ? list_walked(bin.value(), list) : platform::Result<std::vector<DirEntry>>(bin.error());
@@ -83,16 +74,14 @@ void for_each_old_entry(AgeCutoff cutoff, const ListFolder& list, Visit&& visit)
                 platform::read_small_file(folder.value().path_of(record.name), kLongestRecord);
             const auto deleted = text ? recycle_record_time(text.value()) : std::nullopt;
             if (deleted && *deleted < cutoff) {
-                visit(OldEntry{folder.value(), record,
-                               find_entry(listing.value(), "$R" + record.name.substr(2))});
+                visit(OldRecycledEntry{folder.value(), record,
+                                       find_entry(listing.value(), "$R" + record.name.substr(2))});
             }
         }
     }
 }
 
-// The bytes of an entry's $R: a file's size, or the files beneath a folder; a link frees
-// nothing.
-std::uint64_t content_bytes(const OldEntry& entry, const ListFolder& list = nullptr) {
+std::uint64_t recycled_content_bytes(const OldRecycledEntry& entry, const ListFolder& list) {
     if (entry.content == nullptr || entry.content->is_link) {
         return 0;
     }
@@ -105,8 +94,6 @@ std::uint64_t content_bytes(const OldEntry& entry, const ListFolder& list = null
     auto folder = entry.folder.open_subfolder(entry.content->name);
     return folder ? total_of_tree(std::move(folder.value()), list).bytes : 0;
 }
-
-}  // namespace
 
 std::optional<std::int64_t> recycle_record_time(std::string_view record) {
     if (record.size() < 24) {
@@ -123,55 +110,10 @@ std::optional<std::int64_t> recycle_record_time(std::string_view record) {
 
 std::uint64_t recycled_bytes_before(AgeCutoff cutoff, const ListFolder& list) {
     std::uint64_t total = 0;
-    for_each_old_entry(cutoff, list, [&](const OldEntry& entry) {
-        total += entry.record.size + content_bytes(entry, list);
+    for_each_old_recycled_entry(cutoff, list, [&](const OldRecycledEntry& entry) {
+        total += entry.record.size + recycled_content_bytes(entry, list);
     });
     return total + platform::shell_recycled_bytes_before(cutoff_time(cutoff));
-}
-
-RecycledCleanup remove_recycled_before(AgeCutoff cutoff, bool simulate) {
-    RecycledCleanup cleanup;
-    const auto leave = [&](const std::string& path, const platform::OsError& error) {
-        engine_log::warning("删除回收站项目 " + path + " 失败: " + error.description);
-        cleanup.left.push_back(error_entry(path, error, reason_of(error)));
-    };
-    for_each_old_entry(cutoff, nullptr, [&](const OldEntry& entry) {
-        const std::uint64_t bytes = content_bytes(entry);
-        if (simulate) {
-            cleanup.freed += entry.record.size + bytes;
-            return;
-        }
-        // The $R first: while it cannot go, its record stays, and the entry can be restored.
-        // A link goes as a link. What another clean removed meanwhile is gone all the same,
-        // and freed by that clean.
-        const auto gone = [&](const std::string& name, std::uint64_t size, bool tree) {
-            const auto removed = tree ? platform::remove_tree_in(entry.folder, name)
-                                      : entry.folder.remove_file(name);
-            if (removed) {
-                cleanup.freed += size;
-            } else if (removed.error().kind != platform::ErrorKind::not_found) {
-                leave(entry.folder.path_of(name), removed.error());
-                return false;
-            }
-            return true;
-        };
-        if ((entry.content != nullptr && !gone(entry.content->name, bytes, true)) ||
-            !gone(entry.record.name, entry.record.size, false)) {
-            return;
-        }
-        engine_log::info("已删除回收站项目: " + entry.folder.path_of(entry.record.name));
-    });
-    const platform::FileTime time = cutoff_time(cutoff);
-    if (simulate) {
-        cleanup.freed += platform::shell_recycled_bytes_before(time);
-        return cleanup;
-    }
-    const platform::RecycledRemoval elsewhere = platform::shell_remove_recycled_before(time);
-    cleanup.freed += elsewhere.removed_bytes;
-    for (const platform::RecycledLeft& left : elsewhere.left) {
-        leave(left.path, left.error);
-    }
-    return cleanup;
 }
 
 }  // namespace tesvane
