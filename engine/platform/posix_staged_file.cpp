@@ -1,7 +1,8 @@
-// POSIX: a restored file is written under a temporary name beside its target, locked with
-// flock while it is written, flushed (with the other files of its batch), and renamed into
-// place with RENAME_NOREPLACE (link and unlink where the file system refuses that flag), so a
-// killed restore never leaves part of a file at the target's name.
+// POSIX: a restored file is written as a file of no name in its target's folder (O_TMPFILE),
+// flushed with the other files of its batch and linked to its name, which fails where the name
+// is taken; where the file system refuses such a file, it is written under a temporary name,
+// locked with flock, and renamed into place with RENAME_NOREPLACE (link and unlink where that
+// flag is refused). A killed restore never leaves part of a file at the target's name.
 #include <fcntl.h>
 #include <stdio.h>
 #include <sys/file.h>
@@ -10,11 +11,15 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cstring>
+#include <optional>
+#include <string>
 #include <utility>
 
 #include "posix_support.h"
 #include "tesvane/platform/open_folder.h"
+#include "tesvane/platform/unnamed_files.h"
 
 namespace tesvane::platform {
 
@@ -98,13 +103,13 @@ Result<void> remove_leftover(int folder, const std::string& name, int source) {
     return {};
 }
 
-struct LockedFile {
+struct CreatedFile {
     FileDescriptor file;
     FileIdentity identity;
 };
 
 // A new file at `name`, locked, and still the file at that name once locked.
-Result<LockedFile> create_locked(int folder, const std::string& name) {
+Result<CreatedFile> create_locked(int folder, const std::string& name) {
     FileDescriptor file(
         ::openat(folder, name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
     if (!file.valid()) {
@@ -115,10 +120,62 @@ Result<LockedFile> create_locked(int folder, const std::string& name) {
         !names_file(folder, name, identity_of(info))) {
         return busy(name);  // taken for a leftover between its creation and the lock
     }
-    return LockedFile{std::move(file), identity_of(info)};
+    return CreatedFile{std::move(file), identity_of(info)};
+}
+
+std::atomic<bool> unnamed_files_allowed{true};
+// Set once a link through the descriptor alone is refused (a kernel before 6.10 allows it only
+// with CAP_DAC_READ_SEARCH): the descriptor's entry in /proc links the file as well.
+std::atomic<bool> link_by_descriptor_refused{false};
+
+// A file of no name in `folder`; nothing where the kernel or the file system refuses one (or
+// no /proc could give it its name). It takes no lock: with no name no other restore finds it
+// to take it for a leftover, and only a process that may look into this one's descriptors
+// could reach it at all.
+std::optional<Result<CreatedFile>> create_unnamed(int folder) {
+    static const bool linkable = ::access("/proc/self/fd", X_OK) == 0;
+    if (!linkable || !unnamed_files_allowed.load(std::memory_order_relaxed)) {
+        return std::nullopt;
+    }
+    FileDescriptor file(::openat(folder, ".", O_TMPFILE | O_RDWR | O_CLOEXEC, 0600));
+    if (!file.valid()) {
+        // EISDIR: a kernel that does not know the flag opened the folder itself.
+        if (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL) {
+            return std::nullopt;
+        }
+        return Result<CreatedFile>(last_error());
+    }
+    struct stat info;
+    if (::fstat(file.get(), &info) != 0) {
+        return Result<CreatedFile>(last_error());
+    }
+    return Result<CreatedFile>(CreatedFile{std::move(file), identity_of(info)});
+}
+
+// Gives the unnamed `file` the name `name` in `folder`; fails with EEXIST where the name is
+// taken, so nothing is replaced.
+bool link_unnamed(int file, int folder, const std::string& name) {
+    if (!link_by_descriptor_refused.load(std::memory_order_relaxed)) {
+        if (::linkat(file, "", folder, name.c_str(), AT_EMPTY_PATH) == 0) {
+            return true;
+        }
+        if (errno != ENOENT) {
+            return false;
+        }
+    }
+    const std::string entry = "/proc/self/fd/" + std::to_string(file);
+    if (::linkat(AT_FDCWD, entry.c_str(), folder, name.c_str(), AT_SYMLINK_FOLLOW) != 0) {
+        return false;
+    }
+    link_by_descriptor_refused.store(true, std::memory_order_relaxed);
+    return true;
 }
 
 }  // namespace
+
+void allow_unnamed_files(bool allowed) {
+    unnamed_files_allowed.store(allowed, std::memory_order_relaxed);
+}
 
 StagedFile::StagedFile(std::intptr_t folder, std::intptr_t handle, std::string temporary,
                        FileIdentity identity)
@@ -136,8 +193,9 @@ StagedFile::~StagedFile() {
         return;
     }
     const int folder = static_cast<int>(folder_);
-    // Still locked: nobody else removes or replaces the temporary meanwhile.
-    if (!placed_ && names_file(folder, temporary_, identity_)) {
+    // An unnamed file is gone with its descriptor. A temporary is still locked: nobody else
+    // removes or replaces it meanwhile.
+    if (!placed_ && !temporary_.empty() && names_file(folder, temporary_, identity_)) {
         ::unlinkat(folder, temporary_.c_str(), 0);
     }
     ::close(static_cast<int>(handle_));
@@ -146,6 +204,14 @@ StagedFile::~StagedFile() {
 Result<FileIdentity> StagedFile::place(std::string_view name) {
     const int folder = static_cast<int>(folder_);
     const std::string target = native_name(name);
+    if (temporary_.empty()) {
+        // The link names the very file of the descriptor: nothing could have replaced it.
+        if (!link_unnamed(static_cast<int>(handle_), folder, target)) {
+            return last_error();
+        }
+        placed_ = true;
+        return identity_;
+    }
     if (::renameat2(folder, temporary_.c_str(), folder, target.c_str(), RENAME_NOREPLACE) != 0) {
         if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP) {
             return last_error();
@@ -165,7 +231,7 @@ Result<FileIdentity> StagedFile::place(std::string_view name) {
 }
 
 Result<StagedFile> OpenFolder::stage_copy(std::string_view name, const OpenFolder& target,
-                                          std::string_view temporary_name) const {
+                                          std::string_view temporary_name, Staging staging) const {
     auto source = posix::open_regular_file(static_cast<int>(handle_), native_name(name));
     if (!source) {
         return source.error();
@@ -175,20 +241,27 @@ Result<StagedFile> OpenFolder::stage_copy(std::string_view name, const OpenFolde
         return last_error();
     }
     const int folder = static_cast<int>(target.handle_);
-    const std::string temporary = native_name(temporary_name);
-    auto created = create_locked(folder, temporary);
-    if (!created && created.error().kind == ErrorKind::already_exists) {
-        if (auto removed = remove_leftover(folder, temporary, source.value().get()); !removed) {
-            return removed.error();
-        }
-        created = create_locked(folder, temporary);
+    std::optional<Result<CreatedFile>> created;
+    if (staging == Staging::unnamed) {
+        created = create_unnamed(folder);
     }
+    std::string temporary;
     if (!created) {
-        return created.error();
+        temporary = native_name(temporary_name);
+        created = create_locked(folder, temporary);
+        if (!*created && created->error().kind == ErrorKind::already_exists) {
+            if (auto removed = remove_leftover(folder, temporary, source.value().get()); !removed) {
+                return removed.error();
+            }
+            created = create_locked(folder, temporary);
+        }
     }
-    const int file = created.value().file.get();
-    StagedFile staged(target.handle_, created.value().file.release(), temporary,
-                      created.value().identity);
+    if (!*created) {
+        return created->error();
+    }
+    const int file = created->value().file.get();
+    StagedFile staged(target.handle_, created->value().file.release(), std::move(temporary),
+                      created->value().identity);
     // Only the permission bits: a copy never gives the file a set-user-ID, set-group-ID or
     // sticky bit. Wine shows a file without write permission as read-only.
     const struct timespec times[2] = {info.st_atim, info.st_mtim};

@@ -190,8 +190,10 @@ Result<FileIdentity> StagedFile::place(std::string_view name) {
     return identity_;
 }
 
+// Windows has no unnamed file to give a name later: every copy is staged under its temporary
+// name.
 Result<StagedFile> OpenFolder::stage_copy(std::string_view name, const OpenFolder& target,
-                                          std::string_view temporary_name) const {
+                                          std::string_view temporary_name, Staging) const {
     auto source = windows::open_regular_file(path_of(name), child_path(handle_, name));
     if (!source) {
         return source.error();

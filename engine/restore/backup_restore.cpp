@@ -1,10 +1,10 @@
 // The restore: every chosen copy of a set goes back to the original path its manifest
 // records, after the same checks as a clean's item (canonical path on drive C:, not
 // protected, not in the backup store, no link on the way). Missing folders are created
-// beneath the drive; an existing file is never overwritten. Each file is written whole under a
-// temporary name beside its target, put on the disk with the others of its batch and renamed
-// into place, and counts as restored only if it still is at the path reported when the restore
-// ends.
+// beneath the drive; an existing file is never overwritten. Each file is written whole beside
+// its target, unnamed or under a temporary name, put on the disk with the others of its batch
+// and given its name, and counts as restored only if it still is at the path reported when the
+// restore ends.
 #include "tesvane/backup_restore.h"
 
 #include "backup_manifest.h"
@@ -150,8 +150,14 @@ class Restore {
             report_.restored_bytes = saturating_add(report_.restored_bytes, size.value());
             return;
         }
+        // A file at the temporary name may be what a killed restore left: the copy is written
+        // there, which removes it only where it is such a leftover. Elsewhere it is written
+        // unnamed, so that a restore killed now leaves nothing of it.
+        const std::string temporary = restore_temporary_name(candidate);
+        const auto staging = targets_.taken(temporary) ? platform::Staging::temporary_name
+                                                       : platform::Staging::unnamed;
         auto staged = source.value().folder->stage_copy(source.value().name, *folder.value(),
-                                                        restore_temporary_name(candidate));
+                                                        temporary, staging);
         if (!staged) {
             throw OsFailure(staged.error());
         }

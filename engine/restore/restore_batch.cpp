@@ -1,5 +1,5 @@
 // The restore's batches: one flush for the files of a batch and the names the batch before
-// gave, run beside the writing of the next batch, then their renames; at the end one flush of
+// gave, run beside the writing of the next batch, then their names; at the end one flush of
 // the last names.
 #include "restore_batch.h"
 
@@ -91,7 +91,7 @@ void RestoreBatch::place_flushed() {
     }
     std::sort(named_.begin(), named_.end());
     named_.erase(std::unique(named_.begin(), named_.end()), named_.end());
-    flushing_.reset();  // temporaries that took no name are removed
+    flushing_.reset();  // files that took no name are removed
 }
 
 void RestoreBatch::warn_unflushed(const platform::StagedFile::Durable& durable) const {

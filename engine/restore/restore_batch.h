@@ -1,6 +1,6 @@
-// Restored files in batches: written under their temporary names, put on the disk together,
-// then given their names, so that a restore waits for the disk once a batch, not once a file,
-// and writes the next batch meanwhile.
+// Restored files in batches: written unnamed or under their temporary names, put on the disk
+// together, then given their names, so that a restore waits for the disk once a batch, not once a
+// file, and writes the next batch meanwhile.
 #pragma once
 
 #include <cstddef>
@@ -26,7 +26,8 @@ inline constexpr std::size_t kRestoreBatchFiles = 256;
 inline constexpr std::uint64_t kRestoreBatchBytes = 64ull << 20;
 inline constexpr std::size_t kRestoreBatchFolders = 64;
 
-// A file written under its temporary name, and the name it is to take.
+// A file written beside its target, unnamed or under its temporary name, and the name it is
+// to take.
 struct StagedRestore {
     platform::StagedFile file;
     std::shared_ptr<const platform::OpenFolder> folder;  // held open until the file is placed
@@ -53,11 +54,11 @@ class RestoreBatch {
     }
     void add(StagedRestore file);
     // Hands the batch to be put on the disk, with the names given before, while the next
-    // one is written; the batch handed before is waited for and its files renamed into place
-    // without replacing anything (a file whose flush or rename fails is an error entry, and
-    // its temporary goes). The batch is empty afterwards.
+    // one is written; the batch handed before is waited for and its files given their names
+    // without replacing anything (a file whose flush or naming fails is an error entry, and
+    // nothing of it stays). The batch is empty afterwards.
     void finish();
-    // Finishes the batch, renames its files into place and puts the names given on the disk.
+    // Finishes the batch, gives its files their names and puts the names on the disk.
     void close();
 
   private:
@@ -67,7 +68,7 @@ class RestoreBatch {
         std::future<platform::StagedFile::Durable> durable;  // last: waited for first
     };
 
-    // Waits for the batch being put on the disk and renames its files into place.
+    // Waits for the batch being put on the disk and gives its files their names.
     void place_flushed();
     void place(StagedRestore& file);
     void fail(const std::string& original, const platform::OsFailure& failure);
@@ -80,7 +81,7 @@ class RestoreBatch {
     std::vector<StagedRestore> files_;
     std::uint64_t bytes_ = 0;
     std::size_t folder_runs_ = 0;
-    // The folders files were renamed into since the last flush, held open until it.
+    // The folders files took names in since the last flush, held open until it.
     std::vector<std::shared_ptr<const platform::OpenFolder>> named_;
     std::optional<Flushing> flushing_;
 };

@@ -17,9 +17,9 @@
 
 namespace tesvane {
 
-// The name a restored file is written under in its target's folder before it gets its own:
-// one per name it is to take, so that the files of a batch never share one and the next
-// restore finds what a killed one left.
+// The name a restored file is written under in its target's folder before it gets its own,
+// where it is not written unnamed: one per name it is to take, so that the files of a batch
+// never share one and the next restore finds what a killed one left.
 std::string restore_temporary_name(std::string_view name);
 // Whether a name has that form (letter case ignored): no original is restored to such a name.
 bool is_restore_temporary_name(std::string_view name);

@@ -32,9 +32,20 @@ struct EntryStatus {
 
 class OpenFolder;
 
-// A copy written whole under a temporary name in a folder and given its times and attributes,
-// waiting to be made durable and given its real name. While it is held no other restore takes
-// the temporary for a leftover; dropped without being placed, the temporary is removed.
+// How OpenFolder::stage_copy writes a copy.
+enum class Staging {
+    // Under its temporary name, which a file already there may be the leftover of.
+    temporary_name,
+    // POSIX: as a file of no name in the folder, which takes one only when placed and is gone
+    // however the process ends; under its temporary name where the file system refuses such a
+    // file, and on Windows.
+    unnamed,
+};
+
+// A copy written whole in a folder, unnamed or under a temporary name, and given its times and
+// attributes, waiting to be made durable and given its real name. While it is held no other
+// restore takes a temporary for a leftover; dropped without being placed, the temporary is
+// removed (an unnamed file is gone with it).
 class StagedFile {
   public:
     StagedFile(StagedFile&& other) noexcept;
@@ -43,7 +54,7 @@ class StagedFile {
     StagedFile& operator=(const StagedFile&) = delete;
     ~StagedFile();
 
-    // Renames the temporary to `name` in its folder without replacing anything: with
+    // Gives the file `name` in its folder without replacing anything: with
     // ErrorKind::already_exists when the name is taken (the file stays staged for another
     // name). The identity of the file placed.
     Result<FileIdentity> place(std::string_view name);
@@ -68,7 +79,7 @@ class StagedFile {
 
     std::intptr_t folder_;   // the folder's descriptor or HANDLE, not owned
     std::intptr_t handle_;   // the temporary's own, held until dropped; -1: none
-    std::string temporary_;  // its name in the folder
+    std::string temporary_;  // its name in the folder; empty: it has none
     FileIdentity identity_;
     bool placed_ = false;
 };
@@ -120,15 +131,17 @@ class OpenFolder {
     // fails part-way is removed. A copy that succeeds has been flushed to the disk.
     Result<void> copy_file_to(std::string_view name, const OpenFolder& target,
                               std::string_view target_name) const;
-    // Writes a copy of the regular file `name` into `target` as `temporary_name`, to be made
-    // durable by StagedFile::make_durable and then placed by StagedFile::place: on POSIX only its
-    // permission bits are kept (no set-user-ID, set-group-ID or sticky bit), on Windows its
-    // read-only attribute; it belongs to whoever runs the program. A file already at
-    // `temporary_name` is taken for the leftover of a killed restore and removed only when it is a
-    // regular file of this user with no other name, held by no running restore, whose bytes begin
-    // those of `name`; anything else there is left alone and the copy fails.
+    // Writes a copy of the regular file `name` into `target`, as `temporary_name` or unnamed as
+    // `staging` says, to be made durable by StagedFile::make_durable and then placed by
+    // StagedFile::place: on POSIX only its permission bits are kept (no set-user-ID,
+    // set-group-ID or sticky bit), on Windows its read-only attribute; it belongs to whoever runs
+    // the program. Written under `temporary_name`, a file already there is taken for the leftover
+    // of a killed restore and removed only when it is a regular file of this user with no other
+    // name, held by no running restore, whose bytes begin those of `name`; anything else there is
+    // left alone and the copy fails.
     Result<StagedFile> stage_copy(std::string_view name, const OpenFolder& target,
-                                  std::string_view temporary_name) const;
+                                  std::string_view temporary_name,
+                                  Staging staging = Staging::temporary_name) const;
     // Puts the folder's entries as they are now (the names files were renamed to) on the disk.
     Result<void> flush_entries() const;
     // The identity of the entry itself (a link's own, never what it points to).
