@@ -8,6 +8,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "tesvane/age_cutoff.h"
 #include "tesvane/checked_path.h"
 #include "tesvane/json_input.h"
 
@@ -92,6 +93,21 @@ std::optional<std::string> text_field(const Json& item, const char* key,
     return found->get<std::string>();
 }
 
+// An age rule's cutoff, as the scan's JSON writes it; none when the key is missing or null.
+AgeCutoff cutoff_field(const Json& item, const std::string& item_name) {
+    const auto text = text_field(item, "older_than", item_name);
+    if (!text) {
+        return kNoAgeCutoff;
+    }
+    const auto cutoff = parse_age_cutoff(*text);
+    if (!cutoff) {
+        throw std::invalid_argument(item_name +
+                                    ": \"older_than\" must be a UTC time such as "
+                                    "2026-01-31T12:00:00Z");
+    }
+    return *cutoff;
+}
+
 ScanItem scan_item_from_json(const Json& item, std::size_t index) {
     std::string name = "item " + std::to_string(index);
     if (!item.is_object()) {
@@ -106,6 +122,7 @@ ScanItem scan_item_from_json(const Json& item, std::size_t index) {
         .path = *path,
         .size = count_field(item, "size", name).value_or(0),
         .type = text_field(item, "type", name).value_or(""),
+        .older_than = cutoff_field(item, name),
         .file_count = count_field(item, "file_count", name),
         .subtype = text_field(item, "subtype", name),
         .modified = text_field(item, "modified", name),

@@ -4,6 +4,8 @@
 #include <charconv>
 #include <cstdint>
 
+#include "tesvane/age_cutoff.h"
+
 namespace tesvane::cli {
 
 Json to_json(const DiskUsage& usage) {
@@ -32,6 +34,9 @@ Json to_json(const ScanItem& item) {
     record["path"] = item.path;
     record["size"] = item.size;
     record["type"] = item.type;
+    if (item.older_than != kNoAgeCutoff) {
+        record["older_than"] = age_cutoff_text(item.older_than);
+    }
     if (item.file_count) {
         record["file_count"] = *item.file_count;
     }
@@ -252,6 +257,10 @@ void write_item(std::string& out, const ScanItem& item) {
     append_number(out, item.size);
     out += ",\"type\":";
     write_string(out, item.type);
+    if (item.older_than != kNoAgeCutoff) {
+        out += ",\"older_than\":";
+        write_string(out, age_cutoff_text(item.older_than));
+    }
     if (item.file_count) {
         out += ",\"file_count\":";
         append_number(out, *item.file_count);

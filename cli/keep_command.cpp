@@ -29,6 +29,10 @@ void report_skipped(const LoadedSettings& loaded, const std::string& settings_pa
         print_error("warning: " + settings_path +
                     ": a keep entry is skipped, the rest is in force: " + skipped);
     }
+    for (const std::string& skipped : loaded.skipped_plans) {
+        print_error("warning: " + settings_path +
+                    ": a plan is skipped, the others are in force: " + skipped);
+    }
 }
 
 }  // namespace

@@ -1,20 +1,24 @@
 // tesvane-cli: the cleaning engine from the command line, with JSON output for scripts.
-// Exit codes: 0 done, 1 failed, 2 refused usage (checked before anything is touched), 130
-// cancelled by Ctrl+C (a clean still prints the report of what it did).
+// Exit codes (exit_codes.h): 0 done, 1 failed, 2 refused usage (checked before anything is
+// touched), 3 a clean that left items, 130 cancelled by Ctrl+C (a clean still prints the
+// report of what it did).
 #include <CLI/CLI.hpp>
 
 #include <algorithm>
 #include <iostream>
 #include <sstream>
 
+#include "clean_command.h"
 #include "command_watch.h"
 #include "error_message.h"
-#include "items_input.h"
+#include "exit_codes.h"
 #include "json_output.h"
 #include "keep_command.h"
+#include "plan_command.h"
 #include "restore_command.h"
 #include "scan_summary.h"
 #include "store_commands.h"
+#include "tesvane/clean_history.h"
 #include "tesvane/cleaner_logic.h"
 #include "tesvane/control_escapes.h"
 #include "tesvane/engine_log.h"
@@ -25,75 +29,18 @@ namespace {
 
 using tesvane::cli::Json;
 
-constexpr int kUsageError = 2;
-constexpr int kFailure = 1;
-constexpr int kCancelled = 130;  // as a shell reports a program that SIGINT ended
+using tesvane::cli::kCancelled;
+using tesvane::cli::kFailure;
+using tesvane::cli::kUsageError;
 
 // Bad input on the command line: reported before anything is touched.
 struct UsageError : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
-void print(const Json& value, bool pretty = true) {
+void print(const Json& value) {
     // Names read from disk need not be UTF-8; the output always is.
-    std::cout << value.dump(pretty ? 2 : -1, ' ', false, Json::error_handler_t::replace) << '\n';
-}
-
-struct CleanRequest {
-    bool simulate = true;
-    bool backup = true;
-    std::string backup_dir;
-    std::string items_file;
-    std::vector<std::string> categories;
-    std::vector<std::string> keep;  // from the settings file
-    std::string settings_problem;   // why the settings file cannot be used, if it cannot
-    bool all = false;
-    tesvane::cli::DisplayChoice display;
-};
-
-// The category keys without repeats; throws UsageError for an unknown one.
-std::vector<std::string> checked_categories(const std::vector<std::string>& keys) {
-    for (const std::string& key : keys) {
-        if (!tesvane::category_index(key)) {
-            throw UsageError("unknown category: " + key);
-        }
-    }
-    return tesvane::cli::unique_keys(keys);
-}
-
-// Everything about a clean that can be checked without the engine; the items file is read.
-std::vector<tesvane::ScanItem> check_clean_request(CleanRequest& request) {
-    const int sources = !request.items_file.empty() + !request.categories.empty() + request.all;
-    if (sources != 1) {
-        throw UsageError("name the items with exactly one of --items, --category or --all");
-    }
-    request.categories = checked_categories(request.categories);
-    if (request.items_file.empty()) {
-        return {};
-    }
-    try {
-        return tesvane::cli::load_items(request.items_file);
-    } catch (const std::invalid_argument& failure) {
-        throw UsageError(failure.what());
-    }
-}
-
-// The items of a fresh scan, which Ctrl+C stops: all of them, or those of the named categories
-// in their order. The watch's own observer shows the scan's progress.
-std::vector<tesvane::ScanItem> scanned_items(const CleanRequest& request,
-                                             const tesvane::CleanerLogic& engine,
-                                             tesvane::cli::CommandWatch& watch) {
-    const tesvane::ScanResults results = engine.scan_system(watch.stop_token(), watch.observer());
-    std::vector<tesvane::ScanItem> items;
-    if (request.all) {
-        for (std::size_t index = 0; index < tesvane::kCategoryCount; ++index) {
-            items.insert(items.end(), results.list(index).begin(), results.list(index).end());
-        }
-    }
-    for (const std::string& key : request.categories) {
-        items.insert(items.end(), results[key].begin(), results[key].end());
-    }
-    return tesvane::cli::unique_items(items);
+    std::cout << value.dump(2, ' ', false, Json::error_handler_t::replace) << '\n';
 }
 
 // The scan with only the named categories' scanners (all of them when none are named), which
@@ -113,49 +60,16 @@ tesvane::ScanResults run_scan(const tesvane::CleanerLogic& engine,
     return tesvane::run_scan_tasks(engine.context(), tasks, watch.stop_token(), watch.observer());
 }
 
-int clean(const CleanRequest& request, std::vector<tesvane::ScanItem> items) {
-    // Nothing is known to be kept: a real clean stops before it scans or makes a folder (the
-    // engine refuses it too).
-    if (!request.simulate && !request.settings_problem.empty()) {
-        tesvane::cli::print_error("clean failed: " + request.settings_problem +
-                                  "; fix or remove it before a real clean");
-        return kFailure;
-    }
-    tesvane::CleanerLogic engine;
-    engine.create_backup_dir_if_missing();  // `clean` makes the backup folder, as documented
-    // Before the scan, which leaves them out too.
-    engine.set_options({.keep = request.keep, .settings_problem = request.settings_problem});
-    tesvane::cli::CommandWatch watch(request.display, request.simulate);
-    try {
-        if (request.items_file.empty()) {
-            items = scanned_items(request, engine, watch);
+// The history beside the settings file as a JSON array, newest first.
+void print_history(const std::string& settings_path, std::size_t limit) {
+    Json records = Json::array();
+    if (!settings_path.empty()) {
+        for (const tesvane::HistoryRecord& record :
+             tesvane::read_history(tesvane::history_path_for(settings_path), limit)) {
+            records.push_back(Json::parse(tesvane::history_line(record)));
         }
-    } catch (const tesvane::OperationCancelled&) {
-        watch.finish();
-        tesvane::cli::print_error("cancelled while scanning; nothing was cleaned");
-        return kCancelled;
     }
-    if (watch.interrupted()) {  // between the scan and the clean
-        watch.finish();
-        tesvane::cli::print_error("cancelled after the scan; nothing was cleaned");
-        return kCancelled;
-    }
-    tesvane::OptionsUpdate options{.simulate = request.simulate, .backup = request.backup};
-    if (!request.backup_dir.empty()) {
-        options.backup_dir = request.backup_dir;
-    }
-    engine.set_options(options);
-    try {
-        const tesvane::CleanReport report =
-            engine.clean_selected(items, watch.stop_token(), watch.observer());
-        watch.finish();
-        print(tesvane::cli::to_json(report));
-        return report.cancelled ? kCancelled : 0;
-    } catch (const std::exception& failure) {
-        watch.finish();
-        tesvane::cli::print_error(std::string("clean failed: ") + failure.what());
-        return kFailure;
-    }
+    print(records);
 }
 
 // --quiet and --progress, on the commands that can take long.
@@ -191,7 +105,9 @@ int run(int argc, char** argv) {
     app.fallthrough();
     std::string settings_path =
         tesvane::default_settings_path(tesvane::platform::process_environment());
-    app.add_option("--settings", settings_path, "The settings file, with the keep list")
+    app.add_option("--settings", settings_path,
+                   "The settings file, with the keep list and the plans; the clean lock and the "
+                   "history lie beside it")
         ->capture_default_str();
 
     auto* disk = app.add_subcommand("disk", "Print the usage of drive C: in GiB");
@@ -209,23 +125,18 @@ int run(int argc, char** argv) {
     tesvane::cli::DisplayChoice scan_display;
     add_display_flags(*scan, scan_display);
 
-    auto* clean_command =
-        app.add_subcommand("clean", "Clean scan items and print the clean report");
-    CleanRequest request;
-    clean_command->add_flag("--simulate,!--no-simulate", request.simulate,
-                            "Only add up what would be freed (the default)");
-    clean_command->add_flag("--backup,!--no-backup", request.backup,
-                            "Copy files into a backup set before deleting them (the default)");
-    clean_command->add_option("--backup-dir", request.backup_dir, "The backup folder");
-    clean_command->add_option("--items", request.items_file,
-                              "A JSON array of scan items as `scan` prints them; - reads stdin");
-    clean_command->add_option("--category", request.categories,
-                              "Clean this category of a fresh scan (repeatable)");
-    clean_command->add_flag("--all", request.all, "Clean every item of a fresh scan");
+    tesvane::cli::CleanRequest request;
+    auto* clean_command = tesvane::cli::add_clean_command(app, request);
     add_display_flags(*clean_command, request.display);
 
     tesvane::cli::KeepCommand keep;
     tesvane::cli::add_keep_command(app, keep);
+    tesvane::cli::PlanCommand plan;
+    tesvane::cli::add_plan_command(app, plan);
+    auto* history = app.add_subcommand("history", "Print the records of real cleans, newest first");
+    std::size_t history_limit = tesvane::kMaxHistoryRecords;
+    history->add_option("--limit", history_limit, "Print at most this many")
+        ->check(CLI::Range(std::size_t{1}, tesvane::kMaxHistoryRecords));
 
     auto* backups = app.add_subcommand("backups", "Print the backup sets");
     auto* prune = app.add_subcommand("prune-backups", "Apply backup retention");
@@ -268,10 +179,17 @@ int run(int argc, char** argv) {
     // The usage checks come first: a refused command leaves nothing behind, neither log nor
     // backup folder.
     std::vector<tesvane::ScanItem> items;
-    if (clean_command->parsed()) {
-        items = check_clean_request(request);
+    try {
+        if (clean_command->parsed()) {
+            items = tesvane::cli::check_clean_request(request);
+        }
+        scan_categories = tesvane::cli::checked_categories(scan_categories);
+        if (plan.command->parsed()) {
+            tesvane::cli::check_plan_request(plan);
+        }
+    } catch (const std::invalid_argument& failure) {
+        throw UsageError(failure.what());
     }
-    scan_categories = checked_categories(scan_categories);
     if (keep.command->parsed()) {
         try {
             tesvane::cli::check_keep_request(keep);
@@ -284,11 +202,20 @@ int run(int argc, char** argv) {
     if (keep.command->parsed()) {
         return tesvane::cli::run_keep_command(keep, settings_path);
     }
+    if (plan.command->parsed()) {
+        return tesvane::cli::run_plan_command(plan, settings_path);
+    }
+    if (history->parsed()) {
+        print_history(settings_path, history_limit);
+        return 0;
+    }
     if (clean_command->parsed()) {
         tesvane::LoadedSettings loaded = tesvane::cli::load_reported_settings(settings_path);
         request.keep = std::move(loaded.settings.keep);
+        request.plans = std::move(loaded.settings.plans);
+        request.settings_path = settings_path;
         request.settings_problem = std::move(loaded.problem);
-        return clean(request, std::move(items));
+        return tesvane::cli::run_clean(request, std::move(items));
     }
     if (restore->parsed()) {
         return tesvane::cli::run_restore(restore_request);

@@ -1,6 +1,7 @@
-// The facade's clean, restore and backup-store members: each forwards to its operation on the
-// engine's context.
+// The facade's clean, plan run, restore and backup-store members: each forwards to its
+// operation on the engine's context.
 #include "clean_operations.h"
+#include "plan_run.h"
 #include "tesvane/backup_restore.h"
 #include "tesvane/backup_store.h"
 #include "tesvane/cleaner_logic.h"
@@ -31,6 +32,11 @@ void CleanerLogic::delete_backup_set(const std::string& set_folder) const {
 CleanReport CleanerLogic::clean_selected(const std::vector<ScanItem>& items, std::stop_token stop,
                                          ProgressObserver* observer) const {
     return tesvane::clean_selected(context_, items, std::move(stop), observer);
+}
+
+CleanReport CleanerLogic::run_plan(const CleanPlan& plan, bool simulate, std::stop_token stop,
+                                   ProgressObserver* observer) const {
+    return tesvane::run_plan(context_, plan, simulate, std::move(stop), observer);
 }
 
 std::uint64_t CleanerLogic::_clean_file(const std::string& file_path,

@@ -5,8 +5,9 @@
 
 namespace tesvane {
 
-ScanResults CleanerLogic::scan_system(std::stop_token stop, ProgressObserver* observer) const {
-    return run_scan_tasks(context_, scan_task_list(), std::move(stop), observer);
+ScanResults CleanerLogic::scan_system(std::stop_token stop, ProgressObserver* observer,
+                                      const AgeRules& rules) const {
+    return run_scan_tasks(context_, scan_task_list(), std::move(stop), observer, rules);
 }
 
 void CleanerLogic::scan_category(Category category, ScanResults& results) const {

@@ -2,6 +2,7 @@
 // originals: writing it as copies are made, reading it back after a kill, and refusing what is
 // not a manifest or journal of a set.
 #include "backup_manifest.h"
+#include "backup_record_reader.h"
 
 #include <gtest/gtest.h>
 
@@ -116,6 +117,7 @@ TEST(BackupManifest, JournalLinesCountUpToOneCutShortAndEachOriginalOnce) {
         {R"({"original": "C:\\d", "copy": "..\\d"})" + std::string("\n"), {}, false},
         {R"({"copy": "d"})" + std::string("\n"), {}, false},
         {long_path + "\n", {}, false},
+        {b + "\n" + long_path, {"a.tmp", "b.tmp"}, true},  // too long, but never ended
     };
     ScratchFolder scratch;
     const std::string set = scratch.make_folder("set");
@@ -169,6 +171,23 @@ TEST(BackupManifest, AnythingButAValidManifestMeansNotASet) {
         {manifest("2026-12-15T09:31:07", R"({"original": "", "copy": "a"})"), false},
         {manifest("2026-12-15T09:31:07", R"({"copy": "a"})"), false},
         {manifest("2026-12-15T09:31:07", R"("a")"), false},
+        {manifest("2026-12-15T09:31:07", R"(["C:\\a", "a"])"), false},
+        // Members beside the two, however nested, are left alone; of a member named twice the
+        // last counts, as of the "copies" lists.
+        {manifest("2026-12-15T09:31:07",
+                  R"({"original": "C:\\a", "note": {"copy": [1, {"original": 2}]}, "copy": "a"})"),
+         true},
+        {manifest("2026-12-15T09:31:07", R"({"original": "C:\\a", "copy": "a", "original": 5})"),
+         false},
+        {manifest("2026-12-15T09:31:07", R"({"original": {"x": "C:\\a"}, "copy": "a"})"), false},
+        {R"({"format": 1, "created": "2026-12-15T09:31:07", "copies": ["bad"], "copies": []})",
+         true},
+        {R"({"format": 1, "created": "2026-12-15T09:31:07", "copies": [], "copies": {}})", false},
+        {R"({"format": 2, "created": "2026-12-15T09:31:07", "copies": [], "format": 1})", true},
+        {manifest("2026-12-15T09:31:07", good_copy) + " trailing", false},
+        {manifest("2026-12-15T09:31:07", R"({"original": "C:\\a", "copy": "a", "deep": )" +
+                                             std::string(70, '[') + std::string(70, ']') + "}"),
+         false},
     };
     ScratchFolder scratch;
     const std::string set = scratch.make_folder("set");
@@ -181,6 +200,37 @@ TEST(BackupManifest, AnythingButAValidManifestMeansNotASet) {
     EXPECT_TRUE(platform::remove_file(file));
     EXPECT_TRUE(platform::create_directories(file));
     EXPECT_FALSE(read_backup_manifest(set));  // a folder of that name
+}
+
+// The record is read copy by copy, as often as asked, from the files that were checked: a
+// manifest put in its place meanwhile and journal lines appended after are not read.
+TEST(BackupManifest, AReaderReadsTheRecordItCheckedAgainAndAgain) {
+    const auto line = [](const char* name) {
+        return R"({"original": "C:\\)" + std::string(name) + R"(", "copy": ")" + name + R"("})";
+    };
+    ScratchFolder scratch;
+    const std::string set = scratch.make_folder("set");
+    const std::string manifest = join_path(set, kBackupManifestName);
+    const std::string journal = join_path(set, kBackupJournalName);
+    const std::string head = R"({"format": 1, "created": "2026-12-15T09:31:07", "copies": [)";
+    testing::write_file_at(manifest, head + line("a") + "," + line("b") + "," + line("a") + "]}");
+    testing::write_file_at(journal, line("c") + "\n" + line("b") + "\n");
+    auto reader = BackupRecordReader::open(set);
+    ASSERT_TRUE(reader) << reader.error().description;
+    EXPECT_EQ(reader.value().created(), "2026-12-15T09:31:07");
+    EXPECT_EQ(reader.value().size(), 3u);
+
+    ASSERT_TRUE(platform::replace_file_atomically(manifest, head + line("z") + "]}"));
+    testing::write_file_at(journal, line("c") + "\n" + line("b") + "\n" + line("y") + "\n");
+    for (const std::size_t stop_after : {std::size_t{3}, std::size_t{2}}) {
+        std::vector<std::string> copies;
+        ASSERT_TRUE(reader.value().for_each([&](const BackupCopy& copy) {
+            copies.push_back(copy.copy);
+            return copies.size() < stop_after;
+        }));
+        const std::vector<std::string> all = {"a", "b", "c"};
+        EXPECT_EQ(copies, std::vector<std::string>(all.begin(), all.begin() + stop_after));
+    }
 }
 
 // A real clean with backup: the set's manifest lists the single file under its name and the

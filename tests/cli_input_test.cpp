@@ -11,6 +11,7 @@
 
 #include "items_input.h"
 #include "json_output.h"
+#include "tesvane/age_cutoff.h"
 
 namespace tesvane {
 namespace {
@@ -73,6 +74,45 @@ TEST(CliInput, RejectsSizesAndCountsThatAreNoWholeNumberOfBytes) {
     EXPECT_EQ(largest[0].size, 9223372036854775807u);
     EXPECT_EQ(largest[0].file_count, 0u);
     EXPECT_EQ(largest[1].size, 0u);
+}
+
+// A scan's JSON fed back keeps each item's age rule, however it was written out.
+TEST(CliInput, AnAgeRulesCutoffGoesOutAndComesBackAsUtcText) {
+    const AgeCutoff cutoff = *parse_age_cutoff("2026-11-18T01:03:20Z");
+    ScanResults results;
+    results["temp"].push_back(
+        {.path = "C:\\t.tmp", .size = 2, .type = "temp", .older_than = cutoff});
+    results["logs"].push_back({.path = "C:\\l.log", .size = 1, .type = "logs"});
+    const cli::Json built = cli::to_json(results);
+    EXPECT_EQ(built["temp"][0]["older_than"], "2026-11-18T01:03:20Z");
+    EXPECT_FALSE(built["logs"][0].contains("older_than"));
+    std::ostringstream streamed;
+    cli::write_json(streamed, results, false);
+    for (const cli::Json& written : {built, cli::Json::parse(streamed.str())}) {
+        const std::vector<ScanItem> items = cli::scan_items_from_json(written);
+        ASSERT_EQ(items.size(), 2u);
+        EXPECT_EQ(items[0], results["temp"][0]);
+        EXPECT_EQ(items[1], results["logs"][0]);
+    }
+
+    const auto read = [](const std::string& field) {
+        return cli::scan_items_from_json(cli::Json::parse(R"([{"path":"C:\\a",)" + field + "}]"))[0]
+            .older_than;
+    };
+    EXPECT_EQ(read(R"("older_than":null)"), kNoAgeCutoff);
+    EXPECT_EQ(read(R"("older_than":"2026-11-18T01:03:20.5Z")"), cutoff + 5000000);
+    for (const char* refused :
+         {R"("older_than":"")", R"("older_than":"2026-11-18")", R"("older_than":1763427800)",
+          R"("older_than":"2026-11-18T01:03:20+00:00")", R"("older_than":"1970-01-01T00:00:00Z")",
+          R"("older_than":"2026-11-18T01:03:20Z\u0000")"}) {
+        try {
+            read(refused);
+            ADD_FAILURE() << "accepted " << refused;
+        } catch (const std::invalid_argument& failure) {
+            EXPECT_TRUE(std::string(failure.what()).starts_with(R"(item 0 (C:\a): "older_than")"))
+                << refused << ": " << failure.what();
+        }
+    }
 }
 
 TEST(CliInput, DeeplyNestedValuesAreRefusedOrPassedOverWithoutRecursion) {

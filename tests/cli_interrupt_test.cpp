@@ -80,6 +80,12 @@ TEST_F(CliRun, CleanInterruptedByCtrlCPrintsWhatItDidAndExitsWith130) {
         }
     }
     EXPECT_EQ(copies, std::vector<std::string>{"one.tmp"});  // the whole file, nothing more
+
+    // What it did is in the history, as cancelled.
+    const cli::Json history =
+        cli::Json::parse(read_text(scratch_ / "config" / "tesvane" / "history.jsonl"));
+    EXPECT_EQ(history["items"], 1);
+    EXPECT_EQ(history["cancelled"], true);
 }
 
 }  // namespace

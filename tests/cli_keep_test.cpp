@@ -93,7 +93,7 @@ TEST_F(CliRun, ScanAndCleanLeaveKeptPathsAlone) {
                                                       {"path":"C:\\windows\\temp"}])");
     const CliResult clean =
         run({"--settings", settings, "clean", "--items", items, "--no-simulate", "--no-backup"});
-    ASSERT_EQ(clean.exit_code, 0) << clean.error;
+    ASSERT_EQ(clean.exit_code, 3) << clean.error;  // an item was left
     EXPECT_EQ(cli::Json::parse(clean.output)["errors"],
               cli::Json::parse(R"([{"path":"C:\\Windows\\Temp\\kept","error":"用户保留的路径"}])"));
     EXPECT_TRUE(fs::exists(temp / "kept" / "b.tmp"));

@@ -63,8 +63,12 @@ class CliKill : public CliRun {
     // Starts a clean with backup of the items into `backups`.
     pid_t start_clean(const std::string& items, const fs::path& backups,
                       const std::string& tag) const {
-        std::vector<std::string> arguments = env_arguments(
-            {"clean", "--items", items, "--no-simulate", "--backup-dir", backups.string()});
+        // Each with a settings folder of its own: the clean lock is taken in the settings
+        // folder, and two cleans that share one never run at once.
+        const std::string settings = (scratch_ / (tag + "settings") / "settings.json").string();
+        std::vector<std::string> arguments =
+            env_arguments({"--settings", settings, "clean", "--items", items, "--no-simulate",
+                           "--backup-dir", backups.string()});
         arguments.insert(arguments.begin(), "env");
         std::vector<char*> argv;
         for (const std::string& argument : arguments) {

@@ -95,7 +95,8 @@ class CliRestoreKill : public CliRun {
     }
 
     // Every original path holds its whole file or nothing; besides them the folders hold at
-    // most the one temporary of the file in flight. The number of whole files.
+    // most a temporary for each file not in place (those of the batch in flight). The number
+    // of whole files.
     int check_no_partial_file() const {
         int whole = 0;
         for (const auto& [name, path] : paths_) {
@@ -112,7 +113,7 @@ class CliRestoreKill : public CliRun {
                 ++temporaries;
             }
         }
-        EXPECT_LE(temporaries, 1);
+        EXPECT_LE(temporaries, static_cast<int>(paths_.size()) - whole);
         return whole;
     }
 

@@ -10,6 +10,7 @@
 #include "drive_layout.h"
 #include "test_support.h"
 #include "tesvane/cleaner_logic.h"
+#include "tesvane/local_time.h"
 #include "tesvane/platform/platform.h"
 #include "tesvane/platform/wine_prefix.h"
 
@@ -177,6 +178,71 @@ TEST_F(PrefixTrash, ScanCountsOnlyThePrefixEntriesAndTheCleanRemovesOnlyThem) {
     EXPECT_FALSE(platform::exists("C:\\$Recycle.Bin\\S-1-5-21"));
     EXPECT_TRUE(platform::is_directory("C:\\$Recycle.Bin"));
     EXPECT_TRUE(scan().empty());
+}
+
+// The local time Trash records give, "YYYY-MM-DDThh:mm:ss".
+std::string deletion_date(platform::FileTime time) {
+    return format_local_time(time, "%Y-%m-%dT%H:%M:%S");
+}
+
+TEST_F(PrefixTrash, AnAgeRuleTakesOnlyThePrefixEntriesDeletedBeforeItsCutoff) {
+    const auto now = std::chrono::floor<std::chrono::seconds>(engine_.now());
+    engine_.set_clock([now] { return now; });
+    const auto days_ago = [now](int days) { return now - std::chrono::days(days); };
+    const std::string old_date = "\nDeletionDate=" + deletion_date(days_ago(40)) + "\n";
+    const struct {
+        const char* name;
+        std::string record;
+        bool folder;
+        bool old;
+    } entries[] = {
+        {"old.txt", "[Trash Info]\nPath={C}/old.txt" + old_date, false, true},
+        {"old-dir",
+         "[Trash Info]\r\nPath={D}/old-dir\r\nDeletionDate=" + deletion_date(days_ago(31)) + "\r\n",
+         true, true},
+        {"second-late.txt",
+         "[Trash Info]\nPath={C}/a\nDeletionDate=" + deletion_date(days_ago(30)) + "\n", false,
+         false},
+        {"young.txt",
+         "[Trash Info]\nPath={C}/young.txt\nDeletionDate=" + deletion_date(days_ago(2)) + "\n",
+         false, false},
+        {"no-date.txt", "[Trash Info]\nPath={C}/no-date.txt\n", false, false},
+        {"bad-date.txt", "[Trash Info]\nPath={C}/b\nDeletionDate=2020-13-01T00:00:00\n", false,
+         false},
+        {"short-date.txt", "[Trash Info]\nPath={C}/b\nDeletionDate=2020-01-01\n", false, false},
+        {"signed-date.txt", "[Trash Info]\nPath={C}/b\nDeletionDate=2020-+1-01T00:00:00\n", false,
+         false},
+        {"two-dates.txt",
+         "[Trash Info]\nPath={C}/b" + old_date + "DeletionDate=" + deletion_date(days_ago(50)) +
+             "\n",
+         false, false},
+        {"other-group.txt", "[Trash Info]\nPath={C}/b\n[Other]" + old_date, false, false},
+        {"host-old.txt", "[Trash Info]\nPath={HOST}/host-old.txt" + old_date, false, false},
+    };
+    std::uint64_t old_bytes = 0;
+    for (const auto& entry : entries) {
+        add_entry(entry.name, entry.record.c_str(), 40, entry.folder);
+        old_bytes += entry.old ? 40 : 0;
+    }
+    AgeRules rules;
+    rules.min_age_days[index_of(Category::recycle)] = 30;
+    ScanResults results;
+    results.set_age_rules(rules, now);
+    engine_.scan_category(Category::recycle, results);
+    const ScanItem measured{.path = "C:\\$Recycle.Bin",
+                            .size = old_bytes,
+                            .type = "recycle",
+                            .older_than = results.age_cutoff(Category::recycle)};
+    EXPECT_EQ(results["recycle"], std::vector<ScanItem>{measured});
+
+    const CleanReport report = engine_.clean_selected({measured});
+    EXPECT_TRUE(report.errors.empty());
+    EXPECT_EQ(report.freed_space, old_bytes);
+    for (const auto& entry : entries) {
+        EXPECT_EQ(entry_gone(entry.name), entry.old) << entry.name;
+        EXPECT_EQ(entry_left(entry.name), !entry.old) << entry.name;
+    }
+    EXPECT_EQ(fs::file_size(host_ / "canary.bin"), 5000u);  // the link in a folder entry
 }
 
 TEST_F(PrefixTrash, RecycleItemMustNameTheBin) {

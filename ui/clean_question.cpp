@@ -51,11 +51,11 @@ QString size_text(std::uint64_t bytes) {
 
 }  // namespace
 
-CleanPlan plan_clean(const ScanResults& results, const DistinctSizes& sizes,
-                     std::span<const ItemPlace> places) {
-    CleanPlan plan;
-    plan.items = distinct_paths(results, places);
-    plan.bytes = sizes.of(places);
+CleanPreview preview_clean(const ScanResults& results, const DistinctSizes& sizes,
+                           std::span<const ItemPlace> places) {
+    CleanPreview preview;
+    preview.items = distinct_paths(results, places);
+    preview.bytes = sizes.of(places);
 
     std::array<std::vector<ItemPlace>, kCategoryCount> by_category;
     std::vector<ItemPlace> files;
@@ -79,21 +79,21 @@ CleanPlan plan_clean(const ScanResults& results, const DistinctSizes& sizes,
     }
     for (std::size_t category = 0; category < kCategoryCount; ++category) {
         if (!by_category[category].empty()) {
-            plan.categories.push_back({static_cast<std::uint8_t>(category),
-                                       distinct_paths(results, by_category[category]),
-                                       sizes.of(by_category[category])});
+            preview.categories.push_back({static_cast<std::uint8_t>(category),
+                                          distinct_paths(results, by_category[category]),
+                                          sizes.of(by_category[category])});
         }
     }
-    std::stable_sort(plan.categories.begin(), plan.categories.end(),
+    std::stable_sort(preview.categories.begin(), preview.categories.end(),
                      [](const auto& a, const auto& b) { return a.bytes > b.bytes; });
 
-    plan.empties_bin = !bin.empty();
-    plan.bin_bytes = sizes.of(bin);
+    preview.empties_bin = !bin.empty();
+    preview.bin_bytes = sizes.of(bin);
     std::vector<ItemPlace> for_good = bin;
     for_good.insert(for_good.end(), folders.begin(), folders.end());
     const std::uint64_t gone_for_good = sizes.of(for_good);
-    plan.folders = distinct_paths(results, folders);
-    plan.deleted_bytes = gone_for_good - plan.bin_bytes;
+    preview.folders = distinct_paths(results, folders);
+    preview.deleted_bytes = gone_for_good - preview.bin_bytes;
     // A file inside a folder that goes too goes with the folder: only the others are counted.
     std::deque<std::string> spare;
     std::vector<std::string_view> folder_keys;
@@ -105,22 +105,22 @@ CleanPlan plan_clean(const ScanResults& results, const DistinctSizes& sizes,
         return std::any_of(folder_keys.begin(), folder_keys.end(),
                            [&](std::string_view folder) { return path_key_covers(folder, key); });
     });
-    plan.files = distinct_paths(results, files);
-    plan.recycled_bytes = plan.bytes - gone_for_good;
-    return plan;
+    preview.files = distinct_paths(results, files);
+    preview.recycled_bytes = preview.bytes - gone_for_good;
+    return preview;
 }
 
-QuestionText clean_question(const CleanPlan& plan, const QString& lang,
+QuestionText clean_question(const CleanPreview& preview, const QString& lang,
                             const std::optional<QString>& backup_folder) {
     const auto t = [&](const char* key, NamedValues values = {}) {
         return translate(lang, key, values);
     };
-    QStringList lines{t("confirm_clean",
-                        {{"items", items_text(lang, plan.items)}, {"size", size_text(plan.bytes)}}),
+    QStringList lines{t("confirm_clean", {{"items", items_text(lang, preview.items)},
+                                          {"size", size_text(preview.bytes)}}),
                       "", t("confirm_categories")};
     QStringList every_category;
     QStringList personal;
-    for (const CleanPlan::Category& category : plan.categories) {
+    for (const CleanPreview::Category& category : preview.categories) {
         const QString key = QString::fromUtf8(CATEGORY_KEYS[category.category].data(),
                                               qsizetype(CATEGORY_KEYS[category.category].size()));
         every_category << t("confirm_category_line", {{"name", category_name(lang, key)},
@@ -138,16 +138,16 @@ QuestionText clean_question(const CleanPlan& plan, const QString& lang,
                    {{"count", every_category.size() - qsizetype(kNamedCategories - 1)}});
     }
     lines << "";
-    if (plan.files > 0) {
-        lines << t("confirm_recycled", {{"files", files_text(lang, plan.files)},
-                                        {"size", size_text(plan.recycled_bytes)}});
+    if (preview.files > 0) {
+        lines << t("confirm_recycled", {{"files", files_text(lang, preview.files)},
+                                        {"size", size_text(preview.recycled_bytes)}});
     }
-    if (plan.folders > 0) {
-        lines << t("confirm_deleted", {{"folders", folders_text(lang, plan.folders)},
-                                       {"size", size_text(plan.deleted_bytes)}});
+    if (preview.folders > 0) {
+        lines << t("confirm_deleted", {{"folders", folders_text(lang, preview.folders)},
+                                       {"size", size_text(preview.deleted_bytes)}});
     }
-    if (plan.empties_bin) {
-        lines << t("confirm_bin", {{"size", size_text(plan.bin_bytes)}});
+    if (preview.empties_bin) {
+        lines << t("confirm_bin", {{"size", size_text(preview.bin_bytes)}});
     }
     lines << (backup_folder ? t("confirm_backup", {{"folder", *backup_folder}})
                             : t("confirm_no_backup"));

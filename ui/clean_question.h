@@ -18,7 +18,7 @@ namespace tesvane {
 // What a clean of some scan items will do, as far as the scan can tell. The three parts add
 // up to `bytes`; a file inside a folder that is cleaned too counts with the folder, not among
 // the files.
-struct CleanPlan {
+struct CleanPreview {
     struct Category {
         std::uint8_t category = 0;  // index into CATEGORY_KEYS
         std::uint64_t items = 0;
@@ -35,10 +35,10 @@ struct CleanPlan {
     std::uint64_t bin_bytes = 0;
 };
 
-// The plan for the items at `places` of `results`, whose sizes are `sizes`. Items whose
-// category can list folders are looked up on the drive, the others are files.
-CleanPlan plan_clean(const ScanResults& results, const DistinctSizes& sizes,
-                     std::span<const ItemPlace> places);
+// The preview of the clean of the items at `places` of `results`, whose sizes are `sizes`. Items
+// whose category can list folders are looked up on the drive, the others are files.
+CleanPreview preview_clean(const ScanResults& results, const DistinctSizes& sizes,
+                           std::span<const ItemPlace> places);
 
 struct QuestionText {
     QString text;
@@ -46,7 +46,7 @@ struct QuestionText {
 };
 
 // The question in `lang`; `backup_folder` is where copies go first, nothing without backup.
-QuestionText clean_question(const CleanPlan& plan, const QString& lang,
+QuestionText clean_question(const CleanPreview& preview, const QString& lang,
                             const std::optional<QString>& backup_folder);
 
 }  // namespace tesvane

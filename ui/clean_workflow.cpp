@@ -110,7 +110,7 @@ bool CleanerWindow::confirm_clean(std::span<const ItemRowData> places) {
         backup_folder = field.isEmpty() ? QString::fromStdString(cleaner->backup_dir()) : field;
     }
     const QuestionText question =
-        clean_question(plan_clean(scan_results, scan_sizes, places), lang, backup_folder);
+        clean_question(preview_clean(scan_results, scan_sizes, places), lang, backup_folder);
     QMessageBox box(QMessageBox::Question, APP_NAME, question.text,
                     QMessageBox::Yes | QMessageBox::No, this);
     box.setObjectName("box_confirm_clean");
@@ -152,7 +152,7 @@ bool CleanerWindow::_start_clean(std::vector<ScanItem> items, std::vector<ItemRo
     update_button_states();
 
     retire_worker(clean_worker);
-    clean_worker = new CleanWorker(*cleaner, std::move(items));
+    clean_worker = new CleanWorker(*cleaner, std::move(items), settings_path);
     connect(
         clean_worker, &CleanWorker::finished, this,
         [this, simulate](const CleanReport& report) { on_clean_finished(report, simulate); },

@@ -1,9 +1,12 @@
 // Reading a set's record back: the manifest, then the journal lines a clean appended after it,
 // each original taken once, within bounds that a hand-written or damaged file cannot pass.
+#include <algorithm>
 #include <chrono>
+#include <istream>
 #include <unordered_set>
 
-#include "backup_manifest.h"
+#include "backup_record_reader.h"
+#include "manifest_events.h"
 #include "tesvane/json_input.h"
 #include "tesvane/path_text.h"
 
@@ -73,108 +76,232 @@ bool is_inside_relative(std::string_view copy) {
     }
 }
 
-// The copies of a record as they are read: each original once, the first kept, so that a
-// record naming one file again and again restores it once. Originals are told apart as they
-// are spelt: a folder that tells letter case apart (Linux, or a case-sensitive folder on
-// Windows) holds "a.tmp" and "A.tmp" as two files, and a clean copies and removes both.
-class CopyList {
-  public:
-    explicit CopyList(std::vector<BackupCopy>& copies) : copies_(copies) {}
+bool is_copy(const ManifestEntry& entry) {
+    return entry.is_object && entry.original && !entry.original->empty() && entry.copy &&
+           is_inside_relative(*entry.copy);
+}
 
-    // False when `entry` is no copy object inside the set.
-    bool take(const nlohmann::json& entry) {
-        const auto original = entry.is_object() ? entry.find("original") : entry.end();
-        const auto relative = entry.is_object() ? entry.find("copy") : entry.end();
-        if (!entry.is_object() || original == entry.end() || relative == entry.end() ||
-            !original->is_string() || !relative->is_string() ||
-            original->get_ref<const std::string&>().empty() ||
-            !is_inside_relative(relative->get_ref<const std::string&>())) {
-            return false;
+// A journal line as a manifest entry.
+ManifestEntry entry_of(const nlohmann::json& line) {
+    ManifestEntry entry{.is_object = line.is_object()};
+    if (entry.is_object) {
+        for (const char* name : {"original", "copy"}) {
+            const auto member = line.find(name);
+            if (member != line.end() && member->is_string()) {
+                (name[0] == 'o' ? entry.original : entry.copy) = member->get<std::string>();
+            }
         }
-        const std::string& text = original->get_ref<const std::string&>();
-        if (seen_.insert(text).second) {
-            copies_.push_back({text, relative->get<std::string>()});
+    }
+    return entry;
+}
+
+std::size_t hash_of(const std::string& original) {
+    return std::hash<std::string>{}(original);
+}
+
+}  // namespace
+
+platform::Result<BackupRecordReader> BackupRecordReader::open(const std::string& set_folder) {
+    auto manifest = platform::ReadOnlyFile::open(join_path(set_folder, kBackupManifestName),
+                                                 kMaxBackupRecordBytes);
+    if (!manifest) {
+        return manifest.error();
+    }
+    BackupRecordReader reader(set_folder, std::move(manifest.value()));
+    auto journal = platform::ReadOnlyFile::open(join_path(set_folder, kBackupJournalName),
+                                                kMaxBackupRecordBytes);
+    if (journal) {
+        reader.journal_.emplace(std::move(journal.value()));
+    } else if (journal.error().kind != ErrorKind::not_found) {
+        return invalid(set_folder, "journal: " + journal.error().description);
+    }
+    if (auto checked = reader.check(); !checked) {
+        return checked.error();
+    }
+    return reader;
+}
+
+platform::Result<void> BackupRecordReader::check() {
+    // The hash of every original of the list that counts, then those recorded more than once.
+    std::vector<std::size_t> hashes;
+    int list = 0;
+    bool bad_entry = false;
+    const auto counted = [&](int entry_list, const ManifestEntry& entry) {
+        if (entry_list != list && entry_list != kJournal) {
+            list = entry_list;  // a later "copies" member replaces the earlier
+            hashes.clear();
+            bad_entry = false;
+        }
+        if (!is_copy(entry)) {
+            bad_entry = true;
+        } else {
+            hashes.push_back(hash_of(*entry.original));
         }
         return true;
+    };
+    ManifestFacts facts;
+    if (auto read = read_manifest(counted, &facts); !read || !facts.is_object) {
+        return invalid(set_folder_, "no JSON object");
     }
-
-    std::size_t size() const { return copies_.size(); }
-
-  private:
-    std::vector<BackupCopy>& copies_;
-    std::unordered_set<std::string> seen_;
-};
-
-// Adds the journal's whole lines; a missing journal adds nothing.
-platform::Result<void> read_journal(const std::string& set_folder, CopyList& list) {
-    auto text =
-        platform::read_small_file(join_path(set_folder, kBackupJournalName), kMaxBackupRecordBytes);
-    if (!text) {
-        if (text.error().kind == ErrorKind::not_found) {
-            return {};
+    if (!facts.format_known) {
+        return invalid(set_folder_, "unknown format");
+    }
+    if (!facts.created || !is_created_time(*facts.created)) {
+        return invalid(set_folder_, "no creation time");
+    }
+    if (facts.copies_lists == 0 || !facts.copies_is_array) {
+        return invalid(set_folder_, "no list of copies");
+    }
+    if (list != facts.copies_lists) {
+        hashes.clear();  // the list that counts is empty
+    }
+    if (bad_entry && list == facts.copies_lists) {
+        return invalid(set_folder_, "a copy without its original or outside the set");
+    }
+    created_ = *facts.created;
+    copies_list_ = facts.copies_lists;
+    if (auto journal = read_journal(counted, &journal_end_); !journal) {
+        return journal;
+    }
+    std::sort(hashes.begin(), hashes.end());
+    for (auto at = hashes.begin(); (at = std::adjacent_find(at, hashes.end())) != hashes.end();) {
+        repeated_.push_back(*at);
+        at = std::upper_bound(at, hashes.end(), *at);
+    }
+    size_ = hashes.size();
+    checked_ = true;
+    if (!repeated_.empty()) {
+        // Which repeats are the same original is told by the originals themselves.
+        size_ = 0;
+        if (auto counted_once = for_each([this](const BackupCopy&) { return ++size_, true; });
+            !counted_once) {
+            return counted_once;
         }
-        return invalid(set_folder, "journal: " + text.error().description);
     }
-    const std::string_view journal = text.value();
+    if (size_ > kMaxBackupCopies) {
+        return invalid(set_folder_, "more than " + std::to_string(kMaxBackupCopies) + " copies");
+    }
+    return {};
+}
+
+platform::Result<void> BackupRecordReader::read_manifest(const Visit& visit,
+                                                         ManifestFacts* facts) const {
+    FileStreamBuffer buffer(manifest_, kMaxBackupRecordBytes);
+    std::istream stream(&buffer);
+    ManifestEvents events(visit);
+    const bool parsed = nlohmann::json::sax_parse(stream, &events);
+    if (facts != nullptr) {
+        *facts = events.facts();
+    }
+    if (buffer.error()) {
+        return *buffer.error();
+    }
+    if (!parsed) {
+        return invalid(set_folder_, "no JSON object");
+    }
+    return {};
+}
+
+platform::Result<void> BackupRecordReader::read_journal(const Visit& visit,
+                                                        std::uint64_t* end) const {
+    if (!journal_) {
+        return {};
+    }
+    // Read up to the end checked before, or, the first time, to the file's end; what follows
+    // the last line break is a line that was being written: no record.
+    const std::uint64_t limit = checked_ ? journal_end_ : kMaxBackupRecordBytes;
+    std::string pending;
+    std::size_t pending_bytes = 0;  // of the line read so far, held only up to the bound
+    std::vector<char> chunk(1 << 16);
+    std::uint64_t offset = 0;
     std::size_t number = 0;
-    // What follows the last line break is a line that was being written: no record.
-    for (std::size_t start = 0, end; (end = journal.find('\n', start)) != std::string::npos;
-         start = end + 1) {
-        ++number;
-        const std::string line = " (journal line " + std::to_string(number) + ")";
-        if (end - start > kMaxJournalLine) {
-            return invalid(set_folder, "a line too long" + line);
+    while (offset < limit) {
+        const auto read = journal_->read_at(
+            offset, chunk.data(),
+            static_cast<std::size_t>(std::min<std::uint64_t>(chunk.size(), limit - offset)));
+        if (!read) {
+            return invalid(set_folder_, "journal: " + read.error().description);
         }
-        const ParsedJson entry = parse_json_bounded(journal.substr(start, end - start));
-        if (!entry.ok() || !list.take(entry.value)) {
-            return invalid(set_folder, "a line that is no copy" + line);
+        if (read.value() == 0) {
+            break;
         }
-        if (list.size() > kMaxBackupCopies) {
-            return invalid(set_folder, "more than " + std::to_string(kMaxBackupCopies) + " copies");
+        offset += read.value();
+        std::string_view piece(chunk.data(), read.value());
+        for (;;) {
+            const std::size_t cut = piece.find('\n');
+            const std::string_view part = piece.substr(0, cut);
+            pending_bytes += part.size();
+            if (pending_bytes <= kMaxJournalLine) {
+                pending.append(part);
+            }
+            if (cut == std::string_view::npos) {
+                break;
+            }
+            piece.remove_prefix(cut + 1);
+            const std::string line = " (journal line " + std::to_string(++number) + ")";
+            if (pending_bytes > kMaxJournalLine) {
+                return invalid(set_folder_, "a line too long" + line);
+            }
+            const ParsedJson parsed = parse_json_bounded(pending);
+            const ManifestEntry entry = parsed.ok() ? entry_of(parsed.value) : ManifestEntry{};
+            if (!is_copy(entry)) {
+                return invalid(set_folder_, "a line that is no copy" + line);
+            }
+            *end = offset - piece.size();
+            pending.clear();
+            pending_bytes = 0;
+            if (!visit(kJournal, entry)) {
+                return {};
+            }
         }
     }
     return {};
 }
 
-}  // namespace
+platform::Result<void> BackupRecordReader::for_each(
+    const std::function<bool(const BackupCopy&)>& take) const {
+    std::unordered_set<std::string> repeats_seen;
+    bool going = true;
+    bool changed = false;
+    const auto given = [&](int list, const ManifestEntry& entry) {
+        if (list != copies_list_ && list != kJournal) {
+            return true;
+        }
+        if (!is_copy(entry)) {
+            changed = true;  // no longer the record checked
+            return false;
+        }
+        if (std::binary_search(repeated_.begin(), repeated_.end(), hash_of(*entry.original)) &&
+            !repeats_seen.insert(*entry.original).second) {
+            return true;
+        }
+        going = take(BackupCopy{*entry.original, *entry.copy});
+        return going;
+    };
+    auto read = read_manifest(given, nullptr);
+    if (read && going) {
+        std::uint64_t end = 0;
+        read = read_journal(given, &end);
+    }
+    if (changed || (!read && going)) {
+        return invalid(set_folder_, "changed while it was read");
+    }
+    return {};
+}
 
 platform::Result<BackupSetRecord> read_backup_manifest(const std::string& set_folder) {
-    auto text = platform::read_small_file(join_path(set_folder, kBackupManifestName),
-                                          kMaxBackupRecordBytes);
-    if (!text) {
-        return text.error();
+    auto reader = BackupRecordReader::open(set_folder);
+    if (!reader) {
+        return reader.error();
     }
-    const ParsedJson parsed = parse_json_bounded(text.value());
-    const nlohmann::json& manifest = parsed.value;
-    if (!parsed.ok() || !manifest.is_object()) {
-        return invalid(set_folder, "no JSON object");
-    }
-    const auto format = manifest.find("format");
-    if (format == manifest.end() || !format->is_number_integer() ||
-        format->get<std::int64_t>() != kBackupManifestFormat) {
-        return invalid(set_folder, "unknown format");
-    }
-    const auto created = manifest.find("created");
-    if (created == manifest.end() || !created->is_string() ||
-        !is_created_time(created->get_ref<const std::string&>())) {
-        return invalid(set_folder, "no creation time");
-    }
-    const auto copies = manifest.find("copies");
-    if (copies == manifest.end() || !copies->is_array()) {
-        return invalid(set_folder, "no list of copies");
-    }
-    BackupSetRecord record{.created = created->get<std::string>()};
-    CopyList list(record.copies);
-    for (const nlohmann::json& copy : *copies) {
-        if (!list.take(copy)) {
-            return invalid(set_folder, "a copy without its original or outside the set");
-        }
-        if (list.size() > kMaxBackupCopies) {
-            return invalid(set_folder, "more than " + std::to_string(kMaxBackupCopies) + " copies");
-        }
-    }
-    if (auto journal = read_journal(set_folder, list); !journal) {
-        return journal.error();
+    BackupSetRecord record{.created = reader.value().created()};
+    record.copies.reserve(reader.value().size());
+    if (auto read = reader.value().for_each([&](const BackupCopy& copy) {
+            record.copies.push_back(copy);
+            return true;
+        });
+        !read) {
+        return read.error();
     }
     return record;
 }

@@ -7,6 +7,7 @@
 #include <ctime>
 
 #include "backup_manifest.h"
+#include "backup_record_reader.h"
 #include "backup_store_access.h"
 #include "tesvane/engine_log.h"
 #include "tesvane/folder_walk.h"
@@ -177,8 +178,8 @@ BackupListing get_backup_info(const EngineContext& engine) {
             backup.size = contents.bytes;
             backup.file_count = static_cast<std::size_t>(contents.files);
             // Nothing guesses where the files of a set without a manifest came from.
-            backup.restorable =
-                (entry.is_link || contents.has_manifest) && read_backup_manifest(backup.path).ok();
+            backup.restorable = (entry.is_link || contents.has_manifest) &&
+                                BackupRecordReader::open(backup.path).ok();
             backup.damaged = contents.has_manifest && !backup.restorable;
             if (const auto named = backup_set_time(entry.name)) {
                 backup.time = set_time_text(entry.name);

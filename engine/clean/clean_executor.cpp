@@ -6,6 +6,7 @@
 #include "clean_operations.h"
 #include "item_clean.h"
 #include "recycle_bin.h"
+#include "recycle_entries.h"
 #include "target_check.h"
 #include "tesvane/backup_store.h"
 #include "tesvane/category_table.h"
@@ -74,6 +75,10 @@ std::optional<std::uint64_t> clean_checked_path(const ItemPath& path, const Clea
         case platform::FileType::directory:
             return clean_folder_in(parent.value(), name, path, context);
         case platform::FileType::file:
+            if (!before_cutoff(status.value().last_write, context.older_than)) {
+                engine_log::info("跳过扫描后修改过的文件: " + path.spelled);
+                return std::nullopt;  // written since the scan measured it
+            }
             return clean_file_in(parent.value(), name, path, status.value().size, context);
         default:
             return std::nullopt;  // neither a file nor a folder
@@ -201,6 +206,19 @@ CleanReport clean_selected(const EngineContext& engine, const std::vector<ScanIt
             return;
         }
         const std::string& checked = target->text();
+        if (empties_bin && item.older_than != kNoAgeCutoff) {
+            // Under an age rule only the entries deleted long enough ago go, one by one.
+            RecycledCleanup cleanup =
+                remove_recycled_before(item.older_than, engine.options.simulate);
+            count_item(checked, cleanup.freed);
+            if (!engine.options.simulate) {
+                report.deleted_bytes = saturating_add(report.deleted_bytes, cleanup.freed);
+            }
+            report.cleaned_items.push_back(path);
+            monitor.freed(0, cleanup.freed);
+            std::move(cleanup.left.begin(), cleanup.left.end(), std::back_inserter(report.errors));
+            return;
+        }
         if (empties_bin) {
             // The bin is emptied, never copied.
             const RecycleBinResult emptied =
@@ -220,9 +238,11 @@ CleanReport clean_selected(const EngineContext& engine, const std::vector<ScanIt
         }
         const std::uint64_t files_before = monitor.files_removed();
         const std::uint64_t bytes_before = monitor.bytes_freed();
+        CleanContext item_context = context;
+        item_context.older_than = item.older_than;
         try {
             const std::optional<std::uint64_t> freed =
-                clean_checked_path({.canonical = checked, .spelled = path}, context);
+                clean_checked_path({.canonical = checked, .spelled = path}, item_context);
             if (!freed) {
                 return;  // names nothing any more: no trace
             }

@@ -160,6 +160,13 @@ class FolderClean {
                 level.everything_removed = false;
                 continue;
             }
+            // Under an age rule a younger file stays, and so does a link, whose own age the
+            // listing does not give.
+            if (context_.older_than != kNoAgeCutoff &&
+                (entry.is_link || !before_cutoff(entry.last_write, context_.older_than))) {
+                level.everything_removed = false;
+                continue;
+            }
             // Between two files, never within one: what went has its copy, what stays is whole.
             stop_if_cancelled(context_);
             // A link to a file goes as a link: its target, elsewhere, stays and frees nothing.

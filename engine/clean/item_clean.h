@@ -12,6 +12,7 @@
 
 #include "backup_copies.h"
 #include "clean_monitor.h"
+#include "tesvane/age_cutoff.h"
 #include "tesvane/clean_report.h"
 #include "tesvane/keep_list.h"
 #include "tesvane/platform/open_folder.h"
@@ -32,6 +33,9 @@ struct CleanContext {
     const KeepList* keep = nullptr;
     // Not owned; null: no parts kept. Gets each file's bytes as deleted, recycled or backed up.
     CleanReport* parts = nullptr;
+    // The item's age rule: only files last written before it go; younger ones, and the folders
+    // holding them, stay without a word. kNoAgeCutoff: everything.
+    AgeCutoff older_than = kNoAgeCutoff;
 };
 
 // How a file left its place.

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "tesvane/platform/os_error.h"
@@ -10,12 +11,16 @@
 namespace tesvane::platform {
 
 // An exclusive lock on a lock file, held until destroyed: flock on POSIX, LockFileEx on
-// Windows. Other processes asking for the same lock wait until it is let go.
+// Windows. Other processes asking for the same lock wait until it is let go, or are told it
+// is held.
 class FileLock {
   public:
     // Opens the lock file at `path` (creating it, never through a link) and waits for the
     // lock. Anything but a regular file there is refused without being opened.
     static Result<FileLock> acquire(const std::string& path);
+    // As acquire, without waiting: nullopt when another holder has the lock, also one in
+    // this process through another open of the file.
+    static Result<std::optional<FileLock>> try_acquire(const std::string& path);
 
     ~FileLock();
     FileLock(FileLock&& other) noexcept;
@@ -25,6 +30,8 @@ class FileLock {
 
   private:
     explicit FileLock(std::intptr_t handle) : handle_(handle) {}
+    // Opens and locks; nullopt only when `wait` is false and the lock is held elsewhere.
+    static Result<std::optional<FileLock>> lock(const std::string& path, bool wait);
 
     std::intptr_t handle_;  // the open lock file; -1 once moved from
 };

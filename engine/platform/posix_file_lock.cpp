@@ -44,6 +44,18 @@ FileLock::~FileLock() {
 FileLock::FileLock(FileLock&& other) noexcept : handle_(std::exchange(other.handle_, -1)) {}
 
 Result<FileLock> FileLock::acquire(const std::string& path) {
+    auto locked = lock(path, true);
+    if (!locked) {
+        return locked.error();
+    }
+    return std::move(*locked.value());
+}
+
+Result<std::optional<FileLock>> FileLock::try_acquire(const std::string& path) {
+    return lock(path, false);
+}
+
+Result<std::optional<FileLock>> FileLock::lock(const std::string& path, bool wait) {
     const std::string native = native_path(path);
     // Looked at before the open, so that a device or FIFO put there is never opened.
     struct stat info;
@@ -62,12 +74,15 @@ Result<FileLock> FileLock::acquire(const std::string& path) {
     if (!S_ISREG(info.st_mode)) {
         return refusal("not a regular file: " + path);
     }
-    while (::flock(file.get(), LOCK_EX) != 0) {
+    while (::flock(file.get(), wait ? LOCK_EX : LOCK_EX | LOCK_NB) != 0) {
+        if (errno == EWOULDBLOCK && !wait) {
+            return std::optional<FileLock>();
+        }
         if (errno != EINTR) {
             return last_error();
         }
     }
-    return FileLock(file.release());
+    return std::optional<FileLock>(FileLock(file.release()));
 }
 
 Result<std::string> file_to_replace(const std::string& path) {

@@ -85,8 +85,11 @@ bool outside_the_prefix(const std::string& folder) {
 
 }  // namespace
 
-Result<std::string> read_small_file(const std::string& path, std::uint64_t max_bytes,
-                                    LastLink last_link) {
+namespace {
+
+// A regular file of at most `max_bytes`, opened as read_small_file says.
+Result<FileDescriptor> open_small_file(const std::string& path, std::uint64_t max_bytes,
+                                       LastLink last_link) {
     const int no_follow = last_link == LastLink::refuse ? O_NOFOLLOW : 0;
     FileDescriptor file(on_native_path(path, [no_follow](const std::string& native) {
         // O_NONBLOCK: a FIFO put in the file's place must not hang the open.
@@ -104,6 +107,22 @@ Result<std::string> read_small_file(const std::string& path, std::uint64_t max_b
     }
     if (static_cast<std::uint64_t>(info.st_size) > max_bytes) {
         return refusal("larger than " + std::to_string(max_bytes) + " bytes: " + path);
+    }
+    return file;
+}
+
+}  // namespace
+
+Result<std::string> read_small_file(const std::string& path, std::uint64_t max_bytes,
+                                    LastLink last_link) {
+    auto opened = open_small_file(path, max_bytes, last_link);
+    if (!opened) {
+        return opened.error();
+    }
+    const FileDescriptor& file = opened.value();
+    struct stat info;
+    if (::fstat(file.get(), &info) != 0) {
+        return last_error();
     }
     std::string contents;
     contents.reserve(static_cast<std::size_t>(info.st_size));
@@ -126,7 +145,8 @@ Result<std::string> read_small_file(const std::string& path, std::uint64_t max_b
     }
 }
 
-Result<void> replace_file_atomically(const std::string& path, std::string_view contents) {
+Result<void> replace_file_atomically(const std::string& path, std::string_view contents,
+                                     FileReaders readers) {
     static std::atomic<unsigned> counter{0};
     const auto [folder, name] = native_folder_and_name(path);
     const std::string target = join_native(folder, name);
@@ -139,8 +159,9 @@ Result<void> replace_file_atomically(const std::string& path, std::string_view c
     const std::string temporary =
         join_native(folder, "." + name + ".tmp-" + std::to_string(::getpid()) + "-" +
                                 std::to_string(counter++));
-    FileDescriptor file(
-        ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644));
+    FileDescriptor file(::open(temporary.c_str(),
+                               O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                               readers == FileReaders::user_only ? 0600 : 0644));
     if (!file.valid()) {
         return last_error();
     }
@@ -196,6 +217,36 @@ Result<AppendFile> AppendFile::create_new(const std::string& path) {
         return error;
     }
     return AppendFile(file.release());
+}
+
+Result<ReadOnlyFile> ReadOnlyFile::open(const std::string& path, std::uint64_t max_bytes,
+                                        LastLink last_link) {
+    auto opened = open_small_file(path, max_bytes, last_link);
+    if (!opened) {
+        return opened.error();
+    }
+    return ReadOnlyFile(opened.value().release());
+}
+
+ReadOnlyFile::ReadOnlyFile(ReadOnlyFile&& other) noexcept
+    : handle_(std::exchange(other.handle_, -1)) {}
+
+ReadOnlyFile::~ReadOnlyFile() {
+    FileDescriptor closed(static_cast<int>(handle_));
+}
+
+Result<std::size_t> ReadOnlyFile::read_at(std::uint64_t offset, char* buffer,
+                                          std::size_t size) const {
+    for (;;) {
+        const ssize_t count =
+            ::pread(static_cast<int>(handle_), buffer, size, static_cast<off_t>(offset));
+        if (count >= 0) {
+            return static_cast<std::size_t>(count);
+        }
+        if (errno != EINTR) {
+            return last_error();
+        }
+    }
 }
 
 AppendFile::AppendFile(AppendFile&& other) noexcept

@@ -140,4 +140,17 @@ Result<ProcessOutput> run_process(const std::string& program,
     return captured;
 }
 
+Result<std::string> running_program_path() {
+    std::string path(4096, '\0');
+    const ssize_t length = ::readlink("/proc/self/exe", path.data(), path.size());
+    if (length < 0) {
+        return last_error();
+    }
+    if (static_cast<std::size_t>(length) == path.size()) {
+        return OsError{ErrorKind::other, "the program's path is too long"};
+    }
+    path.resize(static_cast<std::size_t>(length));
+    return path;
+}
+
 }  // namespace tesvane::platform

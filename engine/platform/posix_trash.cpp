@@ -152,6 +152,25 @@ Result<int> trash_entry(int folder, const std::string& real_folder, const std::s
     return OsError{ErrorKind::other, "no free name in the trash"};
 }
 
+// The entry's file first, then its record: when the file cannot go, the record stays and the
+// entry stays whole. A file already gone is no failure.
+Result<void> remove_trash_entry(const Result<OpenFolder>& files, const Result<OpenFolder>& records,
+                                const posix::TrashEntry& entry) {
+    const auto removed =
+        files ? remove_tree_in(files.value(), entry.name) : Result<void>(files.error());
+    if (!removed && removed.error().kind != ErrorKind::not_found) {
+        return removed.error();
+    }
+    if (!records) {
+        return records.error();
+    }
+    return records.value().remove_file(entry.name + std::string(posix::kTrashRecordSuffix));
+}
+
+bool deleted_before(const posix::TrashEntry& entry, FileTime time) {
+    return entry.deleted && *entry.deleted < time;
+}
+
 }  // namespace
 
 std::uint64_t shell_recycled_bytes() {
@@ -163,6 +182,43 @@ std::uint64_t shell_recycled_bytes() {
         }
     }
     return total;
+}
+
+std::uint64_t shell_recycled_bytes_before(FileTime time) {
+    const auto entries = posix::prefix_trash_entries(trash_folder());
+    std::uint64_t total = 0;
+    if (entries) {
+        for (const posix::TrashEntry& entry : entries.value()) {
+            total += deleted_before(entry, time) ? entry.size : 0;
+        }
+    }
+    return total;
+}
+
+RecycledRemoval shell_remove_recycled_before(FileTime time) {
+    const fs::path trash = trash_folder();
+    RecycledRemoval removal;
+    const auto entries = posix::prefix_trash_entries(trash);
+    if (!entries || !trash_folders_usable(trash)) {
+        removal.left.push_back({trash.string(), entries ? OsError{ErrorKind::other, "not a folder"}
+                                                        : entries.error()});
+        return removal;
+    }
+    const auto files = OpenFolder::open_root((trash / "files").string());
+    const auto records = OpenFolder::open_root((trash / "info").string());
+    for (const posix::TrashEntry& entry : entries.value()) {
+        if (!deleted_before(entry, time)) {
+            continue;
+        }
+        // What another clean removed meanwhile is gone all the same, freed by that clean.
+        const auto removed = remove_trash_entry(files, records, entry);
+        if (removed) {
+            removal.removed_bytes += entry.size;
+        } else if (removed.error().kind != ErrorKind::not_found) {
+            removal.left.push_back({(trash / "files" / entry.name).string(), removed.error()});
+        }
+    }
+    return removal;
 }
 
 Result<int> shell_recycle_file(const std::string& path) {
@@ -192,15 +248,7 @@ Result<std::int32_t> shell_empty_recycle_bin() {
         const auto files = OpenFolder::open_root((trash / "files").string());
         const auto records = OpenFolder::open_root((trash / "info").string());
         for (const posix::TrashEntry& entry : entries.value()) {
-            // The file first: when it cannot go, its record stays and the entry stays whole.
-            const auto removed =
-                files ? remove_tree_in(files.value(), entry.name) : Result<void>(files.error());
-            const bool gone = removed || removed.error().kind == ErrorKind::not_found;
-            all_removed = gone && records &&
-                          records.value()
-                              .remove_file(entry.name + std::string(posix::kTrashRecordSuffix))
-                              .ok() &&
-                          all_removed;
+            all_removed = remove_trash_entry(files, records, entry).ok() && all_removed;
         }
     }
     // As the shell empties every drive's bin, so does this the prefix's C:\$Recycle.Bin.

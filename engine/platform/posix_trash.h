@@ -4,11 +4,13 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "tesvane/platform/os_error.h"
+#include "tesvane/platform/platform.h"
 
 namespace tesvane::platform::posix {
 
@@ -21,6 +23,9 @@ inline constexpr std::string_view kTrashRecordSuffix = ".trashinfo";
 struct TrashEntry {
     std::string name;
     std::uint64_t size = 0;  // the files beneath files/NAME, no link followed
+    // When it was put there, by the record's DeletionDate; nothing when that is missing,
+    // repeated or unreadable.
+    std::optional<FileTime> deleted{};
 };
 
 // The Trash entries of the Windows machine: those whose record places the file on one of the

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <ctime>
 #include <fstream>
 #include <optional>
 
@@ -98,23 +99,73 @@ std::optional<std::string> decode_trash_path(std::string_view encoded) {
     return decoded;
 }
 
-// The decoded Path= of a record's [Trash Info] group; nothing when the record is no plain
-// file, cannot be read, or holds no single valid Path=.
-std::optional<std::string> recorded_path(const fs::directory_entry& record) {
+// A DeletionDate= value, "YYYY-MM-DDThh:mm:ss" in local time as the Trash writes it; nothing
+// for any other text.
+std::optional<FileTime> parse_deletion_date(std::string_view text) {
+    // Digits only where the pattern has them: no sign, no space, as a record is written.
+    constexpr std::string_view kPattern = "dddd-dd-ddTdd:dd:dd";
+    if (text.size() != kPattern.size()) {
+        return std::nullopt;
+    }
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const bool digit = text[i] >= '0' && text[i] <= '9';
+        if (kPattern[i] == 'd' ? !digit : text[i] != kPattern[i]) {
+            return std::nullopt;
+        }
+    }
+    const auto number = [text](std::size_t at, std::size_t count) {
+        int value = 0;
+        for (std::size_t i = at; i < at + count; ++i) {
+            value = value * 10 + (text[i] - '0');
+        }
+        return value;
+    };
+    std::tm local{};
+    local.tm_year = number(0, 4);
+    local.tm_mon = number(5, 2);
+    local.tm_mday = number(8, 2);
+    local.tm_hour = number(11, 2);
+    local.tm_min = number(14, 2);
+    local.tm_sec = number(17, 2);
+    if (local.tm_mon < 1 || local.tm_mon > 12 || local.tm_mday < 1 || local.tm_mday > 31 ||
+        local.tm_hour > 23 || local.tm_min > 59 || local.tm_sec > 60) {
+        return std::nullopt;
+    }
+    local.tm_year -= 1900;
+    local.tm_mon -= 1;
+    local.tm_isdst = -1;  // whichever the date had
+    const std::time_t time = std::mktime(&local);
+    if (time == static_cast<std::time_t>(-1)) {
+        return std::nullopt;
+    }
+    return std::chrono::system_clock::from_time_t(time);
+}
+
+struct TrashRecord {
+    std::optional<std::string> path;  // decoded
+    std::optional<FileTime> deleted;
+};
+
+// The decoded Path= and the DeletionDate= of a record's [Trash Info] group; no path when the
+// record is no plain file, cannot be read, or holds no single valid Path=, and no time unless
+// it holds a single valid DeletionDate=.
+TrashRecord read_record(const fs::directory_entry& record) {
     constexpr std::size_t kLongestRecord = 64 * 1024;  // a record is two short lines
     std::error_code error;
     if (!fs::is_regular_file(record.symlink_status(error)) || error) {
-        return std::nullopt;
+        return {};
     }
     std::ifstream file(record.path(), std::ios::binary);
     std::string text(kLongestRecord + 1, '\0');
     file.read(text.data(), static_cast<std::streamsize>(text.size()));
     if (!file.is_open() || file.bad() || static_cast<std::size_t>(file.gcount()) > kLongestRecord) {
-        return std::nullopt;
+        return {};
     }
     text.resize(static_cast<std::size_t>(file.gcount()));
 
     std::optional<std::string> path;
+    std::optional<FileTime> deleted;
+    int dates = 0;
     bool in_group = false;
     for (std::size_t start = 0; start < text.size();) {
         std::size_t end = text.find('\n', start);
@@ -128,15 +179,18 @@ std::optional<std::string> recorded_path(const fs::directory_entry& record) {
             in_group = line == "[Trash Info]";
         } else if (in_group && line.starts_with("Path=")) {
             if (path) {
-                return std::nullopt;  // two places: neither is trusted
+                return {};  // two places: neither is trusted
             }
             path = decode_trash_path(line.substr(5));
             if (!path) {
-                return std::nullopt;
+                return {};
             }
+        } else if (in_group && line.starts_with("DeletionDate=")) {
+            ++dates;
+            deleted = parse_deletion_date(line.substr(13));
         }
     }
-    return path;
+    return {path, dates == 1 ? deleted : std::nullopt};
 }
 
 // Whether an absolute place lies beneath one of the roots. A "." or ".." could lead out of
@@ -211,9 +265,9 @@ Result<std::vector<TrashEntry>> prefix_trash_entries(const fs::path& trash) {
         if (name.empty() || name == "." || name == "..") {
             continue;  // would name files/ or the Trash itself, not an entry
         }
-        const auto place = recorded_path(*record);
-        if (place && lies_beneath(*place, roots)) {
-            entries.push_back({name, size_without_links(trash / "files" / name)});
+        const TrashRecord read = read_record(*record);
+        if (read.path && lies_beneath(*read.path, roots)) {
+            entries.push_back({name, size_without_links(trash / "files" / name), read.deleted});
         }
     }
     if (error) {

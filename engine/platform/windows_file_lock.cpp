@@ -41,6 +41,18 @@ FileLock::~FileLock() {
 FileLock::FileLock(FileLock&& other) noexcept : handle_(std::exchange(other.handle_, -1)) {}
 
 Result<FileLock> FileLock::acquire(const std::string& path) {
+    auto locked = lock(path, true);
+    if (!locked) {
+        return locked.error();
+    }
+    return std::move(*locked.value());
+}
+
+Result<std::optional<FileLock>> FileLock::try_acquire(const std::string& path) {
+    return lock(path, false);
+}
+
+Result<std::optional<FileLock>> FileLock::lock(const std::string& path, bool wait) {
     // FILE_FLAG_OPEN_REPARSE_POINT opens a link itself, which is then refused.
     Handle file(::CreateFileW(native_path(path).c_str(), GENERIC_READ | GENERIC_WRITE, kShareAll,
                               nullptr, OPEN_ALWAYS,
@@ -56,10 +68,15 @@ Result<FileLock> FileLock::acquire(const std::string& path) {
         return refusal("not a regular file: " + path);
     }
     OVERLAPPED whole{};
-    if (!::LockFileEx(file.get(), LOCKFILE_EXCLUSIVE_LOCK, 0, 1, 0, &whole)) {
+    const DWORD flags = LOCKFILE_EXCLUSIVE_LOCK | (wait ? 0 : LOCKFILE_FAIL_IMMEDIATELY);
+    if (!::LockFileEx(file.get(), flags, 0, 1, 0, &whole)) {
+        // Held by another handle, in this process or another.
+        if (!wait && ::GetLastError() == ERROR_LOCK_VIOLATION) {
+            return std::optional<FileLock>();
+        }
         return last_error();
     }
-    return FileLock(reinterpret_cast<std::intptr_t>(file.release()));
+    return std::optional<FileLock>(FileLock(reinterpret_cast<std::intptr_t>(file.release())));
 }
 
 Result<std::string> file_to_replace(const std::string& path) {

@@ -34,8 +34,11 @@ Result<void> write_all(HANDLE file, std::string_view contents) {
 
 }  // namespace
 
-Result<std::string> read_small_file(const std::string& path, std::uint64_t max_bytes,
-                                    LastLink last_link) {
+namespace {
+
+// A regular file of at most `max_bytes`, opened as read_small_file says.
+Result<Handle> open_small_file(const std::string& path, std::uint64_t max_bytes,
+                               LastLink last_link) {
     // FILE_FLAG_OPEN_REPARSE_POINT opens a link or junction itself, which is then refused.
     const bool refuse_links = last_link == LastLink::refuse;
     Handle file(::CreateFileW(native_path(path).c_str(), GENERIC_READ,
@@ -62,6 +65,24 @@ Result<std::string> read_small_file(const std::string& path, std::uint64_t max_b
     if (size > max_bytes) {
         return refusal("larger than " + std::to_string(max_bytes) + " bytes: " + path);
     }
+    return file;
+}
+
+}  // namespace
+
+Result<std::string> read_small_file(const std::string& path, std::uint64_t max_bytes,
+                                    LastLink last_link) {
+    auto opened = open_small_file(path, max_bytes, last_link);
+    if (!opened) {
+        return opened.error();
+    }
+    const Handle& file = opened.value();
+    BY_HANDLE_FILE_INFORMATION info;
+    if (!::GetFileInformationByHandle(file.get(), &info)) {
+        return last_error();
+    }
+    const std::uint64_t size =
+        static_cast<std::uint64_t>(info.nFileSizeHigh) << 32 | info.nFileSizeLow;
     std::string contents(static_cast<std::size_t>(size), '\0');
     std::size_t filled = 0;
     while (filled < contents.size()) {
@@ -80,7 +101,41 @@ Result<std::string> read_small_file(const std::string& path, std::uint64_t max_b
     return contents;
 }
 
-Result<void> replace_file_atomically(const std::string& path, std::string_view contents) {
+Result<ReadOnlyFile> ReadOnlyFile::open(const std::string& path, std::uint64_t max_bytes,
+                                        LastLink last_link) {
+    auto opened = open_small_file(path, max_bytes, last_link);
+    if (!opened) {
+        return opened.error();
+    }
+    return ReadOnlyFile(reinterpret_cast<std::intptr_t>(opened.value().release()));
+}
+
+ReadOnlyFile::ReadOnlyFile(ReadOnlyFile&& other) noexcept
+    : handle_(std::exchange(other.handle_, -1)) {}
+
+ReadOnlyFile::~ReadOnlyFile() {
+    if (handle_ != -1) {
+        ::CloseHandle(reinterpret_cast<HANDLE>(handle_));
+    }
+}
+
+Result<std::size_t> ReadOnlyFile::read_at(std::uint64_t offset, char* buffer,
+                                          std::size_t size) const {
+    OVERLAPPED at{};
+    at.Offset = static_cast<DWORD>(offset);
+    at.OffsetHigh = static_cast<DWORD>(offset >> 32);
+    DWORD read = 0;
+    const DWORD step = static_cast<DWORD>(std::min<std::size_t>(size, 1u << 30));
+    if (!::ReadFile(reinterpret_cast<HANDLE>(handle_), buffer, step, &read, &at)) {
+        return ::GetLastError() == ERROR_HANDLE_EOF ? Result<std::size_t>(std::size_t{0})
+                                                    : Result<std::size_t>(last_error());
+    }
+    return static_cast<std::size_t>(read);
+}
+
+Result<void> replace_file_atomically(const std::string& path, std::string_view contents,
+                                     FileReaders readers) {
+    (void)readers;  // the file inherits the access list of its folder in the user's profile
     // Only a file (or a link, replaced itself) gives way: a device or folder stays.
     if (const DWORD attributes = ::GetFileAttributesW(native_path(path).c_str());
         attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0 &&

@@ -191,4 +191,23 @@ Result<ProcessOutput> run_process(const std::string& program,
                          from_default_code_page(error_bytes), timed_out};
 }
 
+Result<std::string> running_program_path() {
+    std::wstring path(MAX_PATH, L'\0');
+    for (;;) {
+        const DWORD length =
+            ::GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
+        if (length == 0) {
+            return windows::last_error();
+        }
+        if (length < path.size()) {
+            path.resize(length);
+            return windows::to_utf8(path);
+        }
+        if (path.size() >= 32768) {
+            return OsError{ErrorKind::other, "the program's path is too long"};
+        }
+        path.resize(path.size() * 2);
+    }
+}
+
 }  // namespace tesvane::platform

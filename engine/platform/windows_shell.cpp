@@ -35,6 +35,14 @@ std::uint64_t shell_recycled_bytes() {
     return 0;  // the recycle bin is C:\$Recycle.Bin itself, which the scan walks
 }
 
+std::uint64_t shell_recycled_bytes_before(FileTime) {
+    return 0;
+}
+
+RecycledRemoval shell_remove_recycled_before(FileTime) {
+    return {};
+}
+
 Result<void> shell_open(const std::string& path) {
     const auto result = reinterpret_cast<INT_PTR>(::ShellExecuteW(
         nullptr, nullptr, windows::to_wide(path).c_str(), nullptr, nullptr, SW_SHOWNORMAL));

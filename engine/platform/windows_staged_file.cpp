@@ -1,6 +1,7 @@
 // Windows: a restored file is written under a temporary name beside its target, held without
-// sharing while it is written, flushed, and renamed into place through its own handle without
-// replacing anything, so a killed restore never leaves part of a file at the target's name.
+// sharing while it is written, flushed (once its batch is written), and renamed into place through
+// its own handle without replacing anything, so a killed restore never leaves part of a file at the
+// target's name.
 #include <cstring>
 #include <utility>
 #include <vector>
@@ -226,12 +227,27 @@ Result<StagedFile> OpenFolder::stage_copy(std::string_view name, const OpenFolde
     basic.FileAttributes = (info.dwFileAttributes & FILE_ATTRIBUTE_READONLY)
                                ? FILE_ATTRIBUTE_READONLY
                                : FILE_ATTRIBUTE_NORMAL;
-    // Flushed last, so that its times and attributes reach the disk with its bytes.
-    if (!::SetFileInformationByHandle(file, FileBasicInfo, &basic, sizeof basic) ||
-        !::FlushFileBuffers(file)) {
+    if (!::SetFileInformationByHandle(file, FileBasicInfo, &basic, sizeof basic)) {
         return last_error();
     }
     return staged;
+}
+
+StagedFile::Durable StagedFile::make_durable(std::span<StagedFile* const> files,
+                                             std::span<const OpenFolder* const>) {
+    Durable durable{std::vector<Result<void>>(files.size()), {}};
+    for (std::size_t index = 0; index < files.size(); ++index) {
+        if (!::FlushFileBuffers(reinterpret_cast<HANDLE>(files[index]->handle_))) {
+            durable.files[index] = last_error();
+        }
+    }
+    return durable;
+}
+
+// NTFS logs a rename in its journal before the call returns, and the folder is held for
+// reading only (FlushFileBuffers wants it writable): nothing more to do.
+Result<void> OpenFolder::flush_entries() const {
+    return {};
 }
 
 }  // namespace tesvane::platform

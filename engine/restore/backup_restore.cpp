@@ -2,13 +2,15 @@
 // records, after the same checks as a clean's item (canonical path on drive C:, not
 // protected, not in the backup store, no link on the way). Missing folders are created
 // beneath the drive; an existing file is never overwritten. Each file is written whole under a
-// temporary name beside its target and renamed into place, and counts as restored only if it
-// still is at the path reported when the restore ends.
+// temporary name beside its target, put on the disk with the others of its batch and renamed
+// into place, and counts as restored only if it still is at the path reported when the restore
+// ends.
 #include "tesvane/backup_restore.h"
 
 #include "backup_manifest.h"
 #include "backup_sets.h"
 #include "progress_relay.h"
+#include "restore_batch.h"
 #include "restore_choice.h"
 #include "restore_targets.h"
 #include "target_check.h"
@@ -26,20 +28,6 @@ using platform::Result;
 
 namespace {
 
-// Past this many "(restored N)" names taken, the file is given up.
-constexpr int kMaxBesideNames = 1000;
-
-// "report.txt" -> "report (restored).txt", then "report (restored 2).txt"…
-std::string beside_name(std::string_view name, int number) {
-    const std::size_t dot = name.rfind('.');
-    const bool has_extension = dot != std::string_view::npos && dot > 0;
-    const std::string_view stem = has_extension ? name.substr(0, dot) : name;
-    const std::string_view extension = has_extension ? name.substr(dot) : "";
-    const std::string mark =
-        number == 1 ? " (restored)" : " (restored " + std::to_string(number) + ")";
-    return std::string(stem) + mark + std::string(extension);
-}
-
 class Restore {
   public:
     Restore(const EngineContext& engine, const RestoreRequest& request, SetReader& reader,
@@ -48,9 +36,13 @@ class Restore {
           reader_(reader),
           report_(report),
           targets_(request.simulate),
-          checks_(engine) {}
+          checks_(engine),
+          batch_(request.existing, report, placed_) {}
 
     void restore(const BackupCopy& copy) {
+        if (batch_.full()) {
+            batch_.finish();
+        }
         try {
             restore_checked(copy);
         } catch (const OsFailure& failure) {
@@ -61,7 +53,11 @@ class Restore {
     }
 
     std::uint64_t last_size() const { return last_size_; }
-    std::vector<PlacedFile> take_placed() { return std::move(placed_); }
+    // Finishes the last batch; the files placed.
+    std::vector<PlacedFile> finish() {
+        batch_.close();
+        return std::move(placed_);
+    }
 
   private:
     // The original as a clean's item is checked; only a path the manifest spells in its one
@@ -127,55 +123,40 @@ class Restore {
         if (!folder) {
             throw OsFailure(folder.error());
         }
-        // Written once, on the first name that looks free; renamed to the next when the name
-        // is taken meanwhile.
-        std::optional<platform::StagedFile> staged;
-        for (int number = 0; number <= kMaxBesideNames; ++number) {
-            const std::string candidate = number == 0 ? name : beside_name(name, number);
-            // A real restore learns of a name taken in a way the listing missed (another
-            // process, letter case beyond ASCII) from the rename; a simulation asks the system.
-            bool taken = targets_.taken(candidate) ||
-                         (request_.simulate && exists_in(folder.value(), candidate));
-            std::optional<platform::FileIdentity> placed;
-            if (!taken && !request_.simulate) {
-                if (!staged) {
-                    auto made = source.value().folder->stage_copy(
-                        source.value().name, *folder.value(), restore_temporary_name(name));
-                    if (!made) {
-                        throw OsFailure(made.error());
-                    }
-                    staged.emplace(std::move(made.value()));
-                }
-                auto put = staged->place(candidate);
-                if (!put && put.error().kind != ErrorKind::already_exists) {
-                    throw OsFailure(put.error());
-                }
-                taken = !put;
-                if (put) {
-                    placed = put.value();
-                }
-            }
-            if (!taken) {
-                targets_.add(candidate);  // simulated too: the next file sees the name taken
-                const std::string restored_to = join_path(parent, candidate);
-                engine_log::info((request_.simulate ? "模拟恢复文件: " : "已恢复文件: ") +
-                                 restored_to + " <- " + copy_path);
-                if (placed) {
-                    placed_.push_back({report_.restored.size(), parent, folder.value()->identity(),
-                                       candidate, *placed});
-                }
-                report_.restored.push_back({copy.original, restored_to, size.value()});
-                report_.restored_bytes = saturating_add(report_.restored_bytes, size.value());
-                last_size_ = size.value();
-                return;
-            }
+        // The first name that looks free. A real restore learns of a name taken in a way the
+        // listing missed (another process, letter case beyond ASCII) from the rename, when its
+        // batch is finished; a simulation asks the system.
+        int number = 0;
+        std::string candidate = name;
+        while (targets_.taken(candidate) ||
+               (request_.simulate && exists_in(folder.value(), candidate))) {
             if (request_.existing == ExistingFile::skip) {
                 engine_log::info("恢复时跳过已存在的文件: " + copy.original);
                 report_.skipped.push_back({copy.original, "文件已存在", ErrorReason::exists});
                 return;
             }
+            if (++number > kMaxBesideNames) {
+                throw OsFailure(
+                    OsError{ErrorKind::already_exists, "no free name beside " + *target});
+            }
+            candidate = beside_name(name, number);
         }
-        throw OsFailure(OsError{ErrorKind::already_exists, "no free name beside " + *target});
+        targets_.add(candidate);  // simulated too: the next file sees the name taken
+        last_size_ = size.value();
+        if (request_.simulate) {
+            const std::string restored_to = join_path(parent, candidate);
+            engine_log::info("模拟恢复文件: " + restored_to + " <- " + copy_path);
+            report_.restored.push_back({copy.original, restored_to, size.value()});
+            report_.restored_bytes = saturating_add(report_.restored_bytes, size.value());
+            return;
+        }
+        auto staged = source.value().folder->stage_copy(source.value().name, *folder.value(),
+                                                        restore_temporary_name(candidate));
+        if (!staged) {
+            throw OsFailure(staged.error());
+        }
+        batch_.add({std::move(staged.value()), targets_.held(), parent, name, number, copy.original,
+                    copy_path, size.value()});
     }
 
     // Whether anything is at the name, as the system matches names (in a folder that exists).
@@ -197,6 +178,7 @@ class Restore {
     TargetCheck checks_;
     std::uint64_t last_size_ = 0;
     std::vector<PlacedFile> placed_;
+    RestoreBatch batch_;
     std::string parent_;  // the last original's folder, as the manifest spells it
     std::optional<std::string> checked_parent_;
 };
@@ -235,31 +217,51 @@ RestoreReport restore_backup(const EngineContext& engine, const RestoreRequest& 
         throw OsFailure(opened.error());
     }
     const std::string set_path = opened.value().set.path();
-    const auto manifest = read_restorable_record(set_path);
-    if (!manifest) {
-        throw OsFailure(manifest.error());
+    const auto record = read_restorable_record(set_path);
+    if (!record) {
+        throw OsFailure(record.error());
     }
     RestoreReport report{.simulated = request.simulate};
-    const std::vector<const BackupCopy*> chosen =
-        chosen_copies(manifest.value(), request.originals, report.errors);
-    engine_log::info("开始恢复 " + std::to_string(chosen.size()) + " 个文件");
+    // The record is read through once to count the copies asked for, then once to restore.
+    CopyChoice choice(request.originals);
+    std::size_t chosen = record.value().size();
+    if (!request.originals.empty()) {
+        chosen = 0;
+        if (auto counted = record.value().for_each(
+                [&](const BackupCopy& copy) { return chosen += choice.takes(copy), true; });
+            !counted) {
+            throw OsFailure(counted.error());
+        }
+    }
+    choice.add_missing(report.errors);
+    engine_log::info("开始恢复 " + std::to_string(chosen) + " 个文件");
 
     SetReader reader(std::move(opened.value().set));
     Restore restore(engine, request, reader, report);
     ProgressRelay relay(observer);
-    RestoreProgress progress{.files_total = chosen.size()};
-    for (const BackupCopy* copy : chosen) {
+    RestoreProgress progress{.files_total = chosen};
+    const auto read = record.value().for_each([&](const BackupCopy& copy) {
+        if (!choice.takes(copy)) {
+            return true;
+        }
         if (stop.stop_requested()) {
             report.cancelled = true;
             engine_log::info("恢复已取消");
-            break;
+            return false;
         }
-        restore.restore(*copy);
+        restore.restore(copy);
         ++progress.files_done;
         progress.bytes_restored = saturating_add(progress.bytes_restored, restore.last_size());
         relay.offer([&] { return progress; });
+        return true;
+    });
+    // A cancel stops between two files: those already written still take their names.
+    drop_displaced(restore.finish(), report);
+    if (!read) {
+        // The set changed under the restore: what it wrote stays reported.
+        engine_log::error("读取备份清单失败: " + read.error().description);
+        report.errors.push_back(error_entry(set_path, read.error(), reason_of(read.error())));
     }
-    drop_displaced(restore.take_placed(), report);
     engine_log::info("恢复完成，恢复: " + std::to_string(report.restored_bytes) +
                      " 字节，错误: " + std::to_string(report.errors.size()));
     relay.finish([&] { return progress; });

@@ -108,8 +108,8 @@ Result<std::uint64_t> SetReader::regular_file_size(const Located& located) const
     return status.value().size;
 }
 
-Result<BackupSetRecord> read_restorable_record(const std::string& set_path) {
-    auto record = read_backup_manifest(set_path);
+Result<BackupRecordReader> read_restorable_record(const std::string& set_path) {
+    auto record = BackupRecordReader::open(set_path);
     if (!record) {
         // A damaged set is the store's own: the user is told what is wrong with it.
         return OsError{ErrorKind::other,
@@ -133,14 +133,18 @@ std::vector<BackupSetFile> backup_set_files(const EngineContext& engine,
     }
     SetReader reader(std::move(opened.value().set));
     std::vector<BackupSetFile> files;
-    files.reserve(manifest.value().copies.size());
-    for (const BackupCopy& copy : manifest.value().copies) {
+    files.reserve(manifest.value().size());
+    const auto read = manifest.value().for_each([&](const BackupCopy& copy) {
         std::uint64_t size = 0;
         if (const auto located = reader.locate(copy.copy)) {
             const auto regular = reader.regular_file_size(located.value());
             size = regular ? regular.value() : 0;
         }
         files.push_back({copy.original, copy_path_in(set_path, copy.copy), size});
+        return true;
+    });
+    if (!read) {
+        throw OsFailure(read.error());
     }
     return files;
 }
@@ -157,7 +161,7 @@ void delete_backup_set(const EngineContext& engine, const std::string& set_folde
         path = opened.value().set.path();
         name = opened.value().name;
         // Only the store's own sets: a backup folder the user chose may hold folders of theirs.
-        if (!read_backup_manifest(path)) {
+        if (!BackupRecordReader::open(path)) {
             return OsError{ErrorKind::other, "not a backup set of Tesvane: no manifest: " + path};
         }
         // A clean still filling the set removes each original once its copy is recorded there:

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "backup_manifest.h"
+#include "backup_record_reader.h"
 #include "tesvane/platform/open_folder.h"
 
 namespace tesvane {
@@ -26,7 +27,7 @@ platform::Result<StoreSet> open_store_set(const std::string& backup_dir,
 
 // The record of a set to restore from, or why there is none to use: no manifest (a folder
 // the store did not make), or a manifest or journal that cannot be read (a damaged set).
-platform::Result<BackupSetRecord> read_restorable_record(const std::string& set_path);
+platform::Result<BackupRecordReader> read_restorable_record(const std::string& set_path);
 
 // The components of a manifest's relative copy path ("deep\b.bin": "deep", "b.bin").
 std::vector<std::string> copy_components(std::string_view copy);

@@ -10,48 +10,49 @@
 
 namespace tesvane {
 
-std::vector<const BackupCopy*> chosen_copies(const BackupSetRecord& record,
-                                             const std::vector<std::string>& originals,
-                                             std::vector<CleanError>& errors) {
-    std::vector<const BackupCopy*> chosen;
-    if (originals.empty()) {
-        chosen.reserve(record.copies.size());
-        for (const BackupCopy& copy : record.copies) {
-            chosen.push_back(&copy);
-        }
-        return chosen;
-    }
-    // The asked paths by the key the engine tells paths apart by, sorted once.
-    const auto before = [](const std::string& a, const std::string& b) {
-        return compare_path_keys(a, b) < 0;
-    };
-    std::vector<std::string> asked;
-    asked.reserve(originals.size());
+namespace {
+
+bool before(const std::string& a, const std::string& b) {
+    return compare_path_keys(a, b) < 0;
+}
+
+}  // namespace
+
+CopyChoice::CopyChoice(const std::vector<std::string>& originals) : originals_(originals) {
+    asked_.reserve(originals.size());
     for (const std::string& original : originals) {
-        asked.push_back(path_comparison_key(original));
+        asked_.push_back(path_comparison_key(original));
     }
-    std::sort(asked.begin(), asked.end(), before);
-    asked.erase(std::unique(asked.begin(), asked.end(), PathKeyEqual{}), asked.end());
-    const auto place_of = [&](const std::string& key) {
-        return static_cast<std::size_t>(std::lower_bound(asked.begin(), asked.end(), key, before) -
-                                        asked.begin());
-    };
-    std::vector<bool> found(asked.size(), false);
-    for (const BackupCopy& copy : record.copies) {
-        const std::string key = path_comparison_key(copy.original);
-        const std::size_t place = place_of(key);
-        if (place < asked.size() && PathKeyEqual{}(asked[place], key)) {
-            found[place] = true;
-            chosen.push_back(&copy);
-        }
+    std::sort(asked_.begin(), asked_.end(), before);
+    asked_.erase(std::unique(asked_.begin(), asked_.end(), PathKeyEqual{}), asked_.end());
+    found_.assign(asked_.size(), false);
+}
+
+std::size_t CopyChoice::place_of(const std::string& key) const {
+    return static_cast<std::size_t>(std::lower_bound(asked_.begin(), asked_.end(), key, before) -
+                                    asked_.begin());
+}
+
+bool CopyChoice::takes(const BackupCopy& copy) {
+    if (originals_.empty()) {
+        return true;
     }
-    for (const std::string& original : originals) {
-        if (!found[place_of(path_comparison_key(original))]) {
+    const std::string key = path_comparison_key(copy.original);
+    const std::size_t place = place_of(key);
+    if (place < asked_.size() && PathKeyEqual{}(asked_[place], key)) {
+        found_[place] = true;
+        return true;
+    }
+    return false;
+}
+
+void CopyChoice::add_missing(std::vector<CleanError>& errors) const {
+    for (const std::string& original : originals_) {
+        if (!found_[place_of(path_comparison_key(original))]) {
             engine_log::warning("备份集中没有此文件: " + original);
             errors.push_back({original, "备份集中没有此文件", ErrorReason::not_in_set});
         }
     }
-    return chosen;
 }
 
 }  // namespace tesvane

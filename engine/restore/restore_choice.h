@@ -10,10 +10,22 @@
 
 namespace tesvane {
 
-// The copies asked for, in manifest order (all of them when `originals` is empty); an error
-// entry, in the order asked, for each original the set lacks.
-std::vector<const BackupCopy*> chosen_copies(const BackupSetRecord& record,
-                                             const std::vector<std::string>& originals,
-                                             std::vector<CleanError>& errors);
+class CopyChoice {
+  public:
+    // Every copy when `originals` is empty.
+    explicit CopyChoice(const std::vector<std::string>& originals);
+
+    // Whether the restore takes the copy; an asked original it matches is found.
+    bool takes(const BackupCopy& copy);
+    // An error entry, in the order asked, for each original no copy matched.
+    void add_missing(std::vector<CleanError>& errors) const;
+
+  private:
+    std::size_t place_of(const std::string& key) const;
+
+    const std::vector<std::string>& originals_;
+    std::vector<std::string> asked_;  // their comparison keys, sorted, each once
+    std::vector<bool> found_;
+};
 
 }  // namespace tesvane

@@ -31,13 +31,23 @@ bool is_restore_temporary_name(std::string_view name) {
     return lower.starts_with(".tesvane-restore-") && lower.ends_with(".part");
 }
 
+std::string beside_name(std::string_view name, int number) {
+    const std::size_t dot = name.rfind('.');
+    const bool has_extension = dot != std::string_view::npos && dot > 0;
+    const std::string_view stem = has_extension ? name.substr(0, dot) : name;
+    const std::string_view extension = has_extension ? name.substr(dot) : "";
+    const std::string mark =
+        number == 1 ? " (restored)" : " (restored " + std::to_string(number) + ")";
+    return std::string(stem) + mark + std::string(extension);
+}
+
 Result<const OpenFolder*> TargetFolders::at(const std::string& path) {
     if (path != cached_path_ || (!cached_ && !cached_created_)) {
         if (auto kept = keep(path, true); !kept) {
             return kept.error();
         }
     }
-    return cached_ ? &*cached_ : nullptr;
+    return cached_.get();
 }
 
 std::optional<std::string> TargetFolders::spelling_in(const std::string& path,
@@ -91,7 +101,9 @@ Result<void> TargetFolders::keep(const std::string& path, bool create) {
             add(name);
         }
     }
-    cached_ = std::move(opened.value());
+    if (opened.value()) {
+        cached_ = std::make_shared<OpenFolder>(std::move(*opened.value()));
+    }
     cached_path_ = path;
     cached_created_ = create;
     return {};

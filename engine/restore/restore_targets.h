@@ -1,9 +1,11 @@
 // Where a restore puts files: the folders of the originals, opened beneath drive C: and created
-// where missing; the temporary name a file is written under beside its target; and the check,
-// at the end, that every file still is where the report says.
+// where missing; the temporary name a file is written under and the names it takes beside a
+// file already there; and the check, at the end, that every file still is where the report
+// says.
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -16,10 +18,18 @@
 namespace tesvane {
 
 // The name a restored file is written under in its target's folder before it gets its own:
-// one per target name, so the next restore finds what a killed one left.
+// one per name it is to take, so that the files of a batch never share one and the next
+// restore finds what a killed one left.
 std::string restore_temporary_name(std::string_view name);
 // Whether a name has that form (letter case ignored): no original is restored to such a name.
 bool is_restore_temporary_name(std::string_view name);
+
+// Past this many "(restored N)" names taken, the file is given up.
+inline constexpr int kMaxBesideNames = 1000;
+
+// The name a restored file takes beside a file at its own: "report.txt" -> "report
+// (restored).txt" for 1, then "report (restored 2).txt"…
+std::string beside_name(std::string_view name, int number);
 
 // The open folders that copies go into: the last one is kept, as files of one folder come in
 // runs, with its names listed once, so that a name is looked up without reading the folder
@@ -31,6 +41,8 @@ class TargetFolders {
     // The folder at a canonical path on drive C:; nullptr in a simulation when it does not
     // exist yet (a restore would create it).
     platform::Result<const platform::OpenFolder*> at(const std::string& path);
+    // The folder at() gave last, kept open for as long as the pointer is held.
+    std::shared_ptr<const platform::OpenFolder> held() const { return cached_; }
 
     // How the folder at `path` spells the entry that `name` names ignoring letter case, as
     // Windows matches names (the name itself where it is there as written); nothing when the
@@ -50,7 +62,7 @@ class TargetFolders {
     bool simulate_;
     std::string cached_path_;
     bool cached_created_ = false;  // tried with creation: a missing folder stays missing
-    std::optional<platform::OpenFolder> cached_;
+    std::shared_ptr<platform::OpenFolder> cached_;
     std::unordered_map<std::string, std::string> names_;  // folded -> as the folder spells it
     std::unordered_set<std::string> alternates_;          // more spellings of one folded name
 };

@@ -65,7 +65,7 @@ void scan_category(const EngineContext& context, Category category, ScanResults&
 
 void scan_locations(const EngineContext& context, Category category, ScanResults& results) {
     LocationScan(context, category, category_row(category).location_scan, results.list(category),
-                 results.shared_listings(), results.monitor())
+                 results.shared_listings(), results.monitor(), results.age_cutoff(category))
         .run(results.pool());
 }
 

@@ -35,7 +35,7 @@ bool SuffixFilter::matches(std::string_view name) const {
 
 LocationScan::LocationScan(const EngineContext& context, Category category,
                            const LocationScanner& scanner, std::vector<ScanItem>& items,
-                           SharedListings* shared, ScanMonitor* monitor)
+                           SharedListings* shared, ScanMonitor* monitor, AgeCutoff older_than)
     : context_(context),
       scanner_(scanner),
       items_(items),
@@ -44,12 +44,13 @@ LocationScan::LocationScan(const EngineContext& context, Category category,
       category_(category),
       key_(category_key(category)),
       cutoff_(local_wall_clock(context.now()) - std::chrono::duration_cast<WallClock>(30 * kDay)),
+      older_than_(older_than),
       backup_store_(context.backup_dir),
       keep_(context.keep) {}
 
 LocationScan::LocationScan(const LocationScan& whole, std::vector<ScanItem>& items)
     : LocationScan(whole.context_, whole.category_, whole.scanner_, items, whole.shared_,
-                   whole.monitor_) {
+                   whole.monitor_, whole.older_than_) {
     cutoff_ = whole.cutoff_;  // one start time for the whole scan
 }
 
@@ -149,6 +150,9 @@ bool LocationScan::passes_filters(const FileFacts& file) const {
     if (scanner_.suffix_filter && !scanner_.suffix_filter->matches(file.name)) {
         return false;
     }
+    if (!before_cutoff(file.last_write, older_than_)) {
+        return false;
+    }
     switch (scanner_.age_test) {
         case AgeTest::none:
             return true;
@@ -239,16 +243,21 @@ void LocationScan::read(const std::string& path, LocationRule rule, const FileAd
 }
 
 void LocationScan::append(FileFacts&& file) {
-    items_.push_back(
-        ScanItem{.path = std::move(file.path), .size = file.size, .type = std::string(key_)});
+    items_.push_back(ScanItem{.path = std::move(file.path),
+                              .size = file.size,
+                              .type = std::string(key_),
+                              .older_than = older_than_});
 }
 
 void LocationScan::aggregate(OpenFolder folder) {
     std::string path = folder.path();
-    const TreeTotal total =
-        total_of_tree(std::move(folder), [this](const OpenFolder& open) { return list(open); });
+    const TreeTotal total = total_of_tree(
+        std::move(folder), [this](const OpenFolder& open) { return list(open); }, older_than_);
     if (total.bytes > 0) {
-        ScanItem item{.path = std::move(path), .size = total.bytes, .type = std::string(key_)};
+        ScanItem item{.path = std::move(path),
+                      .size = total.bytes,
+                      .type = std::string(key_),
+                      .older_than = older_than_};
         if (scanner_.count_files) {
             item.file_count = total.files;
         }
@@ -277,7 +286,13 @@ void LocationScan::per_file(OpenFolder folder, const FileAdmission& admit) {
                 continue;
             }
             if (admit) {
-                ScanItem item{.path = facts.path, .size = file.size, .type = std::string(key_)};
+                if (!before_cutoff(file.last_write, older_than_)) {
+                    continue;
+                }
+                ScanItem item{.path = facts.path,
+                              .size = file.size,
+                              .type = std::string(key_),
+                              .older_than = older_than_};
                 if (admit(facts, item)) {
                     items_.push_back(std::move(item));
                 }
@@ -367,7 +382,8 @@ void LocationScan::folder_wildcard(const OpenFolder& folder, std::string_view na
         return;
     }
     for (const DirEntry& entry : listing.value()) {
-        if (wildcard_match(name_pattern, entry.name) && examine(entry) == Examination::counted) {
+        if (wildcard_match(name_pattern, entry.name) && examine(entry) == Examination::counted &&
+            before_cutoff(entry.last_write, older_than_)) {
             append(FileFacts{join_path(folder.path(), entry.name), entry.name, entry.size,
                              entry.last_write});
         }

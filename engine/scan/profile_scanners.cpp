@@ -125,8 +125,9 @@ void scan_installer_cache(const EngineContext& context, ScanResults& results) {
     std::vector<ScanItem>& items = results.list(Category::installer_cache);
 
     // One scan for all five locations: it reads the start time once.
+    const AgeCutoff older_than = results.age_cutoff(Category::installer_cache);
     LocationScan installer_temp(context, Category::installer_cache, kInstallerTemp, items,
-                                results.shared_listings(), results.monitor());
+                                results.shared_listings(), results.monitor(), older_than);
     const FileAdmission temp_or_old = [&](const FileFacts& file, ScanItem& item) {
         if (ends_with_any(file.name,
                           {".tmp", ".temp", ".msi.cache", ".exe.cache", ".log", ".old"})) {
@@ -146,7 +147,7 @@ void scan_installer_cache(const EngineContext& context, ScanResults& results) {
     }
 
     LocationScan windows_installer(context, Category::installer_cache, kWindowsInstaller, items,
-                                   results.shared_listings(), results.monitor());
+                                   results.shared_listings(), results.monitor(), older_than);
     const FileAdmission cached_package = [](const FileFacts& file, ScanItem& item) {
         if (!ends_with_any(file.name, {".msp.cache", ".msi.cache", ".tmp", ".temp"})) {
             return false;
@@ -160,6 +161,7 @@ void scan_installer_cache(const EngineContext& context, ScanResults& results) {
 void scan_large_files(const EngineContext& context, ScanResults& results) {
     std::vector<ScanItem>& items = results.list(Category::large_files);
     LocationScan scan(context, Category::large_files, kLargeFiles, items);
+    const AgeCutoff older_than = results.age_cutoff(Category::large_files);
     // Gathered privately, with their places in the sequential walk: the walk runs on several
     // threads, the result is ranked as if it had not. A failure that ends the scanner leaves
     // the category empty.
@@ -217,7 +219,8 @@ void scan_large_files(const EngineContext& context, ScanResults& results) {
                 // The name decides first, before any attribute is looked at.
                 if (ends_with_any(file.name, {".sys", ".dll", ".exe", ".msi", ".mui", ".idx",
                                               ".cat", ".db"}) ||
-                    examine(file) != Examination::counted || file.size < kLargeFileMinimum) {
+                    examine(file) != Examination::counted || file.size < kLargeFileMinimum ||
+                    !before_cutoff(file.last_write, older_than)) {
                     continue;
                 }
                 std::string path = join_path(folder, file.name);
@@ -229,6 +232,7 @@ void scan_large_files(const EngineContext& context, ScanResults& results) {
                         .path = std::move(path),
                         .size = file.size,
                         .type = std::string(category_key(Category::large_files)),
+                        .older_than = older_than,
                         .modified = format_local_time(file.last_write, "%Y-%m-%d %H:%M:%S"),
                         .extension = extension_of(file.name),
                     },

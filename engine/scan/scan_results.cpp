@@ -1,5 +1,6 @@
 #include "tesvane/scan_results.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace tesvane {
@@ -31,6 +32,15 @@ std::size_t ScanResults::total_items() const {
         total += list.size();
     }
     return total;
+}
+
+void ScanResults::set_age_rules(const AgeRules& rules, std::chrono::system_clock::time_point now) {
+    for (std::size_t index = 0; index < kCategoryCount; ++index) {
+        const auto days = rules.min_age_days[index];
+        cutoffs_[index] = days && takes_age_rule(static_cast<Category>(index))
+                              ? tesvane::age_cutoff(now, std::min(*days, kMaxAgeRuleDays))
+                              : kNoAgeCutoff;
+    }
 }
 
 }  // namespace tesvane

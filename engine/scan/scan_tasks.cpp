@@ -159,7 +159,8 @@ const std::vector<ScanTask>& scan_task_list() {
 }
 
 ScanResults run_scan_tasks(const EngineContext& context, const std::vector<ScanTask>& all_tasks,
-                           std::stop_token stop, ProgressObserver* observer) {
+                           std::stop_token stop, ProgressObserver* observer,
+                           const AgeRules& rules) {
     engine_log::info("开始扫描系统");
     // The large-file scanner, the longest, starts first; the others follow in list order.
     std::vector<const ScanTask*> tasks = first_task_of_each_category(all_tasks);
@@ -167,6 +168,7 @@ ScanResults run_scan_tasks(const EngineContext& context, const std::vector<ScanT
         return category_of(task->key) == Category::large_files;
     });
     ScanResults results;  // every list exists before the first scanner starts
+    results.set_age_rules(rules, context.now());
     ScanMonitor monitor(observer, std::move(stop), tasks.size());
     results.set_monitor(&monitor);
 

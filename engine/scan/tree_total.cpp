@@ -36,7 +36,7 @@ Examination examine(const DirEntry& entry) {
     return entry.type == FileType::file ? Examination::counted : Examination::not_counted;
 }
 
-TreeTotal total_of_tree(OpenFolder root, const ListFolder& list) {
+TreeTotal total_of_tree(OpenFolder root, const ListFolder& list, AgeCutoff older_than) {
     // A total does not depend on the order the files come in, so the tree is read on several
     // threads: the caches and download folders counted so are the largest trees the scanners
     // read besides the large-file walk, and read on one thread they would end the scan last.
@@ -47,7 +47,8 @@ TreeTotal total_of_tree(OpenFolder root, const ListFolder& list) {
         [&](const std::string&, const WalkPosition&, std::vector<DirEntry>& listed) {
             TreeTotal folder;
             for (const DirEntry& file : listed) {
-                if (examine(file) == Examination::counted) {
+                if (examine(file) == Examination::counted &&
+                    before_cutoff(file.last_write, older_than)) {
                     folder.bytes += file.size;
                     ++folder.files;
                 }

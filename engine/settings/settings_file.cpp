@@ -1,7 +1,9 @@
 #include "tesvane/settings_file.h"
 
+#include <algorithm>
 #include <nlohmann/json.hpp>
 
+#include "plan_json.h"
 #include "platform/file_lock.h"
 #include "tesvane/engine_log.h"
 #include "tesvane/json_input.h"
@@ -26,6 +28,10 @@ struct SettingsDocument {
     LoadedSettings loaded;
     Json document = Json::object();
     std::vector<Json> skipped_entries{};  // as they were, to be written back
+    // The entries the plans in force were read from, by name, to be written over; and the
+    // plan entries left out, as they were.
+    std::vector<std::pair<std::string, Json>> plan_entries{};
+    std::vector<Json> skipped_plan_entries{};
 };
 
 std::string shown(const Json& entry) {
@@ -34,6 +40,46 @@ std::string shown(const Json& entry) {
         text = text.substr(0, kShownEntryLength) + "...";
     }
     return text;
+}
+
+void read_plans(const Json& plans, SettingsDocument& parsed) {
+    std::vector<CleanPlan>& accepted = parsed.loaded.settings.plans;
+    for (const Json& entry : plans) {
+        ReadPlan read = plan_from_json(entry);
+        if (read.plan && std::any_of(accepted.begin(), accepted.end(), [&](const CleanPlan& plan) {
+                return same_plan_name(plan.name, read.plan->name);
+            })) {
+            read.problem = "an earlier plan has this name";
+        }
+        if (read.problem.empty()) {
+            parsed.plan_entries.emplace_back(read.plan->name, entry);
+            accepted.push_back(std::move(*read.plan));
+            continue;
+        }
+        const auto name = entry.is_object() ? entry.find("name") : entry.end();
+        const std::string named = name != entry.end() && name->is_string()
+                                      ? "plan \"" + name->get<std::string>() + "\""
+                                      : "plan entry " + shown(entry);
+        parsed.loaded.skipped_plans.push_back(named + ": " + read.problem);
+        parsed.skipped_plan_entries.push_back(entry);
+    }
+}
+
+// The plans in force over the entries they were read from, then the entries left out.
+Json plans_to_write(SettingsDocument& current) {
+    Json plans = Json::array();
+    for (const CleanPlan& plan : current.loaded.settings.plans) {
+        const auto original =
+            std::find_if(current.plan_entries.begin(), current.plan_entries.end(),
+                         [&](const auto& entry) { return same_plan_name(entry.first, plan.name); });
+        plans.push_back(original == current.plan_entries.end()
+                            ? plan_to_json(plan)
+                            : plan_to_json(plan, std::move(original->second)));
+    }
+    for (Json& entry : current.skipped_plan_entries) {
+        plans.push_back(std::move(entry));
+    }
+    return plans;
 }
 
 SettingsDocument parse_settings(const std::string& text) {
@@ -51,6 +97,14 @@ SettingsDocument parse_settings(const std::string& text) {
     if (keep != json.value.end() && !keep->is_array()) {
         parsed.loaded.problem = "\"keep\" is not an array";
         return parsed;
+    }
+    const auto plans = json.value.find("plans");
+    if (plans != json.value.end() && !plans->is_array()) {
+        parsed.loaded.problem = "\"plans\" is not an array";
+        return parsed;
+    }
+    if (plans != json.value.end()) {
+        read_plans(*plans, parsed);
     }
     if (keep != json.value.end()) {
         for (const Json& entry : *keep) {
@@ -83,6 +137,9 @@ SettingsDocument read_settings(const std::string& path) {
     for (const std::string& skipped : read.loaded.skipped) {
         engine_log::warning("设置文件中的保留条目无效，已跳过: " + path + ": " + skipped);
     }
+    for (const std::string& skipped : read.loaded.skipped_plans) {
+        engine_log::warning("设置文件中的计划无效，已跳过: " + path + ": " + skipped);
+    }
     if (!read.loaded.problem.empty()) {
         engine_log::warning("设置文件无法使用，保留列表为空，真实清理将被拒绝: " + path + ": " +
                             read.loaded.problem);
@@ -93,6 +150,10 @@ SettingsDocument read_settings(const std::string& path) {
 }
 
 }  // namespace
+
+std::string plan_json_text(const CleanPlan& plan) {
+    return plan_to_json(plan).dump(-1, ' ', false, Json::error_handler_t::replace);
+}
 
 std::string default_settings_path(const platform::Environment& environment) {
     const std::string folder = platform::user_settings_folder(environment);
@@ -135,6 +196,10 @@ platform::Result<LoadedSettings> update_settings(const std::string& path,
         keep.push_back(std::move(entry));
     }
     current.document["keep"] = std::move(keep);
+    // A file that never held plans gets the key only with its first plan.
+    if (current.document.contains("plans") || !current.loaded.settings.plans.empty()) {
+        current.document["plans"] = plans_to_write(current);
+    }
     // A text that is no UTF-8 cannot be written as JSON as it is; it is written with U+FFFD.
     const auto written = platform::replace_file_atomically(
         target.value(),

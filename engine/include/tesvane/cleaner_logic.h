@@ -18,8 +18,10 @@
 #include <string_view>
 #include <vector>
 
+#include "tesvane/age_rules.h"
 #include "tesvane/backup_restore.h"
 #include "tesvane/backup_store.h"
+#include "tesvane/clean_plan.h"
 #include "tesvane/clean_report.h"
 #include "tesvane/disk_usage.h"
 #include "tesvane/engine_context.h"
@@ -56,11 +58,14 @@ class CleanerLogic {
 
     // Runs the 33 scanners on a pool of 10 threads and returns what they found, reporting to
     // `observer` (null: none). Blocks until every scanner has ended; a scanner's failure is
-    // logged, never thrown. Throws OperationCancelled when `stop` stopped it.
-    ScanResults scan_system(std::stop_token stop = {}, ProgressObserver* observer = nullptr) const;
+    // logged, never thrown. Throws OperationCancelled when `stop` stopped it. With `rules`, the
+    // categories that take an age rule measure only what is old enough (run_scan_tasks).
+    ScanResults scan_system(std::stop_token stop = {}, ProgressObserver* observer = nullptr,
+                            const AgeRules& rules = {}) const;
 
     // Runs one category's scanner on its own, outside a scan: it appends to the category's list
-    // and to no other, and is neither reported nor stopped.
+    // and to no other, and is neither reported nor stopped. It measures with the cutoff the
+    // results hold for the category (ScanResults::set_age_rules).
     void scan_category(Category category, ScanResults& results) const;
 
     // ---- Backup store ----
@@ -97,6 +102,13 @@ class CleanerLogic {
     // set; its progress goes to `observer` (null: none).
     CleanReport clean_selected(const std::vector<ScanItem>& items, std::stop_token stop = {},
                                ProgressObserver* observer = nullptr) const;
+    // Runs a saved plan: scans its categories with its age rules and cleans every item found
+    // with the plan's backup choice and folder, simulated or for real, leaving this engine's
+    // options as they are. A stop during the scan or before the clean ends with `cancelled`
+    // and nothing cleaned. Throws OsFailure for a plan with a plan_problem, and as
+    // clean_selected does.
+    CleanReport run_plan(const CleanPlan& plan, bool simulate, std::stop_token stop = {},
+                         ProgressObserver* observer = nullptr) const;
     // Both return the bytes freed (or that a simulation would free); they log a failure and
     // throw it. The file cleaner refuses anything but a file.
     std::uint64_t _clean_file(const std::string& file_path,

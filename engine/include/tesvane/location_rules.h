@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "tesvane/age_cutoff.h"
 #include "tesvane/category.h"
 #include "tesvane/engine_context.h"
 #include "tesvane/excluded_tree.h"
@@ -85,23 +86,26 @@ enum class Examination { counted, not_counted, unreadable };
 Examination examine(const platform::DirEntry& entry);
 
 // The files beneath a folder that examine counts: their number and total size. Folders that
-// cannot be listed are left out; an unexpected failure is thrown as OsFailure. The tree is
-// read on several threads at once: `list` must be thread-safe.
+// cannot be listed are left out; an unexpected failure is thrown as OsFailure. With a cutoff,
+// only the files last written before it count. The tree is read on several threads at once:
+// `list` must be thread-safe.
 struct TreeTotal {
     std::uint64_t bytes = 0;
     std::uint64_t files = 0;
 };
-TreeTotal total_of_tree(platform::OpenFolder root, const ListFolder& list = nullptr);
+TreeTotal total_of_tree(platform::OpenFolder root, const ListFolder& list = nullptr,
+                        AgeCutoff older_than = kNoAgeCutoff);
 
 // One run of one scanner: its start time, its output list and its messages.
 class LocationScan {
   public:
     // With `shared`, the folders it lists are also kept for the large-file scanner; with
     // `monitor`, each folder it lists reports the items so far and stops a cancelled scan.
-    // `items` is the category's own list.
+    // `items` is the category's own list. With a cutoff, only files last written before it
+    // are measured, and the items carry it.
     LocationScan(const EngineContext& context, Category category, const LocationScanner& scanner,
                  std::vector<ScanItem>& items, SharedListings* shared = nullptr,
-                 ScanMonitor* monitor = nullptr);
+                 ScanMonitor* monitor = nullptr, AgeCutoff older_than = kNoAgeCutoff);
 
     // Reads every location of the row by its rule; with `pool`, side by side on its idle
     // threads. The items come in the order of the locations either way.
@@ -130,7 +134,7 @@ class LocationScan {
     void read(const std::string& path, LocationRule rule, const FileAdmission& admit = nullptr,
               std::string_view name_pattern = {});
 
-    // The row's filters: suffix, then age.
+    // The row's filters: suffix, then age, then the age rule's cutoff.
     bool passes_filters(const FileFacts& file) const;
     // Modified before the start time less 30 days, both as local wall-clock times.
     bool older_than_cutoff(platform::FileTime last_write) const;
@@ -181,6 +185,7 @@ class LocationScan {
     Category category_;
     std::string_view key_;       // the category's, the items' type
     WallClock cutoff_;           // the start time, read once, less 30 days
+    AgeCutoff older_than_;       // the age rule's, kNoAgeCutoff without one
     ExcludedTree backup_store_;  // the context's backup folder, folded once
     const KeepList& keep_;       // the context's; not owned
 };

@@ -3,12 +3,15 @@
 #pragma once
 
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "tesvane/age_cutoff.h"
+#include "tesvane/age_rules.h"
 #include "tesvane/category.h"
 #include "tesvane/optional_text.h"
 
@@ -19,12 +22,15 @@ class ScanPool;
 class SharedListings;
 
 // One cleanable file or folder. The optional fields belong to single categories; the texts
-// among them take one pointer each, so that an item is about 112 bytes on 64-bit builds
-// (208 with std::optional<std::string>), which a window holding a million items feels.
+// among them take one pointer each, so that an item is about 120 bytes on 64-bit builds
+// (216 with std::optional<std::string>), which a window holding a million items feels.
 struct ScanItem {
     std::string path{};
     std::uint64_t size = 0;  // bytes: a file's size, or the counted files beneath a folder
     std::string type{};      // the key of the category that holds the item
+    // Measured with an age rule: only what was last written (the recycle bin: deleted) before
+    // this time counts, and only that goes in the clean. kNoAgeCutoff: everything.
+    AgeCutoff older_than = kNoAgeCutoff;
 
     std::optional<std::uint64_t> file_count{};  // downloads
     OptionalText subtype{};                     // installer_cache
@@ -62,6 +68,11 @@ class ScanResults {
 
     std::size_t total_items() const;
 
+    // The cutoff each category's list was measured with; kNoAgeCutoff for those without a
+    // rule. Set before the scanners run, from the scan's rules and its start time.
+    AgeCutoff age_cutoff(Category category) const { return cutoffs_[index_of(category)]; }
+    void set_age_rules(const AgeRules& rules, std::chrono::system_clock::time_point now);
+
     // While a scan that runs the large-file scanner fills these lists, the listings its other
     // scanners hand on to that scanner; null otherwise. Not owned.
     SharedListings* shared_listings() const { return shared_listings_; }
@@ -79,6 +90,7 @@ class ScanResults {
 
   private:
     std::array<std::vector<ScanItem>, kCategoryCount> lists_;
+    std::array<AgeCutoff, kCategoryCount> cutoffs_{};
     SharedListings* shared_listings_ = nullptr;
     ScanMonitor* monitor_ = nullptr;
     ScanPool* pool_ = nullptr;

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "tesvane/age_rules.h"
 #include "tesvane/engine_context.h"
 #include "tesvane/progress.h"
 #include "tesvane/scan_results.h"
@@ -30,8 +31,10 @@ inline constexpr std::size_t kScanPoolThreads = 10;
 // often it is given, and items of one category that name the same file or folder (letter
 // case ignored) are one item: the first. Reports to `observer` (may be
 // null); throws OperationCancelled within 0.2 s of a stop of `stop`, and at once for one asked
-// for before it starts.
+// for before it starts. The categories that take an age rule and have one in `rules` measure
+// only what is old enough at the scan's start (ScanResults::age_cutoff).
 ScanResults run_scan_tasks(const EngineContext& context, const std::vector<ScanTask>& tasks,
-                           std::stop_token stop = {}, ProgressObserver* observer = nullptr);
+                           std::stop_token stop = {}, ProgressObserver* observer = nullptr,
+                           const AgeRules& rules = {});
 
 }  // namespace tesvane

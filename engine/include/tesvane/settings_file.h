@@ -6,13 +6,16 @@
 #include <string>
 #include <vector>
 
+#include "tesvane/clean_plan.h"
 #include "tesvane/platform/platform.h"
 
 namespace tesvane {
 
-// The user's settings file, settings.json: today only the keep list.
+// The user's settings file, settings.json: the keep list and the cleaning plans.
 struct Settings {
     std::vector<std::string> keep{};  // canonical Windows paths ("C:\Users\me\Downloads\x.iso")
+    // Each passes plan_problem, and no two have the same_plan_name.
+    std::vector<CleanPlan> plans{};
     bool operator==(const Settings&) const = default;
 };
 
@@ -22,12 +25,18 @@ struct LoadedSettings {
     // One line per keep entry left out (not a text, or no full path on a drive); the rest of
     // the list is in force, and the entries stay in the file as they are.
     std::vector<std::string> skipped{};
+    // One line per plan entry left out (plan_problem, a name an earlier plan has, or no plan
+    // at all): 'plan "name": why'. The other plans are in force; the entry stays in the file.
+    std::vector<std::string> skipped_plans{};
     // Set, as a sentence naming the file, when it exists but cannot be read or is no settings
-    // file (not JSON, nested too deeply, not an object, "keep" no array): the settings are then
-    // empty, and until the file is fixed or removed nothing may be cleaned for real (the
-    // engine's settings_problem) nor written to it.
+    // file (not JSON, nested too deeply, not an object, "keep" or "plans" no array): the
+    // settings are then empty, and until the file is fixed or removed nothing may be cleaned
+    // for real (the engine's settings_problem) nor written to it.
     std::string problem{};
 };
+
+// A plan as the settings file holds it: a JSON object, as text on one line.
+std::string plan_json_text(const CleanPlan& plan);
 
 // Where the settings file lives: Windows %APPDATA%\Tesvane\settings.json; elsewhere
 // $XDG_CONFIG_HOME/tesvane/settings.json, else $HOME/.config/tesvane/settings.json (a host path).

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -31,9 +32,9 @@ struct EntryStatus {
 
 class OpenFolder;
 
-// A copy written whole under a temporary name in a folder, flushed and given its times and
-// attributes, waiting to be given its real name. While it is held no other restore takes the
-// temporary for a leftover; dropped without being placed, the temporary is removed.
+// A copy written whole under a temporary name in a folder and given its times and attributes,
+// waiting to be made durable and given its real name. While it is held no other restore takes
+// the temporary for a leftover; dropped without being placed, the temporary is removed.
 class StagedFile {
   public:
     StagedFile(StagedFile&& other) noexcept;
@@ -46,6 +47,19 @@ class StagedFile {
     // ErrorKind::already_exists when the name is taken (the file stays staged for another
     // name). The identity of the file placed.
     Result<FileIdentity> place(std::string_view name);
+
+    // Puts the bytes, times and attributes of every file on the disk, so that each may take
+    // its name, and the entries of `folders` (names given since they were last flushed):
+    // a result per file, in order, and one for the folders. POSIX: one syncfs of each file
+    // system the files lie on (one journal commit for the lot), each file's fsync and each
+    // folder's where that fails or no file shares a folder's; Windows: each file's
+    // FlushFileBuffers.
+    struct Durable {
+        std::vector<Result<void>> files;
+        Result<void> folders;
+    };
+    static Durable make_durable(std::span<StagedFile* const> files,
+                                std::span<const OpenFolder* const> folders = {});
 
   private:
     friend class OpenFolder;
@@ -106,15 +120,17 @@ class OpenFolder {
     // fails part-way is removed. A copy that succeeds has been flushed to the disk.
     Result<void> copy_file_to(std::string_view name, const OpenFolder& target,
                               std::string_view target_name) const;
-    // Writes a copy of the regular file `name` into `target` as `temporary_name`, to be
-    // placed by StagedFile::place: on POSIX only its permission bits are kept (no set-user-ID,
-    // set-group-ID or sticky bit), on Windows its read-only attribute; it belongs to whoever
-    // runs the program. A file already at `temporary_name` is taken for the leftover of a
-    // killed restore and removed only when it is a regular file of this user with no other
-    // name, held by no running restore, whose bytes begin those of `name`; anything else
-    // there is left alone and the copy fails.
+    // Writes a copy of the regular file `name` into `target` as `temporary_name`, to be made
+    // durable by StagedFile::make_durable and then placed by StagedFile::place: on POSIX only its
+    // permission bits are kept (no set-user-ID, set-group-ID or sticky bit), on Windows its
+    // read-only attribute; it belongs to whoever runs the program. A file already at
+    // `temporary_name` is taken for the leftover of a killed restore and removed only when it is a
+    // regular file of this user with no other name, held by no running restore, whose bytes begin
+    // those of `name`; anything else there is left alone and the copy fails.
     Result<StagedFile> stage_copy(std::string_view name, const OpenFolder& target,
                                   std::string_view temporary_name) const;
+    // Puts the folder's entries as they are now (the names files were renamed to) on the disk.
+    Result<void> flush_entries() const;
     // The identity of the entry itself (a link's own, never what it points to).
     Result<FileIdentity> entry_identity(std::string_view name) const;
     // Sends the file `name` to the recycle bin: the shell's result code, 0 on success.

@@ -160,11 +160,40 @@ enum class LastLink { refuse, follow };
 Result<std::string> read_small_file(const std::string& path, std::uint64_t max_bytes,
                                     LastLink last_link = LastLink::refuse);
 
+// Who may read a file the program writes besides the user: whoever the folder lets (the
+// settings), or no one (the clean history). On Windows the user's profile folder, which
+// holds both, is the user's alone either way.
+enum class FileReaders { as_usual, user_only };
+
+// A regular file read in pieces by one that must not hold it whole, opened as read_small_file
+// opens a file and refused where it refuses one. Its reads go on seeing the file that was
+// opened, even once another takes its path.
+class ReadOnlyFile {
+  public:
+    static Result<ReadOnlyFile> open(const std::string& path, std::uint64_t max_bytes,
+                                     LastLink last_link = LastLink::refuse);
+
+    ReadOnlyFile(ReadOnlyFile&& other) noexcept;
+    ReadOnlyFile& operator=(ReadOnlyFile&&) = delete;
+    ReadOnlyFile(const ReadOnlyFile&) = delete;
+    ReadOnlyFile& operator=(const ReadOnlyFile&) = delete;
+    ~ReadOnlyFile();
+
+    // Up to `size` bytes from `offset` into `buffer`: how many, 0 at the file's end.
+    Result<std::size_t> read_at(std::uint64_t offset, char* buffer, std::size_t size) const;
+
+  private:
+    explicit ReadOnlyFile(std::intptr_t handle) : handle_(handle) {}
+
+    std::intptr_t handle_;  // POSIX: the descriptor; Windows: the HANDLE; -1: none
+};
+
 // Replaces the file at `path` (creating it when missing) so that a reader finds the old
 // contents or the new, never a part: written to a temporary file in the same folder, flushed,
 // then renamed over it. A link at `path` is replaced, never written through; a folder, pipe,
 // device or socket there is refused and stays.
-Result<void> replace_file_atomically(const std::string& path, std::string_view contents);
+Result<void> replace_file_atomically(const std::string& path, std::string_view contents,
+                                     FileReaders readers = FileReaders::as_usual);
 
 // Renames the file `from` to `to`, replacing a file already there; both in one folder.
 Result<void> rename_replacing(const std::string& from, const std::string& to);
@@ -216,6 +245,25 @@ Result<std::int32_t> shell_empty_recycle_bin();
 // of the prefix's files; 0 when the Trash cannot be read.
 std::uint64_t shell_recycled_bytes();
 
+// The same of only the entries recycled before `time`, as the shell recorded when; an entry
+// whose time cannot be read is left out.
+std::uint64_t shell_recycled_bytes_before(FileTime time);
+
+// What emptying part of the bin outside C:\$Recycle.Bin removed, and what it left.
+struct RecycledLeft {
+    std::string path;
+    OsError error;
+};
+struct RecycledRemoval {
+    std::uint64_t removed_bytes = 0;
+    std::vector<RecycledLeft> left;
+};
+
+// Removes the entries shell_recycled_bytes_before counts, one by one: each one's files, then
+// its record, so that an entry that cannot go stays whole. On Windows nothing: the bin is
+// C:\$Recycle.Bin.
+RecycledRemoval shell_remove_recycled_before(FileTime time);
+
 // ---- Processes ---------------------------------------------------------------------------
 
 struct ProcessOutput {
@@ -232,6 +280,9 @@ struct ProcessOutput {
 Result<ProcessOutput> run_process(const std::string& program,
                                   const std::vector<std::string>& arguments,
                                   std::chrono::milliseconds time_limit);
+
+// The running program's own file: /proc/self/exe on Linux, GetModuleFileNameW on Windows.
+Result<std::string> running_program_path();
 
 // ---- Locale, text, time ------------------------------------------------------------------
 
