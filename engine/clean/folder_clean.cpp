@@ -156,7 +156,7 @@ class FolderClean {
     }
 
     void deal_with_files(Level& level) {
-        StatusesAhead statuses(*current_, level.files);
+        StatusesAhead::Folder statuses(statuses_, *current_, level.files);
         for (std::size_t index = 0; index < level.files.size(); ++index) {
             const DirEntry& entry = statuses.at(index);
             if (entry.type != FileType::file) {
@@ -231,6 +231,7 @@ class FolderClean {
     const CleanContext& context_;
     const bool statuses_as_files_go_;
     std::optional<OpenFolder> current_;
+    StatusesAhead statuses_;  // after current_: its helper ends before the folder closes
     std::vector<Level> stack_;
     std::uint64_t total_ = 0;
 };
