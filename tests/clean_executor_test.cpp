@@ -152,6 +152,25 @@ TEST_F(CleanExecutor, FolderItemIsEmptiedBottomUpAndKept) {
               position("已删除空目录: " + join_path(cache, "x")));
 }
 
+// Enough files in one folder that their statuses are read beside the removals: each file's
+// own size is what the clean reports, without and with backup.
+TEST_F(CleanExecutor, FolderOfManyFilesReportsEachFilesSize) {
+    for (const bool backup : {false, true}) {
+        std::uint64_t sizes = 0;
+        for (std::size_t index = 0; index < 300; ++index) {
+            scratch_.write_file("work\\many\\f" + std::to_string(index),
+                                std::string(index % 13, 'x'));
+            sizes += index % 13;
+        }
+        const std::string many = join_path(work_, "many");
+        clean_for_real(backup);
+
+        const CleanReport report = engine_.clean_selected({item(many)});
+        EXPECT_EQ(report.freed_space, sizes) << backup;
+        EXPECT_EQ(entries_in(many), 0u) << backup;
+    }
+}
+
 TEST_F(CleanExecutor, ProtectedAndVanishedItems) {
     const std::string file = scratch_.write_file("work\\ok.tmp", "abc");
     clean_for_real(false);

@@ -108,6 +108,42 @@ TEST(Platform, LargeFolderListingGivesEveryEntryItsOwnSizeAndStops) {
 }
 #endif
 
+// A listing that leaves the files' statuses for later reads each as the full listing does, and
+// a file gone meanwhile as a file whose status cannot be read.
+TEST(Platform, StatusesReadAfterTheListingAreTheListingsOwn) {
+    ScratchFolder scratch;
+    const std::string text = scratch.write_file("a.txt", "hello");
+    testing::set_last_write(text, at_seconds(1700000000));
+    scratch.write_file("gone.txt", "xy");
+    scratch.make_folder("sub");
+    testing::make_file_link(text, join_path(scratch.path(), "link.txt"));
+    testing::make_directory_link(join_path(scratch.path(), "sub"),
+                                 join_path(scratch.path(), "folder-link"));
+    const OpenFolder folder = opened(scratch.path());
+    const auto full = folder.list();
+    auto later = folder.list_leaving_file_statuses();
+    ASSERT_TRUE(full && later);
+    ASSERT_EQ(later.value().size(), full.value().size());
+    ASSERT_TRUE(platform::remove_file(join_path(scratch.path(), "gone.txt")));
+
+    for (DirEntry& entry : later.value()) {
+        folder.read_status(entry);
+        EXPECT_FALSE(entry.status_pending) << entry.name;
+        const DirEntry* listed = find_entry(full.value(), entry.name);
+        ASSERT_NE(listed, nullptr) << entry.name;
+        if (entry.name == "gone.txt" && entry.status_error) {
+            EXPECT_EQ(entry.type, FileType::file);
+            EXPECT_EQ(entry.status_error->kind, ErrorKind::not_found);
+            continue;  // read by the listing on Windows, before it went
+        }
+        EXPECT_EQ(entry.type, listed->type) << entry.name;
+        EXPECT_EQ(entry.is_link, listed->is_link) << entry.name;
+        EXPECT_EQ(entry.size, listed->size) << entry.name;
+        EXPECT_EQ(entry.last_write, listed->last_write) << entry.name;
+        EXPECT_FALSE(entry.status_error) << entry.name;
+    }
+}
+
 TEST(Platform, FailuresCarryTheirKind) {
     ScratchFolder scratch;
     const std::string missing = join_path(scratch.path(), "missing");

@@ -3,6 +3,7 @@
 // its parent is opened again from it and must still be the same folder, so a tree of any
 // depth is walked, and a folder swapped for a link meanwhile is never entered.
 #include "item_clean.h"
+#include "statuses_ahead.h"
 #include "tesvane/engine_log.h"
 
 namespace tesvane {
@@ -28,7 +29,11 @@ struct Level {
 
 class FolderClean {
   public:
-    explicit FolderClean(const CleanContext& context) : context_(context) {}
+    // A clean that removes files without copies reads their statuses only as they go, on a
+    // second thread ahead of the removals; the others read them with the listing.
+    explicit FolderClean(const CleanContext& context)
+        : context_(context),
+          statuses_as_files_go_(!context.simulate && context.backup == nullptr) {}
 
     std::uint64_t run(OpenFolder root) {
         current_ = std::move(root);
@@ -71,7 +76,8 @@ class FolderClean {
 
     // Lists the current folder onto the stack; its error when it cannot be read.
     platform::Result<void> enter(std::string name = {}) {
-        auto listing = current_->list();
+        auto listing =
+            statuses_as_files_go_ ? current_->list_leaving_file_statuses() : current_->list();
         if (!listing) {
             return listing.error();
         }
@@ -150,7 +156,9 @@ class FolderClean {
     }
 
     void deal_with_files(Level& level) {
-        for (const DirEntry& entry : level.files) {
+        StatusesAhead::Folder statuses(statuses_, *current_, level.files);
+        for (std::size_t index = 0; index < level.files.size(); ++index) {
+            const DirEntry& entry = statuses.at(index);
             if (entry.type != FileType::file) {
                 level.everything_removed = false;  // pipes, sockets, dangling links stay
                 continue;
@@ -221,7 +229,9 @@ class FolderClean {
     }
 
     const CleanContext& context_;
+    const bool statuses_as_files_go_;
     std::optional<OpenFolder> current_;
+    StatusesAhead statuses_;  // after current_: its helper ends before the folder closes
     std::vector<Level> stack_;
     std::uint64_t total_ = 0;
 };

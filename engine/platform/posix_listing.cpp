@@ -51,19 +51,13 @@ constexpr std::size_t kEntriesForHelpers = 8192;
 constexpr std::size_t kEntriesPerHelper = 4096;
 constexpr unsigned kMostThreads = 8;
 
-// One entry of a listing with its metadata, read relative to the open folder.
-DirEntry describe_entry(int folder_descriptor, const ListedName& listed) {
-    DirEntry entry;
-    entry.name = windows_name(listed.name);
-    if (listed.type == DT_DIR) {  // folders need no metadata: walks only enter them
-        entry.type = FileType::directory;
-        return entry;
-    }
-    const char* name = listed.name.c_str();
+// The metadata of `name` in the folder, as a listing reads it, into `entry` (its name aside).
+void describe_status(int folder_descriptor, const char* name, unsigned char listed_type,
+                     DirEntry& entry) {
     struct stat info;
     if (::fstatat(folder_descriptor, name, &info, AT_SYMLINK_NOFOLLOW) != 0) {
         // Listed as a file but gone or refused by now: the caller decides what that means.
-        entry.type = listed.type == DT_REG ? FileType::file : FileType::none;
+        entry.type = listed_type == DT_REG ? FileType::file : FileType::none;
         entry.status_error = last_error();
     } else if (S_ISLNK(info.st_mode)) {
         entry.is_link = true;
@@ -83,6 +77,17 @@ DirEntry describe_entry(int folder_descriptor, const ListedName& listed) {
         entry.size = own.size;
         entry.last_write = own.last_write;
     }
+}
+
+// One entry of a listing with its metadata, read relative to the open folder.
+DirEntry describe_entry(int folder_descriptor, const ListedName& listed) {
+    DirEntry entry;
+    entry.name = windows_name(listed.name);
+    if (listed.type == DT_DIR) {  // folders need no metadata: walks only enter them
+        entry.type = FileType::directory;
+        return entry;
+    }
+    describe_status(folder_descriptor, listed.name.c_str(), listed.type, entry);
     return entry;
 }
 
@@ -186,6 +191,34 @@ Result<std::vector<DirEntry>> read_listing(int folder_descriptor, const std::ato
         return listing_stopped();
     }
     return entries;
+}
+
+Result<std::vector<DirEntry>> read_listing_leaving_files(int folder_descriptor) {
+    auto names = read_names(folder_descriptor);
+    if (!names) {
+        return names.error();
+    }
+    std::vector<DirEntry> entries;
+    entries.reserve(names.value().size());
+    for (const ListedName& listed : names.value()) {
+        if (listed.type == DT_REG) {
+            DirEntry file;
+            file.name = windows_name(listed.name);
+            file.type = FileType::file;
+            file.status_pending = true;
+            entries.push_back(std::move(file));
+        } else {
+            entries.push_back(describe_entry(folder_descriptor, listed));
+        }
+    }
+    return entries;
+}
+
+void read_entry_status(int folder_descriptor, const std::string& native, DirEntry& entry) {
+    DirEntry read;
+    read.name = std::move(entry.name);
+    describe_status(folder_descriptor, native.c_str(), DT_REG, read);
+    entry = std::move(read);
 }
 
 Result<std::vector<std::string>> read_entry_names(int folder_descriptor) {

@@ -266,6 +266,16 @@ Result<std::vector<DirEntry>> OpenFolder::list(const std::atomic<bool>* stop) co
     return posix::read_listing(static_cast<int>(handle_), stop);
 }
 
+Result<std::vector<DirEntry>> OpenFolder::list_leaving_file_statuses() const {
+    return posix::read_listing_leaving_files(static_cast<int>(handle_));
+}
+
+void OpenFolder::read_status(DirEntry& entry) const {
+    if (entry.status_pending) {
+        posix::read_entry_status(static_cast<int>(handle_), native_name(entry.name), entry);
+    }
+}
+
 Result<std::vector<std::string>> OpenFolder::list_names() const {
     return posix::read_entry_names(static_cast<int>(handle_));
 }

@@ -89,6 +89,10 @@ FileStatus status_of(const struct stat& info);
 // The entries of an open folder, from its start (posix_listing.cpp).
 Result<std::vector<DirEntry>> read_listing(int folder_descriptor,
                                            const std::atomic<bool>* stop = nullptr);
+// The same, each regular file left with status_pending and no metadata.
+Result<std::vector<DirEntry>> read_listing_leaving_files(int folder_descriptor);
+// The metadata of `native` in the folder, as read_listing reads it (`entry.name` untouched).
+void read_entry_status(int folder_descriptor, const std::string& native, DirEntry& entry);
 // Only the names of those entries, as Windows programs see them: no metadata is read.
 Result<std::vector<std::string>> read_entry_names(int folder_descriptor);
 

@@ -244,6 +244,12 @@ Result<std::vector<DirEntry>> OpenFolder::list(const std::atomic<bool>* stop) co
     return list_directory(path_, stop);
 }
 
+Result<std::vector<DirEntry>> OpenFolder::list_leaving_file_statuses() const {
+    return list();  // the system's listing gives each file's metadata with its name
+}
+
+void OpenFolder::read_status(DirEntry&) const {}
+
 Result<std::vector<std::string>> OpenFolder::list_names() const {
     // The system's listing gives each entry's metadata with its name anyway.
     auto listed = list();

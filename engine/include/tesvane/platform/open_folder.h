@@ -113,6 +113,12 @@ class OpenFolder {
 
     // `stop` as for list_directory.
     Result<std::vector<DirEntry>> list(const std::atomic<bool>* stop = nullptr) const;
+    // As list, but where reading a regular file's metadata costs a call of its own (POSIX),
+    // the file comes with status_pending and no metadata, for read_status to read later.
+    Result<std::vector<DirEntry>> list_leaving_file_statuses() const;
+    // Reads the metadata of an entry that list_leaving_file_statuses left pending, as list
+    // would have read it; an entry with none pending stays as it is.
+    void read_status(DirEntry& entry) const;
     // Only the names of its entries, where reading their metadata would cost a call each.
     Result<std::vector<std::string>> list_names() const;
     Result<EntryStatus> entry_status(std::string_view name) const;

@@ -82,6 +82,8 @@ struct DirEntry {
     std::uint64_t size = 0;
     FileTime last_write{};
     std::optional<OsError> status_error;  // set when the entry's metadata could not be read
+    // A regular file whose metadata the listing left to be read later (OpenFolder::read_status).
+    bool status_pending = false;
 };
 
 // The folder's entries in the order the file system returns them, "." and ".." left out.
