@@ -80,6 +80,24 @@ TEST_F(PlanRun, APlansAgeRuleKeepsTheYoungerFiles) {
     EXPECT_TRUE(platform::exists(kLog));
 }
 
+// A plan with a backup folder of its own still spares the engine's: the copies made by
+// earlier cleans stay, wherever the user put them.
+TEST_F(PlanRun, APlansOwnBackupFolderLeavesTheEnginesStore) {
+    CleanerLogic engine(environment_);
+    const std::string store = join_path(kTemp, "Tesvane_Backup");
+    engine.set_options({.simulate = false, .backup_dir = store});
+    const std::string canary = layout_.file(join_path(store, "20240101_000000\\copy.tmp"), 5);
+    const std::string temp_file = layout_.file(join_path(kTemp, "a.tmp"), 3);
+    plan_.categories = {{Category::temp, {}}};
+    plan_.backup = false;
+    plan_.backup_dir = join_path(scratch_.path(), "plan backups");
+    const CleanReport report = engine.run_plan(plan_, false);
+    EXPECT_TRUE(report.errors.empty()) << report.errors[0].error;
+    EXPECT_EQ(report.freed_space, 3u);
+    EXPECT_FALSE(platform::exists(temp_file));
+    EXPECT_TRUE(platform::exists(canary));
+}
+
 TEST_F(PlanRun, AStoppedOrBadPlanCleansNothing) {
     const CleanerLogic engine(environment_);
     std::stop_source stop;

@@ -32,6 +32,11 @@ CleanReport run_plan(const EngineContext& context, const CleanPlan& plan, bool s
     run.options.simulate = simulate;
     run.options.backup = plan.backup;
     if (plan.backup_dir) {
+        // The engine's store holds the copies of earlier cleans: a run writing its copies
+        // elsewhere still leaves it, as it would leave its own.
+        std::vector<std::string> keep = run.options.keep;
+        keep.push_back(run.backup_dir);
+        run.set_keep(keep);
         run.options.backup_dir = plan.backup_dir;
         run.backup_dir = *plan.backup_dir;
     }
