@@ -183,7 +183,7 @@ bool CleanerWindow::clean_again_for_real() {
 
 // Also called first by the report handlers, as for the scan.
 void CleanerWindow::_reset_clean_state() {
-    if (!is_cleaning) {
+    if (!is_cleaning || (sender() != nullptr && sender() != clean_worker)) {
         return;
     }
     is_cleaning = false;

@@ -28,7 +28,7 @@ void CleanerWindow::hide_busy() {
 }
 
 void CleanerWindow::on_scan_progress(const ScanProgress& progress) {
-    if (!is_scanning) {
+    if (!is_scanning || (sender() != nullptr && sender() != scan_worker)) {
         return;  // a late report of a scan that has ended
     }
     progress_bar->setRange(0, static_cast<int>(progress.scanners_total));
@@ -40,7 +40,7 @@ void CleanerWindow::on_scan_progress(const ScanProgress& progress) {
 }
 
 void CleanerWindow::on_clean_progress(const CleanProgress& progress) {
-    if (!is_cleaning) {
+    if (!is_cleaning || (sender() != nullptr && sender() != clean_worker)) {
         return;
     }
     // The bar counts in items; a clean of more than 2^31 items still fits its range.

@@ -41,9 +41,10 @@ void CleanerWindow::start_scan() {
 }
 
 // Also called first by the report handlers: the worker posts the report and the reset one
-// after the other, and a box opened by the report must not run before the reset arrives.
+// after the other, and a box opened by the report must not run before the reset arrives. A
+// reset the worker of an ended scan posted late leaves the scan that runs now alone.
 void CleanerWindow::_reset_scan_state() {
-    if (!is_scanning) {
+    if (!is_scanning || (sender() != nullptr && sender() != scan_worker)) {
         return;
     }
     is_scanning = false;
