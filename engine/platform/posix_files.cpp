@@ -22,25 +22,12 @@ using posix::FileDescriptor;
 using posix::join_native;
 using posix::last_error;
 using posix::on_native_path;
+using posix::write_all;
 
 namespace {
 
 OsError refusal(std::string description) {
     return OsError{ErrorKind::other, std::move(description)};
-}
-
-Result<void> write_all(int descriptor, std::string_view contents) {
-    while (!contents.empty()) {
-        const ssize_t written = ::write(descriptor, contents.data(), contents.size());
-        if (written < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            return last_error();
-        }
-        contents.remove_prefix(static_cast<std::size_t>(written));
-    }
-    return {};
 }
 
 // The folder's native path and the file's name, the name taken as spelled: a new file gets
@@ -84,6 +71,20 @@ bool outside_the_prefix(const std::string& folder) {
 }
 
 }  // namespace
+
+Result<void> posix::write_all(int descriptor, std::string_view contents) {
+    while (!contents.empty()) {
+        const ssize_t written = ::write(descriptor, contents.data(), contents.size());
+        if (written < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            return last_error();
+        }
+        contents.remove_prefix(static_cast<std::size_t>(written));
+    }
+    return {};
+}
 
 namespace {
 

@@ -21,6 +21,7 @@ namespace tesvane::platform {
 
 using posix::FileDescriptor;
 using posix::last_error;
+using posix::write_all;
 
 namespace {
 
@@ -61,20 +62,6 @@ Result<bool> holds_regular_file(int folder, const std::string& name) {
         return refusal("not a regular file, left alone: " + name);
     }
     return true;
-}
-
-Result<void> write_all(int descriptor, std::string_view contents) {
-    while (!contents.empty()) {
-        const ssize_t written = ::write(descriptor, contents.data(), contents.size());
-        if (written < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            return last_error();
-        }
-        contents.remove_prefix(static_cast<std::size_t>(written));
-    }
-    return {};
 }
 
 // The temporaries a writer killed part-way left for `name` ("." name ".tmp-" pid "-" count):

@@ -73,6 +73,9 @@ class FileDescriptor {
     int descriptor_;
 };
 
+// Writes all of `contents` to `descriptor`, again after an interrupted or short write
+// (posix_files.cpp).
+Result<void> write_all(int descriptor, std::string_view contents);
 // Reads `source` to its end into `target` (posix_copy.cpp).
 Result<void> copy_contents(int source, int target);
 // Opens `name` for reading when it is a regular file of the folder itself: never a link,
