@@ -163,10 +163,11 @@ bool describe_all(int folder_descriptor, const ListedNames& names, std::vector<D
     return std::all_of(finished.begin(), finished.end(), [](char done) { return done != 0; });
 }
 
-// The folder's names and kinds as getdents64 gives them, from its start, "." and ".." left out.
-Result<ListedNames> read_names(int folder_descriptor) {
-    // From the start, so that an open folder can be listed more than once.
-    if (::lseek(folder_descriptor, 0, SEEK_SET) != 0) {
+// The folder's names and kinds as getdents64 gives them, from its start, "." and ".." left out;
+// `rewind` as for read_listing.
+Result<ListedNames> read_names(int folder_descriptor, bool rewind) {
+    // An open folder listed before is listed again from its start.
+    if (rewind && ::lseek(folder_descriptor, 0, SEEK_SET) != 0) {
         return last_error();
     }
     // getdents64 straight into a buffer: the listing needs no DIR stream around the
@@ -201,8 +202,9 @@ Result<ListedNames> read_names(int folder_descriptor) {
 
 }  // namespace
 
-Result<std::vector<DirEntry>> read_listing(int folder_descriptor, const std::atomic<bool>* stop) {
-    auto names = read_names(folder_descriptor);
+Result<std::vector<DirEntry>> read_listing(int folder_descriptor, bool rewind,
+                                           const std::atomic<bool>* stop) {
+    auto names = read_names(folder_descriptor, rewind);
     if (!names) {
         return names.error();
     }
@@ -213,8 +215,8 @@ Result<std::vector<DirEntry>> read_listing(int folder_descriptor, const std::ato
     return entries;
 }
 
-Result<std::vector<DirEntry>> read_listing_leaving_files(int folder_descriptor) {
-    auto names = read_names(folder_descriptor);
+Result<std::vector<DirEntry>> read_listing_leaving_files(int folder_descriptor, bool rewind) {
+    auto names = read_names(folder_descriptor, rewind);
     if (!names) {
         return names.error();
     }
@@ -239,8 +241,8 @@ void read_entry_status(int folder_descriptor, const std::string& native, DirEntr
     entry = std::move(read);
 }
 
-Result<std::vector<std::string>> read_entry_names(int folder_descriptor) {
-    auto listed = read_names(folder_descriptor);
+Result<std::vector<std::string>> read_entry_names(int folder_descriptor, bool rewind) {
+    auto listed = read_names(folder_descriptor, rewind);
     if (!listed) {
         return listed.error();
     }
