@@ -49,6 +49,12 @@ class ListedNames {
         text_.append(name);
         text_ += '\0';
     }
+    // Room for the names of a first read of `bytes` bytes of records at once, which is all of
+    // most folders: a folder of a few names would otherwise grow both parts several times.
+    void make_room(std::size_t bytes) {
+        text_.reserve(bytes);  // a record holds its name, its NUL and more
+        names_.reserve(bytes / kSmallestRecord);
+    }
     std::size_t size() const { return names_.size(); }
     std::string_view name(std::size_t index) const {
         return {text_.data() + names_[index].at, names_[index].length};
@@ -57,6 +63,8 @@ class ListedNames {
     unsigned char type(std::size_t index) const { return names_[index].type; }  // d_type
 
   private:
+    // A dirent64 of a name of one byte: its fixed part, the name and the NUL, aligned to 8.
+    static constexpr std::size_t kSmallestRecord = 24;
     struct Name {
         std::size_t at;
         std::size_t length;
@@ -181,6 +189,9 @@ Result<ListedNames> read_names(int folder_descriptor, bool rewind) {
         }
         if (filled == 0) {
             break;
+        }
+        if (names.size() == 0) {
+            names.make_room(static_cast<std::size_t>(filled));
         }
         for (ssize_t offset = 0; offset < filled;) {
             const auto* raw = reinterpret_cast<const dirent64*>(buffer.data() + offset);
