@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 
 #include "tesvane/path_text.h"
@@ -107,6 +108,33 @@ TEST(Platform, LargeFolderListingGivesEveryEntryItsOwnSizeAndStops) {
     EXPECT_FALSE(folder.list(&stop));
 }
 #endif
+
+// Whatever read the folder's entries before, through its handle or a copy of it, each kind of
+// listing gives every entry.
+TEST(Platform, EveryListingGivesEveryEntryAfterOtherReadsOfTheFolder) {
+    ScratchFolder scratch;
+    for (const char* name : {"Alpha.txt", "beta.txt", "gamma.txt"}) {
+        scratch.write_file(name, "x");
+    }
+    scratch.make_folder("sub");
+    const std::vector<std::pair<std::string, std::function<void(const OpenFolder&)>>> reads = {
+        {"nothing", [](const OpenFolder&) {}},
+        {"a listing", [](const OpenFolder& folder) { (void)folder.list(); }},
+        {"its names", [](const OpenFolder& folder) { (void)folder.list_names(); }},
+        {"a spelling", [](const OpenFolder& folder) { (void)folder.spelling_of("ALPHA.TXT"); }},
+    };
+    for (const auto& [what, read] : reads) {
+        const OpenFolder folder = opened(scratch.path());
+        read(folder);
+        const auto full = folder.list();
+        const auto later = folder.list_leaving_file_statuses();
+        const auto names = folder.list_names();
+        ASSERT_TRUE(full && later && names) << what;
+        EXPECT_EQ(full.value().size(), 4u) << what;
+        EXPECT_EQ(later.value().size(), 4u) << what;
+        EXPECT_EQ(names.value().size(), 4u) << what;
+    }
+}
 
 // A listing that leaves the files' statuses for later reads each as the full listing does, and
 // a file gone meanwhile as a file whose status cannot be read.

@@ -29,7 +29,8 @@ OpenFolder::OpenFolder(OpenFolder&& other) noexcept
     : path_(std::move(other.path_)),
       handle_(std::exchange(other.handle_, -1)),
       identity_(other.identity_),
-      file_system_(other.file_system_) {}
+      file_system_(other.file_system_),
+      read_before_(other.read_before_) {}
 
 OpenFolder& OpenFolder::operator=(OpenFolder&& other) noexcept {
     if (this != &other) {
@@ -40,6 +41,7 @@ OpenFolder& OpenFolder::operator=(OpenFolder&& other) noexcept {
         handle_ = std::exchange(other.handle_, -1);
         identity_ = other.identity_;
         file_system_ = other.file_system_;
+        read_before_ = other.read_before_;
     }
     return *this;
 }

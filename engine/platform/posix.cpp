@@ -179,7 +179,7 @@ Result<std::vector<DirEntry>> list_directory(const std::string& path,
     if (!folder.valid()) {
         return last_error();
     }
-    return posix::read_listing(folder.get(), stop);
+    return posix::read_listing(folder.get(), false, stop);
 }
 
 std::string system_full_path(const std::string& path) {

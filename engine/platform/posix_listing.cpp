@@ -39,10 +39,39 @@ FileStatus status_of(const struct stat& info) {
 
 namespace {
 
-// A name and kind as the folder's listing gives them, before any metadata is read.
-struct ListedName {
-    std::string name;
-    unsigned char type;  // d_type
+// The names and kinds as the folder's listing gives them, before any metadata is read: the
+// names one after another in one text, each ended by a NUL for the calls that take it, so
+// that a name costs no allocation of its own before its entry's.
+class ListedNames {
+  public:
+    void add(std::string_view name, unsigned char type) {
+        names_.push_back({text_.size(), name.size(), type});
+        text_.append(name);
+        text_ += '\0';
+    }
+    // Room for the names of a first read of `bytes` bytes of records at once, which is all of
+    // most folders: a folder of a few names would otherwise grow both parts several times.
+    void make_room(std::size_t bytes) {
+        text_.reserve(bytes);  // a record holds its name, its NUL and more
+        names_.reserve(bytes / kSmallestRecord);
+    }
+    std::size_t size() const { return names_.size(); }
+    std::string_view name(std::size_t index) const {
+        return {text_.data() + names_[index].at, names_[index].length};
+    }
+    const char* c_name(std::size_t index) const { return text_.data() + names_[index].at; }
+    unsigned char type(std::size_t index) const { return names_[index].type; }  // d_type
+
+  private:
+    // A dirent64 of a name of one byte: its fixed part, the name and the NUL, aligned to 8.
+    static constexpr std::size_t kSmallestRecord = 24;
+    struct Name {
+        std::size_t at;
+        std::size_t length;
+        unsigned char type;
+    };
+    std::string text_;
+    std::vector<Name> names_;
 };
 
 // A folder of this many entries or more has their metadata read on several threads: one
@@ -79,25 +108,24 @@ void describe_status(int folder_descriptor, const char* name, unsigned char list
     }
 }
 
-// One entry of a listing with its metadata, read relative to the open folder.
-DirEntry describe_entry(int folder_descriptor, const ListedName& listed) {
-    DirEntry entry;
-    entry.name = windows_name(listed.name);
-    if (listed.type == DT_DIR) {  // folders need no metadata: walks only enter them
+// Listed name `index` with its metadata, read relative to the open folder, into the fresh
+// `entry`.
+void describe_entry(int folder_descriptor, const ListedNames& names, std::size_t index,
+                    DirEntry& entry) {
+    entry.name = windows_name(names.name(index));
+    if (names.type(index) == DT_DIR) {  // folders need no metadata: walks only enter them
         entry.type = FileType::directory;
-        return entry;
+        return;
     }
-    describe_status(folder_descriptor, listed.name.c_str(), listed.type, entry);
-    return entry;
+    describe_status(folder_descriptor, names.c_name(index), names.type(index), entry);
 }
 
 // Describes names [begin, end) into the same places of `entries`, looking at `stop` after
 // every kListingStopInterval-th entry of the whole listing; false when it was set.
-bool describe_range(int folder_descriptor, const std::vector<ListedName>& names,
-                    std::vector<DirEntry>& entries, std::size_t begin, std::size_t end,
-                    const std::atomic<bool>* stop) {
+bool describe_range(int folder_descriptor, const ListedNames& names, std::vector<DirEntry>& entries,
+                    std::size_t begin, std::size_t end, const std::atomic<bool>* stop) {
     for (std::size_t index = begin; index < end; ++index) {
-        entries[index] = describe_entry(folder_descriptor, names[index]);
+        describe_entry(folder_descriptor, names, index, entries[index]);
         if (stop != nullptr && (index + 1) % kListingStopInterval == 0 &&
             stop->load(std::memory_order_relaxed)) {
             return false;
@@ -107,8 +135,8 @@ bool describe_range(int folder_descriptor, const std::vector<ListedName>& names,
 }
 
 // The metadata of every listed name, in the listing's order; false when stopped.
-bool describe_all(int folder_descriptor, const std::vector<ListedName>& names,
-                  std::vector<DirEntry>& entries, const std::atomic<bool>* stop) {
+bool describe_all(int folder_descriptor, const ListedNames& names, std::vector<DirEntry>& entries,
+                  const std::atomic<bool>* stop) {
     entries.resize(names.size());
     const std::size_t count = names.size();
     std::size_t threads = 1;
@@ -143,15 +171,16 @@ bool describe_all(int folder_descriptor, const std::vector<ListedName>& names,
     return std::all_of(finished.begin(), finished.end(), [](char done) { return done != 0; });
 }
 
-// The folder's names and kinds as getdents64 gives them, from its start, "." and ".." left out.
-Result<std::vector<ListedName>> read_names(int folder_descriptor) {
-    // From the start, so that an open folder can be listed more than once.
-    if (::lseek(folder_descriptor, 0, SEEK_SET) != 0) {
+// The folder's names and kinds as getdents64 gives them, from its start, "." and ".." left out;
+// `rewind` as for read_listing.
+Result<ListedNames> read_names(int folder_descriptor, bool rewind) {
+    // An open folder listed before is listed again from its start.
+    if (rewind && ::lseek(folder_descriptor, 0, SEEK_SET) != 0) {
         return last_error();
     }
     // getdents64 straight into a buffer: the listing needs no DIR stream around the
     // descriptor, and large folders come in few calls.
-    std::vector<ListedName> names;
+    ListedNames names;
     alignas(dirent64) std::array<char, 64 * 1024> buffer;
     for (;;) {
         const ssize_t filled = ::getdents64(folder_descriptor, buffer.data(), buffer.size());
@@ -160,6 +189,9 @@ Result<std::vector<ListedName>> read_names(int folder_descriptor) {
         }
         if (filled == 0) {
             break;
+        }
+        if (names.size() == 0) {
+            names.make_room(static_cast<std::size_t>(filled));
         }
         for (ssize_t offset = 0; offset < filled;) {
             const auto* raw = reinterpret_cast<const dirent64*>(buffer.data() + offset);
@@ -172,7 +204,7 @@ Result<std::vector<ListedName>> read_names(int folder_descriptor) {
                 }
             }
             if (name != "." && name != "..") {
-                names.push_back({std::string(name), raw->d_type});
+                names.add(name, raw->d_type);
             }
         }
     }
@@ -181,8 +213,9 @@ Result<std::vector<ListedName>> read_names(int folder_descriptor) {
 
 }  // namespace
 
-Result<std::vector<DirEntry>> read_listing(int folder_descriptor, const std::atomic<bool>* stop) {
-    auto names = read_names(folder_descriptor);
+Result<std::vector<DirEntry>> read_listing(int folder_descriptor, bool rewind,
+                                           const std::atomic<bool>* stop) {
+    auto names = read_names(folder_descriptor, rewind);
     if (!names) {
         return names.error();
     }
@@ -193,22 +226,20 @@ Result<std::vector<DirEntry>> read_listing(int folder_descriptor, const std::ato
     return entries;
 }
 
-Result<std::vector<DirEntry>> read_listing_leaving_files(int folder_descriptor) {
-    auto names = read_names(folder_descriptor);
+Result<std::vector<DirEntry>> read_listing_leaving_files(int folder_descriptor, bool rewind) {
+    auto names = read_names(folder_descriptor, rewind);
     if (!names) {
         return names.error();
     }
-    std::vector<DirEntry> entries;
-    entries.reserve(names.value().size());
-    for (const ListedName& listed : names.value()) {
-        if (listed.type == DT_REG) {
-            DirEntry file;
-            file.name = windows_name(listed.name);
-            file.type = FileType::file;
-            file.status_pending = true;
-            entries.push_back(std::move(file));
+    const ListedNames& listed = names.value();
+    std::vector<DirEntry> entries(listed.size());
+    for (std::size_t index = 0; index < listed.size(); ++index) {
+        if (listed.type(index) == DT_REG) {
+            entries[index].name = windows_name(listed.name(index));
+            entries[index].type = FileType::file;
+            entries[index].status_pending = true;
         } else {
-            entries.push_back(describe_entry(folder_descriptor, listed));
+            describe_entry(folder_descriptor, listed, index, entries[index]);
         }
     }
     return entries;
@@ -221,15 +252,15 @@ void read_entry_status(int folder_descriptor, const std::string& native, DirEntr
     entry = std::move(read);
 }
 
-Result<std::vector<std::string>> read_entry_names(int folder_descriptor) {
-    auto listed = read_names(folder_descriptor);
+Result<std::vector<std::string>> read_entry_names(int folder_descriptor, bool rewind) {
+    auto listed = read_names(folder_descriptor, rewind);
     if (!listed) {
         return listed.error();
     }
     std::vector<std::string> names;
     names.reserve(listed.value().size());
-    for (const ListedName& name : listed.value()) {
-        names.push_back(windows_name(name.name));
+    for (std::size_t index = 0; index < listed.value().size(); ++index) {
+        names.push_back(windows_name(listed.value().name(index)));
     }
     return names;
 }

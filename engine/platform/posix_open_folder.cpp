@@ -12,6 +12,7 @@
 
 #include <array>
 #include <cstdio>
+#include <utility>
 
 #include "posix_support.h"
 #include "tesvane/platform/open_folder.h"
@@ -263,11 +264,12 @@ Result<OpenFolder> OpenFolder::create_subfolder(std::string_view name) const {
 }
 
 Result<std::vector<DirEntry>> OpenFolder::list(const std::atomic<bool>* stop) const {
-    return posix::read_listing(static_cast<int>(handle_), stop);
+    return posix::read_listing(static_cast<int>(handle_), std::exchange(read_before_, true), stop);
 }
 
 Result<std::vector<DirEntry>> OpenFolder::list_leaving_file_statuses() const {
-    return posix::read_listing_leaving_files(static_cast<int>(handle_));
+    return posix::read_listing_leaving_files(static_cast<int>(handle_),
+                                             std::exchange(read_before_, true));
 }
 
 void OpenFolder::read_status(DirEntry& entry) const {
@@ -277,7 +279,7 @@ void OpenFolder::read_status(DirEntry& entry) const {
 }
 
 Result<std::vector<std::string>> OpenFolder::list_names() const {
-    return posix::read_entry_names(static_cast<int>(handle_));
+    return posix::read_entry_names(static_cast<int>(handle_), std::exchange(read_before_, true));
 }
 
 Result<std::string> OpenFolder::spelling_of(std::string_view name) const {
@@ -292,7 +294,9 @@ Result<std::string> OpenFolder::spelling_of(std::string_view name) const {
     if (errno != ENOENT) {
         return last_error();
     }
-    // A copy of the descriptor, read from the start, for the listing to close.
+    // A copy of the descriptor, read from the start, for the listing to close; it shares the
+    // descriptor's place.
+    read_before_ = true;
     DIR* listing = ::fdopendir(::dup(static_cast<int>(handle_)));
     if (listing != nullptr) {
         ::rewinddir(listing);

@@ -89,15 +89,16 @@ inline char ascii_lower(char c) {
 FileTime to_file_time(const struct timespec& time);
 FileStatus status_of(const struct stat& info);
 
-// The entries of an open folder, from its start (posix_listing.cpp).
-Result<std::vector<DirEntry>> read_listing(int folder_descriptor,
+// The entries of an open folder, from its start (posix_listing.cpp): with `rewind`, the
+// descriptor's place is set back to the start first, which one just opened is at.
+Result<std::vector<DirEntry>> read_listing(int folder_descriptor, bool rewind,
                                            const std::atomic<bool>* stop = nullptr);
 // The same, each regular file left with status_pending and no metadata.
-Result<std::vector<DirEntry>> read_listing_leaving_files(int folder_descriptor);
+Result<std::vector<DirEntry>> read_listing_leaving_files(int folder_descriptor, bool rewind);
 // The metadata of `native` in the folder, as read_listing reads it (`entry.name` untouched).
 void read_entry_status(int folder_descriptor, const std::string& native, DirEntry& entry);
 // Only the names of those entries, as Windows programs see them: no metadata is read.
-Result<std::vector<std::string>> read_entry_names(int folder_descriptor);
+Result<std::vector<std::string>> read_entry_names(int folder_descriptor, bool rewind);
 
 // A Linux file name as a Windows program sees it, and back (posix_names.cpp): "\", control
 // characters, bytes that are not UTF-8 and trailing dots or spaces travel as U+F000 + byte.

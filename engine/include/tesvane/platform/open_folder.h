@@ -165,6 +165,9 @@ class OpenFolder {
     std::intptr_t handle_;  // POSIX: the folder's descriptor; Windows: its HANDLE; -1: none
     FileIdentity identity_;
     std::uint64_t file_system_;  // POSIX: the mount it lies on; Windows: the volume
+    // POSIX: its entries have been read through the descriptor, so a listing sets the
+    // descriptor's place back to the start first; a folder just opened needs no such call.
+    mutable bool read_before_ = false;
 };
 
 // The folder part of a path text: "C:\a\b" -> "C:\a", "C:\a" -> "C:\", "/x" -> "/".
