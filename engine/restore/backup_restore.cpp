@@ -13,6 +13,7 @@
 #include "restore_batch.h"
 #include "restore_choice.h"
 #include "restore_targets.h"
+#include "restored_files.h"
 #include "target_check.h"
 #include "tesvane/engine_log.h"
 #include "tesvane/path_text.h"
@@ -188,31 +189,6 @@ class Restore {
     std::string parent_;  // the last original's folder, as the manifest spells it
     std::optional<std::string> checked_parent_;
 };
-
-// A file moved away with its folder (or replaced) after it was put in place is no restored
-// file of this report: it becomes an error entry.
-void drop_displaced(std::vector<PlacedFile> placed, RestoreReport& report) {
-    const std::vector<std::size_t> displaced = displaced_files(std::move(placed));
-    if (displaced.empty()) {
-        return;
-    }
-    std::vector<RestoredFile> kept;
-    kept.reserve(report.restored.size() - displaced.size());
-    auto next = displaced.begin();
-    for (std::size_t index = 0; index < report.restored.size(); ++index) {
-        RestoredFile& file = report.restored[index];
-        if (next != displaced.end() && *next == index) {
-            ++next;
-            engine_log::error("恢复的文件已不在原路径: " + file.restored_to);
-            report.errors.push_back(
-                {file.original, "恢复的文件已不在原路径", ErrorReason::displaced});
-            report.restored_bytes -= file.size;
-        } else {
-            kept.push_back(std::move(file));
-        }
-    }
-    report.restored = std::move(kept);
-}
 
 }  // namespace
 
