@@ -3,8 +3,8 @@
 // protected, not in the backup store, no link on the way). Missing folders are created
 // beneath the drive; an existing file is never overwritten. Each file is written whole beside
 // its target, unnamed or under a temporary name, put on the disk with the others of its batch
-// and given its name, and counts as restored only if it still is at the path reported when the
-// restore ends.
+// and given its name, and counts as restored only if it still is at that path once the name is
+// on the disk.
 #include "tesvane/backup_restore.h"
 
 #include "backup_manifest.h"
@@ -32,13 +32,15 @@ namespace {
 class Restore {
   public:
     Restore(const EngineContext& engine, const RestoreRequest& request, SetReader& reader,
-            RestoreReport& report)
+            RestoreReport& report, const RestoredSink& sink)
         : request_(request),
           reader_(reader),
           report_(report),
           targets_(request.simulate),
           checks_(engine),
-          batch_(request.existing, report, placed_) {}
+          restored_(report, sink),
+          batch_(request.existing, report, restored_.placed(), &platform::StagedFile::make_durable,
+                 [this] { restored_.confirm(); }) {}
 
     void restore(const BackupCopy& copy) {
         if (batch_.full()) {
@@ -54,11 +56,8 @@ class Restore {
     }
 
     std::uint64_t last_size() const { return last_size_; }
-    // Finishes the last batch; the files placed.
-    std::vector<PlacedFile> finish() {
-        batch_.close();
-        return std::move(placed_);
-    }
+    // Finishes the last batch and reports its files.
+    void finish() { batch_.close(); }
 
   private:
     // The original as a clean's item is checked; only a path the manifest spells in its one
@@ -147,8 +146,7 @@ class Restore {
         if (request_.simulate) {
             const std::string restored_to = join_path(parent, candidate);
             engine_log::info("模拟恢复文件: " + restored_to + " <- " + copy_path);
-            report_.restored.push_back({copy.original, restored_to, size.value()});
-            report_.restored_bytes = saturating_add(report_.restored_bytes, size.value());
+            restored_.add_simulated({copy.original, restored_to, size.value()});
             return;
         }
         // A file at the temporary name may be what a killed restore left: the copy is written
@@ -184,7 +182,7 @@ class Restore {
     TargetFolders targets_;
     TargetCheck checks_;
     std::uint64_t last_size_ = 0;
-    std::vector<PlacedFile> placed_;
+    RestoredFiles restored_;
     RestoreBatch batch_;
     std::string parent_;  // the last original's folder, as the manifest spells it
     std::optional<std::string> checked_parent_;
@@ -193,7 +191,8 @@ class Restore {
 }  // namespace
 
 RestoreReport restore_backup(const EngineContext& engine, const RestoreRequest& request,
-                             std::stop_token stop, ProgressObserver* observer) {
+                             std::stop_token stop, ProgressObserver* observer,
+                             const RestoredSink& sink) {
     auto opened = open_store_set(engine.backup_dir, request.set_folder);
     if (!opened) {
         throw OsFailure(opened.error());
@@ -219,7 +218,7 @@ RestoreReport restore_backup(const EngineContext& engine, const RestoreRequest& 
     engine_log::info("开始恢复 " + std::to_string(chosen) + " 个文件");
 
     SetReader reader(std::move(opened.value().set));
-    Restore restore(engine, request, reader, report);
+    Restore restore(engine, request, reader, report, sink);
     ProgressRelay relay(observer);
     RestoreProgress progress{.files_total = chosen};
     const auto read = record.value().for_each([&](const BackupCopy& copy) {
@@ -238,7 +237,7 @@ RestoreReport restore_backup(const EngineContext& engine, const RestoreRequest& 
         return true;
     });
     // A cancel stops between two files: those already written still take their names.
-    drop_displaced(restore.finish(), report);
+    restore.finish();
     if (!read) {
         // The set changed under the restore: what it wrote stays reported.
         engine_log::error("读取备份清单失败: " + read.error().description);
