@@ -21,12 +21,16 @@ CommandWatch::~CommandWatch() {
     finish();
 }
 
-void CommandWatch::finish() {
-    interrupts_.reset();
-    observing_ = false;
+void CommandWatch::clear_display() {
     if (display_) {
         display_->clear();
     }
+}
+
+void CommandWatch::finish() {
+    interrupts_.reset();
+    observing_ = false;
+    clear_display();
 }
 
 void CommandWatch::scan_progress(const ScanProgress& progress) {

@@ -31,6 +31,9 @@ class CommandWatch : private ProgressObserver {
     // progress (null when nothing shows it).
     std::stop_token stop_token() const { return stop_.get_token(); }
     ProgressObserver* observer() { return observing_ ? this : nullptr; }
+    // Blanks the display until the next report: before text that goes to the same terminal
+    // while the command works.
+    void clear_display();
     // Clears the display and gives Ctrl+C its usual effect back; before the command's output.
     void finish();
 

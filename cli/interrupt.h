@@ -24,7 +24,14 @@ class InterruptWatch {
     std::unique_ptr<State> state_;
 };
 
-// Whether standard error goes to a terminal (a console on Windows), not a file or a pipe.
+// Whether standard error or standard output goes to a terminal (a console on Windows), not a
+// file or a pipe.
 bool standard_error_is_terminal();
+bool standard_output_is_terminal();
+
+// From now on a reader of standard output that goes away makes writes fail rather than end the
+// program (SIGPIPE on POSIX; Windows has no such signal): a command that writes while it works
+// then finishes its work.
+void keep_running_when_output_closes();
 
 }  // namespace tesvane::cli

@@ -82,4 +82,12 @@ bool standard_error_is_terminal() {
     return isatty(STDERR_FILENO) == 1;
 }
 
+bool standard_output_is_terminal() {
+    return isatty(STDOUT_FILENO) == 1;
+}
+
+void keep_running_when_output_closes() {
+    signal(SIGPIPE, SIG_IGN);
+}
+
 }  // namespace tesvane::cli

@@ -3,6 +3,7 @@
 #include <iostream>
 
 #include "error_message.h"
+#include "interrupt.h"
 #include "restore_output.h"
 #include "tesvane/cleaner_logic.h"
 #include "tesvane/path_text.h"
@@ -54,18 +55,30 @@ int run_restore(const RestoreCommand& request) {
         engine.set_options({.backup_dir = request.backup_dir, .create_backup_dir = false});
     }
     CommandWatch watch(request.display, request.simulate);
+    // The restored files go out as the restore confirms them, none held: a reader of the report
+    // that stops reading must not stop the restore halfway, and the progress line on the same
+    // terminal steps aside for them.
+    keep_running_when_output_closes();
+    const bool terminal = standard_output_is_terminal();
+    RestoreJsonWriter json(std::cout, [&] {
+        if (terminal) {
+            watch.clear_display();
+        }
+    });
+    const RestoredSink counted = [](const RestoredFile&) {};
+    const RestoredSink written = [&](const RestoredFile& file) { json.restored(file); };
     try {
         const RestoreReport report = engine.restore_backup(
             {.set_folder = set_folder_of(request.set, engine),
              .originals = request.paths,
              .simulate = request.simulate,
              .existing = request.skip_existing ? ExistingFile::skip : ExistingFile::restore_beside},
-            watch.stop_token(), watch.observer());
+            watch.stop_token(), watch.observer(), request.summary ? counted : written);
         watch.finish();
         if (request.summary) {
             std::cout << restore_summary(report);
         } else {
-            write_json(std::cout, report);
+            json.finish(report);
         }
         return report.cancelled ? kCancelled : 0;
     } catch (const std::exception& failure) {

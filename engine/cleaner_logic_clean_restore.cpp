@@ -17,8 +17,9 @@ void CleanerLogic::clean_old_backups() const {
 }
 
 RestoreReport CleanerLogic::restore_backup(const RestoreRequest& request, std::stop_token stop,
-                                           ProgressObserver* observer) const {
-    return tesvane::restore_backup(context_, request, std::move(stop), observer);
+                                           ProgressObserver* observer,
+                                           const RestoredSink& sink) const {
+    return tesvane::restore_backup(context_, request, std::move(stop), observer, sink);
 }
 
 std::vector<BackupSetFile> CleanerLogic::backup_set_files(const std::string& set_folder) const {

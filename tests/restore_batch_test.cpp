@@ -1,11 +1,13 @@
 // The restore's batches: more files than one batch all come back; a file whose flush or
 // rename fails in the middle of a batch is an error entry, leaves no temporary, and the rest
-// of the batch takes its names.
+// of the batch takes its names; a caller's sink is handed each batch's files once they are
+// checked, while the restore goes on, and never a file displaced before its check.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 
 #include "backup_manifest.h"
+#include "report_clock.h"
 #include "restore_batch.h"
 #include "test_support.h"
 #include "tesvane/cleaner_logic.h"
@@ -150,6 +152,90 @@ TEST_F(RestoreBatches, AFlushFailingForOneFileOfABatchIsThatFilesError) {
     EXPECT_EQ(names_in(work_), (std::vector<std::string>{"a.txt", "c.txt"}));
     EXPECT_EQ(contents_of(join_path(work_, "c.txt")), "c.txt");
 }
+
+#ifndef _WIN32
+// Renames a folder away and puts an empty one at its path once `after` files are restored, and
+// keeps the count of files done at each report.
+class SwapFolderAfter : public ProgressObserver {
+  public:
+    SwapFolderAfter(std::string folder, std::size_t after)
+        : folder_(std::move(folder)), after_(after) {}
+    ProgressClock report_clock() const override {
+        return &testing::clock_an_interval_on_at_each_read;
+    }
+    void restore_progress(const RestoreProgress& progress) override {
+        files_done = progress.files_done;
+        if (files_done == after_ && !swapped) {
+            swapped = platform::rename_replacing(folder_, folder_ + " moved").ok() &&
+                      platform::create_directories(folder_).ok();
+        }
+    }
+    std::size_t files_done = 0;
+    bool swapped = false;
+
+  private:
+    std::string folder_;
+    std::size_t after_;
+};
+
+// A batch a folder of its own, four of them, then one more file in the first folder: the first
+// folder is swapped away once its batch is written and before its names are on the disk, so
+// that batch's files are errors; the sink gets every other file, in order, the first of them
+// while files are still to be restored, and the report lists none of them but counts them.
+TEST_F(RestoreBatches, ASinkGetsEachBatchsCheckedFilesAndNoneDisplaced) {
+    std::vector<std::string> originals;
+    for (const char* folder : {"one", "two", "three", "four"}) {
+        for (std::size_t index = 0; index < kRestoreBatchFiles; ++index) {
+            originals.push_back(std::string(folder) + "\\" + std::to_string(index) + ".txt");
+        }
+    }
+    originals.push_back("one\\last.txt");
+    const std::string set = listed_set(originals);
+    for (const bool sink : {true, false}) {
+        SCOPED_TRACE(sink);
+        SwapFolderAfter observer(join_path(work_, "one"), kRestoreBatchFiles + 1);
+        std::vector<RestoredFile> handed;
+        std::size_t done_at_first = 0;
+        const RestoredSink record = [&](const RestoredFile& file) {
+            done_at_first = handed.empty() ? observer.files_done : done_at_first;
+            handed.push_back(file);
+        };
+        const RestoreReport report =
+            engine_.restore_backup({.set_folder = set}, {}, &observer, sink ? record : nullptr);
+        ASSERT_TRUE(observer.swapped);
+
+        std::vector<std::string> errors;
+        for (const CleanError& error : report.errors) {
+            EXPECT_EQ(error.reason, ErrorReason::displaced);
+            errors.push_back(error.path);
+        }
+        const std::vector<RestoredFile>& restored = sink ? handed : report.restored;
+        std::vector<std::string> expected_errors;
+        std::vector<RestoredFile> expected;
+        std::uint64_t bytes = 0;
+        for (const std::string& original : originals) {
+            const std::string path = join_path(work_, original);
+            if (original.starts_with("one\\") && original != "one\\last.txt") {
+                expected_errors.push_back(path);
+            } else {
+                expected.push_back({path, path, original.size()});
+                bytes += original.size();
+            }
+        }
+        EXPECT_EQ(errors, expected_errors);
+        EXPECT_EQ(restored, expected);
+        EXPECT_EQ(report.restored_files(), expected.size());
+        EXPECT_EQ(report.restored_bytes, bytes);
+        if (sink) {
+            EXPECT_TRUE(report.restored.empty());
+            EXPECT_EQ(report.streamed_files, expected.size());
+            EXPECT_LT(done_at_first, originals.size());
+        }
+        ASSERT_TRUE(platform::remove_tree(work_));
+        ASSERT_TRUE(platform::create_directories(work_));
+    }
+}
+#endif
 
 }  // namespace
 }  // namespace tesvane

@@ -3,8 +3,8 @@
 // protected, not in the backup store, no link on the way). Missing folders are created
 // beneath the drive; an existing file is never overwritten. Each file is written whole beside
 // its target, unnamed or under a temporary name, put on the disk with the others of its batch
-// and given its name, and counts as restored only if it still is at the path reported when the
-// restore ends.
+// and given its name, and counts as restored only if it still is at that path once the name is
+// on the disk.
 #include "tesvane/backup_restore.h"
 
 #include "backup_manifest.h"
@@ -13,6 +13,7 @@
 #include "restore_batch.h"
 #include "restore_choice.h"
 #include "restore_targets.h"
+#include "restored_files.h"
 #include "target_check.h"
 #include "tesvane/engine_log.h"
 #include "tesvane/path_text.h"
@@ -31,13 +32,15 @@ namespace {
 class Restore {
   public:
     Restore(const EngineContext& engine, const RestoreRequest& request, SetReader& reader,
-            RestoreReport& report)
+            RestoreReport& report, const RestoredSink& sink)
         : request_(request),
           reader_(reader),
           report_(report),
           targets_(request.simulate),
           checks_(engine),
-          batch_(request.existing, report, placed_) {}
+          restored_(report, sink),
+          batch_(request.existing, report, restored_.placed(), &platform::StagedFile::make_durable,
+                 [this] { restored_.confirm(); }) {}
 
     void restore(const BackupCopy& copy) {
         if (batch_.full()) {
@@ -53,11 +56,8 @@ class Restore {
     }
 
     std::uint64_t last_size() const { return last_size_; }
-    // Finishes the last batch; the files placed.
-    std::vector<PlacedFile> finish() {
-        batch_.close();
-        return std::move(placed_);
-    }
+    // Finishes the last batch and reports its files.
+    void finish() { batch_.close(); }
 
   private:
     // The original as a clean's item is checked; only a path the manifest spells in its one
@@ -146,8 +146,7 @@ class Restore {
         if (request_.simulate) {
             const std::string restored_to = join_path(parent, candidate);
             engine_log::info("模拟恢复文件: " + restored_to + " <- " + copy_path);
-            report_.restored.push_back({copy.original, restored_to, size.value()});
-            report_.restored_bytes = saturating_add(report_.restored_bytes, size.value());
+            restored_.add_simulated({copy.original, restored_to, size.value()});
             return;
         }
         // A file at the temporary name may be what a killed restore left: the copy is written
@@ -183,41 +182,17 @@ class Restore {
     TargetFolders targets_;
     TargetCheck checks_;
     std::uint64_t last_size_ = 0;
-    std::vector<PlacedFile> placed_;
+    RestoredFiles restored_;
     RestoreBatch batch_;
     std::string parent_;  // the last original's folder, as the manifest spells it
     std::optional<std::string> checked_parent_;
 };
 
-// A file moved away with its folder (or replaced) after it was put in place is no restored
-// file of this report: it becomes an error entry.
-void drop_displaced(std::vector<PlacedFile> placed, RestoreReport& report) {
-    const std::vector<std::size_t> displaced = displaced_files(std::move(placed));
-    if (displaced.empty()) {
-        return;
-    }
-    std::vector<RestoredFile> kept;
-    kept.reserve(report.restored.size() - displaced.size());
-    auto next = displaced.begin();
-    for (std::size_t index = 0; index < report.restored.size(); ++index) {
-        RestoredFile& file = report.restored[index];
-        if (next != displaced.end() && *next == index) {
-            ++next;
-            engine_log::error("恢复的文件已不在原路径: " + file.restored_to);
-            report.errors.push_back(
-                {file.original, "恢复的文件已不在原路径", ErrorReason::displaced});
-            report.restored_bytes -= file.size;
-        } else {
-            kept.push_back(std::move(file));
-        }
-    }
-    report.restored = std::move(kept);
-}
-
 }  // namespace
 
 RestoreReport restore_backup(const EngineContext& engine, const RestoreRequest& request,
-                             std::stop_token stop, ProgressObserver* observer) {
+                             std::stop_token stop, ProgressObserver* observer,
+                             const RestoredSink& sink) {
     auto opened = open_store_set(engine.backup_dir, request.set_folder);
     if (!opened) {
         throw OsFailure(opened.error());
@@ -243,7 +218,7 @@ RestoreReport restore_backup(const EngineContext& engine, const RestoreRequest& 
     engine_log::info("开始恢复 " + std::to_string(chosen) + " 个文件");
 
     SetReader reader(std::move(opened.value().set));
-    Restore restore(engine, request, reader, report);
+    Restore restore(engine, request, reader, report, sink);
     ProgressRelay relay(observer);
     RestoreProgress progress{.files_total = chosen};
     const auto read = record.value().for_each([&](const BackupCopy& copy) {
@@ -262,7 +237,7 @@ RestoreReport restore_backup(const EngineContext& engine, const RestoreRequest& 
         return true;
     });
     // A cancel stops between two files: those already written still take their names.
-    drop_displaced(restore.finish(), report);
+    restore.finish();
     if (!read) {
         // The set changed under the restore: what it wrote stays reported.
         engine_log::error("读取备份清单失败: " + read.error().description);

@@ -18,8 +18,13 @@ using platform::OsError;
 using platform::OsFailure;
 
 RestoreBatch::RestoreBatch(ExistingFile existing, RestoreReport& report,
-                           std::vector<PlacedFile>& placed, Durability durable)
-    : existing_(existing), report_(report), placed_(placed), durable_(std::move(durable)) {}
+                           std::vector<PlacedFile>& placed, Durability durable,
+                           std::function<void()> names_on_disk)
+    : existing_(existing),
+      report_(report),
+      placed_(placed),
+      durable_(std::move(durable)),
+      names_on_disk_(std::move(names_on_disk)) {}
 
 void RestoreBatch::add(StagedRestore file) {
     bytes_ = saturating_add(bytes_, file.size);
@@ -65,6 +70,7 @@ void RestoreBatch::close() {
     }
     warn_unflushed(durable_({}, folders));
     named_.clear();
+    names_flushed();
 }
 
 void RestoreBatch::place_flushed() {
@@ -73,6 +79,7 @@ void RestoreBatch::place_flushed() {
     }
     const platform::StagedFile::Durable durable = flushing_->durable.get();
     warn_unflushed(durable);
+    names_flushed();  // the names the files placed so far took went with this batch's files
     std::vector<StagedRestore>& files = flushing_->files;
     for (std::size_t index = 0; index < files.size(); ++index) {
         try {
@@ -92,6 +99,12 @@ void RestoreBatch::place_flushed() {
     std::sort(named_.begin(), named_.end());
     named_.erase(std::unique(named_.begin(), named_.end()), named_.end());
     flushing_.reset();  // files that took no name are removed
+}
+
+void RestoreBatch::names_flushed() const {
+    if (names_on_disk_) {
+        names_on_disk_();
+    }
 }
 
 void RestoreBatch::warn_unflushed(const platform::StagedFile::Durable& durable) const {

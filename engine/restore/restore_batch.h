@@ -44,9 +44,12 @@ class RestoreBatch {
     using Durability = std::function<platform::StagedFile::Durable(
         std::span<platform::StagedFile* const>, std::span<const platform::OpenFolder* const>)>;
 
-    // Files placed go to `report` and `placed`; `durable` puts files and names on the disk.
+    // Files placed go to `report` and `placed`; `durable` puts files and names on the disk;
+    // `names_on_disk` (empty: none) is called each time the names of the files placed so far
+    // have been flushed.
     RestoreBatch(ExistingFile existing, RestoreReport& report, std::vector<PlacedFile>& placed,
-                 Durability durable = &platform::StagedFile::make_durable);
+                 Durability durable = &platform::StagedFile::make_durable,
+                 std::function<void()> names_on_disk = {});
 
     bool full() const {
         return files_.size() >= kRestoreBatchFiles || bytes_ >= kRestoreBatchBytes ||
@@ -72,12 +75,14 @@ class RestoreBatch {
     void place_flushed();
     void place(StagedRestore& file);
     void fail(const std::string& original, const platform::OsFailure& failure);
+    void names_flushed() const;
     void warn_unflushed(const platform::StagedFile::Durable& durable) const;
 
     ExistingFile existing_;
     RestoreReport& report_;
     std::vector<PlacedFile>& placed_;
     Durability durable_;
+    std::function<void()> names_on_disk_;
     std::vector<StagedRestore> files_;
     std::uint64_t bytes_ = 0;
     std::size_t folder_runs_ = 0;

@@ -1,4 +1,4 @@
-// The folders a restore writes into, the temporary names it writes under, and the final check
+// The folders a restore writes into, the temporary names it writes under, and the check
 // that what it reports restored is where it says.
 #include "restore_targets.h"
 

@@ -1,7 +1,6 @@
 // Where a restore puts files: the folders of the originals, opened beneath drive C: and created
 // where missing; the temporary name a file is written under and the names it takes beside a
-// file already there; and the check, at the end, that every file still is where the report
-// says.
+// file already there; and the check that the files placed still are where the report says.
 #pragma once
 
 #include <cstddef>

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <stop_token>
 #include <string>
 #include <vector>
@@ -34,13 +35,24 @@ struct RestoredFile {
     bool operator==(const RestoredFile&) const = default;
 };
 
+// Where a restore may hand each restored file, in manifest order, once it has checked that the
+// file is in place, instead of listing it in the report: a restore of a million files then
+// holds no entry of each.
+using RestoredSink = std::function<void(const RestoredFile&)>;
+
 struct [[nodiscard]] RestoreReport {
-    std::vector<RestoredFile> restored{};  // in manifest order; a simulation: what would be
-    std::vector<CleanError> skipped{};     // originals that exist, left alone (skip policy)
-    std::vector<CleanError> errors{};      // refused or failed, path = the original
+    // In manifest order, each found at its path once its batch's names were on the disk; a
+    // simulation: what would be. Empty when the files go to a sink; skipped files and errors,
+    // the exceptions, are always listed.
+    std::vector<RestoredFile> restored{};
+    std::vector<CleanError> skipped{};  // originals that exist, left alone (skip policy)
+    std::vector<CleanError> errors{};   // refused or failed, path = the original
     std::uint64_t restored_bytes = 0;
+    std::size_t streamed_files = 0;  // restored files handed to the sink, not listed
     bool simulated = false;
     bool cancelled = false;
+
+    std::size_t restored_files() const { return restored.size() + streamed_files; }
 };
 
 // One copy of a set as the window lists it.
@@ -53,9 +65,11 @@ struct BackupSetFile {
 // Puts the copies of a set (all, or those of the originals asked for) back at their original
 // paths, never overwriting a file. Throws OsFailure when the set folder is no set inside the
 // backup folder or has no valid manifest. A restore asked to stop by `stop` stops between two
-// files with `cancelled` set. Its progress goes to `observer` (null: none).
+// files with `cancelled` set. Its progress goes to `observer` (null: none), each restored
+// file to `sink` where one is given, on the calling thread.
 RestoreReport restore_backup(const EngineContext& engine, const RestoreRequest& request,
-                             std::stop_token stop, ProgressObserver* observer);
+                             std::stop_token stop, ProgressObserver* observer,
+                             const RestoredSink& sink = {});
 
 // The copies a set's manifest lists. Throws OsFailure for a folder that is no set inside the
 // backup folder, or a set without a valid manifest.

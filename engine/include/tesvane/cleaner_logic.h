@@ -84,9 +84,11 @@ class CleanerLogic {
     // original paths, never overwriting a file. Throws OsFailure when the set folder is no
     // set inside the backup folder or has no valid manifest. A restore asked to stop by
     // `stop` stops between two files with `cancelled` set; its progress goes to `observer`
-    // (null: none).
+    // (null: none), and each restored file to `sink` rather than the report's list where one
+    // is given.
     RestoreReport restore_backup(const RestoreRequest& request, std::stop_token stop = {},
-                                 ProgressObserver* observer = nullptr) const;
+                                 ProgressObserver* observer = nullptr,
+                                 const RestoredSink& sink = {}) const;
     // The copies a set's manifest lists. Throws for a folder that is no set of the backup
     // folder, or a set without a valid manifest.
     [[nodiscard]] std::vector<BackupSetFile> backup_set_files(const std::string& set_folder) const;
