@@ -99,16 +99,27 @@ Result<void> posix::copy_contents(int source, int target) {
 }
 
 Result<FileDescriptor> posix::open_regular_file(int folder, const std::string& name,
-                                                struct stat* opened_status) {
-    struct stat before;
-    if (::fstatat(folder, name.c_str(), &before, AT_SYMLINK_NOFOLLOW) != 0) {
-        return last_error();
-    }
-    if (S_ISLNK(before.st_mode)) {
-        return OsError{ErrorKind::not_contained, "链接，未复制"};
-    }
-    if (!S_ISREG(before.st_mode)) {
-        return OsError{ErrorKind::other, "not a regular file, not copied"};
+                                                struct stat* opened_status,
+                                                const FileIdentity* checked) {
+    // The file is looked at before it is opened, so that no device is opened (and reset or
+    // read) in its place, and is the same file once opened, so that nothing swapped in
+    // between is read; a caller that has just looked gives what it found.
+    FileIdentity expected;
+    if (checked != nullptr) {
+        expected = *checked;
+    } else {
+        struct stat before;
+        if (::fstatat(folder, name.c_str(), &before, AT_SYMLINK_NOFOLLOW) != 0) {
+            return last_error();
+        }
+        if (S_ISLNK(before.st_mode)) {
+            return OsError{ErrorKind::not_contained, "链接，未复制"};
+        }
+        if (!S_ISREG(before.st_mode)) {
+            return OsError{ErrorKind::other, "not a regular file, not copied"};
+        }
+        expected = {static_cast<std::uint64_t>(before.st_dev),
+                    static_cast<std::uint64_t>(before.st_ino)};
     }
     // O_NONBLOCK: should a pipe take the file's place meanwhile, opening it does not wait.
     FileDescriptor source(
@@ -120,8 +131,9 @@ Result<FileDescriptor> posix::open_regular_file(int folder, const std::string& n
     if (::fstat(source.get(), &opened) != 0) {
         return last_error();
     }
-    if (!S_ISREG(opened.st_mode) || opened.st_ino != before.st_ino ||
-        opened.st_dev != before.st_dev) {
+    if (!S_ISREG(opened.st_mode) ||
+        !(FileIdentity{static_cast<std::uint64_t>(opened.st_dev),
+                       static_cast<std::uint64_t>(opened.st_ino)} == expected)) {
         return OsError{ErrorKind::other, "not a regular file, not copied"};
     }
     if (opened_status != nullptr) {

@@ -231,9 +231,11 @@ Result<FileIdentity> StagedFile::place(std::string_view name) {
 }
 
 Result<StagedFile> OpenFolder::stage_copy(std::string_view name, const OpenFolder& target,
-                                          std::string_view temporary_name, Staging staging) const {
+                                          std::string_view temporary_name, Staging staging,
+                                          const FileIdentity* checked) const {
     struct stat info;
-    auto source = posix::open_regular_file(static_cast<int>(handle_), native_name(name), &info);
+    auto source =
+        posix::open_regular_file(static_cast<int>(handle_), native_name(name), &info, checked);
     if (!source) {
         return source.error();
     }

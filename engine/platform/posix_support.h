@@ -12,6 +12,7 @@
 #include <system_error>
 #include <vector>
 
+#include "tesvane/platform/open_folder.h"
 #include "tesvane/platform/os_error.h"
 #include "tesvane/platform/platform.h"
 #include "tesvane/platform/wine_prefix.h"
@@ -84,10 +85,12 @@ Result<void> copy_contents(int source, int target, std::uint64_t size);
 // As above, `size` being the source's size now.
 Result<void> copy_contents(int source, int target);
 // Opens `name` for reading when it is a regular file of the folder itself: never a link,
-// pipe, socket or device; `opened`, when given, receives the status of the file opened
-// (posix_copy.cpp).
+// pipe, socket or device; `opened`, when given, receives the status of the file opened.
+// `checked`: the identity of the regular file the caller has just found at `name`, which is
+// then not looked up again (posix_copy.cpp).
 Result<FileDescriptor> open_regular_file(int folder, const std::string& name,
-                                         struct stat* opened = nullptr);
+                                         struct stat* opened = nullptr,
+                                         const FileIdentity* checked = nullptr);
 
 inline char ascii_lower(char c) {
     return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
