@@ -1,7 +1,8 @@
 // The two ways a restored file is staged on Linux: unnamed, where the file system allows, and
 // under its temporary name where it refuses (forced here). Either way the file has no name of
 // its own until it is placed, is never placed over a file, and leaves nothing when dropped; a
-// whole restore brings every file back with its bytes, time and read-only attribute.
+// copy its caller found a regular file is opened only as that file; a whole restore brings every
+// file back with its bytes, time and read-only attribute.
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -106,6 +107,36 @@ TEST_P(RestoreStaging, AStagedFileTakesANameOnlyWhenPlacedAndNeverOneTaken) {
     EXPECT_EQ(names_in(work_), (std::vector<std::string>{"file (restored).txt", "file.txt"}));
     EXPECT_EQ(contents_of(join_path(work_, "file.txt")), "there before");
     EXPECT_EQ(contents_of(join_path(work_, "file (restored).txt")), "restored bytes");
+}
+
+TEST_P(RestoreStaging, ACopyItsCallerCheckedIsOpenedOnlyAsThatVeryFile) {
+    scratch_.write_file("copies\\copy.bin", "restored bytes");
+    scratch_.write_file("copies\\other.bin", "other bytes");
+    const std::string copies = join_path(scratch_.path(), "copies");
+    ASSERT_EQ(::symlink("copy.bin", platform::native_path(join_path(copies, "link.bin")).c_str()),
+              0);
+    const auto from = OpenFolder::open_beneath_drive(copies);
+    const auto to = OpenFolder::open_beneath_drive(work_);
+    ASSERT_TRUE(from && to);
+    const auto checked = from.value().entry_status("copy.bin");
+    const auto other = from.value().entry_status("other.bin");
+    ASSERT_TRUE(checked && other);
+    const std::string temporary = restore_temporary_name("file.txt");
+
+    auto staged = from.value().stage_copy("copy.bin", to.value(), temporary, Staging::unnamed,
+                                          &checked.value().identity);
+    ASSERT_TRUE(staged) << staged.error().description;
+    ASSERT_TRUE(staged.value().place("file.txt"));
+    EXPECT_EQ(contents_of(join_path(work_, "file.txt")), "restored bytes");
+
+    // As though the copy had been swapped for another file, or a link, once checked.
+    EXPECT_FALSE(from.value().stage_copy("other.bin", to.value(), temporary, Staging::unnamed,
+                                         &checked.value().identity));
+    const auto link = from.value().stage_copy("link.bin", to.value(), temporary, Staging::unnamed,
+                                              &checked.value().identity);
+    ASSERT_FALSE(link);
+    EXPECT_EQ(link.error().kind, platform::ErrorKind::not_contained);
+    EXPECT_EQ(names_in(work_), std::vector<std::string>{"file.txt"});
 }
 
 TEST_P(RestoreStaging, ARestoreBringsEveryFileBackWithItsTimeAndAttributeAndNothingElse) {

@@ -1,14 +1,18 @@
 // POSIX: the backup copy of one file between two open folders. Only a regular file is read
 // (a pipe would hang the clean, a device fill the disk), a copy that fails part-way is
 // removed, so a target either is a whole copy or does not exist, and a whole copy is on the
-// disk when the call returns.
+// disk when the call returns. The bytes are copied in the kernel where it allows.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
+#include <atomic>
+#include <cstdint>
 
 #include "posix_support.h"
+#include "tesvane/platform/kernel_copies.h"
 #include "tesvane/platform/open_folder.h"
 
 namespace tesvane::platform {
@@ -17,10 +21,17 @@ using posix::FileDescriptor;
 using posix::last_error;
 using posix::native_name;
 
-Result<void> posix::copy_contents(int source, int target) {
+namespace {
+
+std::atomic<bool> kernel_copies_allowed{true};
+
+// Reads and writes from where both files stand until `left` bytes are copied or the source
+// ends.
+Result<void> copy_through_memory(int source, int target, std::uint64_t left) {
     std::array<char, 1 << 16> buffer;
-    for (;;) {
-        const ssize_t count = ::read(source, buffer.data(), buffer.size());
+    while (left > 0) {
+        const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(buffer.size(), left));
+        const ssize_t count = ::read(source, buffer.data(), want);
         if (count < 0) {
             if (errno == EINTR) {
                 continue;
@@ -40,19 +51,75 @@ Result<void> posix::copy_contents(int source, int target) {
             }
             written += step;
         }
+        left -= static_cast<std::uint64_t>(count);
     }
+    return {};
 }
 
-Result<FileDescriptor> posix::open_regular_file(int folder, const std::string& name) {
-    struct stat before;
-    if (::fstatat(folder, name.c_str(), &before, AT_SYMLINK_NOFOLLOW) != 0) {
+}  // namespace
+
+void allow_kernel_copies(bool allowed) {
+    kernel_copies_allowed.store(allowed, std::memory_order_relaxed);
+}
+
+Result<void> posix::copy_contents(int source, int target, std::uint64_t size) {
+    // The kernel copies without the bytes passing through this process, one call for a small
+    // file. It refuses some pairs of files (across file systems on older kernels, or file
+    // systems without the call), and a few file systems copy nothing this way, returning 0
+    // before the end: memory takes over from where both files stand, and a file that shrank
+    // ends that copy at its end as well.
+    std::uint64_t left = size;
+    while (left > 0 && kernel_copies_allowed.load(std::memory_order_relaxed)) {
+        const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(left, 1u << 30));
+        const ssize_t copied = ::copy_file_range(source, nullptr, target, nullptr, want, 0);
+        if (copied > 0) {
+            left -= static_cast<std::uint64_t>(copied);
+            continue;
+        }
+        if (copied == 0) {
+            break;
+        }
+        if (errno == EINTR) {
+            continue;
+        }
+        if (errno != EXDEV && errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP) {
+            return last_error();
+        }
+        break;
+    }
+    return copy_through_memory(source, target, left);
+}
+
+Result<void> posix::copy_contents(int source, int target) {
+    struct stat info;
+    if (::fstat(source, &info) != 0) {
         return last_error();
     }
-    if (S_ISLNK(before.st_mode)) {
-        return OsError{ErrorKind::not_contained, "链接，未复制"};
-    }
-    if (!S_ISREG(before.st_mode)) {
-        return OsError{ErrorKind::other, "not a regular file, not copied"};
+    return copy_contents(source, target, static_cast<std::uint64_t>(info.st_size));
+}
+
+Result<FileDescriptor> posix::open_regular_file(int folder, const std::string& name,
+                                                struct stat* opened_status,
+                                                const FileIdentity* checked) {
+    // The file is looked at before it is opened, so that no device is opened (and reset or
+    // read) in its place, and is the same file once opened, so that nothing swapped in
+    // between is read; a caller that has just looked gives what it found.
+    FileIdentity expected;
+    if (checked != nullptr) {
+        expected = *checked;
+    } else {
+        struct stat before;
+        if (::fstatat(folder, name.c_str(), &before, AT_SYMLINK_NOFOLLOW) != 0) {
+            return last_error();
+        }
+        if (S_ISLNK(before.st_mode)) {
+            return OsError{ErrorKind::not_contained, "链接，未复制"};
+        }
+        if (!S_ISREG(before.st_mode)) {
+            return OsError{ErrorKind::other, "not a regular file, not copied"};
+        }
+        expected = {static_cast<std::uint64_t>(before.st_dev),
+                    static_cast<std::uint64_t>(before.st_ino)};
     }
     // O_NONBLOCK: should a pipe take the file's place meanwhile, opening it does not wait.
     FileDescriptor source(
@@ -64,9 +131,13 @@ Result<FileDescriptor> posix::open_regular_file(int folder, const std::string& n
     if (::fstat(source.get(), &opened) != 0) {
         return last_error();
     }
-    if (!S_ISREG(opened.st_mode) || opened.st_ino != before.st_ino ||
-        opened.st_dev != before.st_dev) {
+    if (!S_ISREG(opened.st_mode) ||
+        !(FileIdentity{static_cast<std::uint64_t>(opened.st_dev),
+                       static_cast<std::uint64_t>(opened.st_ino)} == expected)) {
         return OsError{ErrorKind::other, "not a regular file, not copied"};
+    }
+    if (opened_status != nullptr) {
+        *opened_status = opened;
     }
     return source;
 }

@@ -316,10 +316,15 @@ Result<EntryStatus> OpenFolder::entry_status(std::string_view name) const {
                                      : OsError{ErrorKind::not_found, "not a name: " + native};
     }
     if (S_ISLNK(info.st_mode)) {
-        return EntryStatus{FileType::other, true, 0, {}};
+        return EntryStatus{FileType::other, true, 0, {}, {}};
     }
     const FileStatus own = posix::status_of(info);
-    return EntryStatus{own.type, false, own.size, own.last_write};
+    return EntryStatus{
+        own.type,
+        false,
+        own.size,
+        own.last_write,
+        {static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino)}};
 }
 
 Result<FileIdentity> OpenFolder::entry_identity(std::string_view name) const {

@@ -231,14 +231,13 @@ Result<FileIdentity> StagedFile::place(std::string_view name) {
 }
 
 Result<StagedFile> OpenFolder::stage_copy(std::string_view name, const OpenFolder& target,
-                                          std::string_view temporary_name, Staging staging) const {
-    auto source = posix::open_regular_file(static_cast<int>(handle_), native_name(name));
+                                          std::string_view temporary_name, Staging staging,
+                                          const FileIdentity* checked) const {
+    struct stat info;
+    auto source =
+        posix::open_regular_file(static_cast<int>(handle_), native_name(name), &info, checked);
     if (!source) {
         return source.error();
-    }
-    struct stat info;
-    if (::fstat(source.value().get(), &info) != 0) {
-        return last_error();
     }
     const int folder = static_cast<int>(target.handle_);
     std::optional<Result<CreatedFile>> created;
@@ -265,7 +264,9 @@ Result<StagedFile> OpenFolder::stage_copy(std::string_view name, const OpenFolde
     // Only the permission bits: a copy never gives the file a set-user-ID, set-group-ID or
     // sticky bit. Wine shows a file without write permission as read-only.
     const struct timespec times[2] = {info.st_atim, info.st_mtim};
-    if (auto copied = posix::copy_contents(source.value().get(), file); !copied) {
+    if (auto copied = posix::copy_contents(source.value().get(), file,
+                                           static_cast<std::uint64_t>(info.st_size));
+        !copied) {
         return copied.error();
     }
     if (::fchmod(file, info.st_mode & 0777) != 0 || ::futimens(file, times) != 0) {

@@ -5,12 +5,14 @@
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <system_error>
 #include <vector>
 
+#include "tesvane/platform/open_folder.h"
 #include "tesvane/platform/os_error.h"
 #include "tesvane/platform/platform.h"
 #include "tesvane/platform/wine_prefix.h"
@@ -76,11 +78,19 @@ class FileDescriptor {
 // Writes all of `contents` to `descriptor`, again after an interrupted or short write
 // (posix_files.cpp).
 Result<void> write_all(int descriptor, std::string_view contents);
-// Reads `source` to its end into `target` (posix_copy.cpp).
+// Copies `source` from where it stands into `target`: `size` bytes (its size when its status
+// was read), or fewer where it ends first, having shrunk meanwhile. In the kernel where the
+// two files allow it, else through memory (posix_copy.cpp).
+Result<void> copy_contents(int source, int target, std::uint64_t size);
+// As above, `size` being the source's size now.
 Result<void> copy_contents(int source, int target);
 // Opens `name` for reading when it is a regular file of the folder itself: never a link,
-// pipe, socket or device (posix_copy.cpp).
-Result<FileDescriptor> open_regular_file(int folder, const std::string& name);
+// pipe, socket or device; `opened`, when given, receives the status of the file opened.
+// `checked`: the identity of the regular file the caller has just found at `name`, which is
+// then not looked up again (posix_copy.cpp).
+Result<FileDescriptor> open_regular_file(int folder, const std::string& name,
+                                         struct stat* opened = nullptr,
+                                         const FileIdentity* checked = nullptr);
 
 inline char ascii_lower(char c) {
     return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;

@@ -292,9 +292,11 @@ Result<EntryStatus> OpenFolder::entry_status(std::string_view name) const {
             ::FindClose(search);
         }
     }
-    return EntryStatus{type, is_link,
+    return EntryStatus{type,
+                       is_link,
                        static_cast<std::uint64_t>(data.nFileSizeHigh) << 32 | data.nFileSizeLow,
-                       windows::to_file_time(data.ftLastWriteTime)};
+                       windows::to_file_time(data.ftLastWriteTime),
+                       {}};
 }
 
 Result<FileIdentity> OpenFolder::entry_identity(std::string_view name) const {

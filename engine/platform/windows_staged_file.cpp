@@ -193,7 +193,8 @@ Result<FileIdentity> StagedFile::place(std::string_view name) {
 // Windows has no unnamed file to give a name later: every copy is staged under its temporary
 // name.
 Result<StagedFile> OpenFolder::stage_copy(std::string_view name, const OpenFolder& target,
-                                          std::string_view temporary_name, Staging) const {
+                                          std::string_view temporary_name, Staging,
+                                          const FileIdentity*) const {
     auto source = windows::open_regular_file(path_of(name), child_path(handle_, name));
     if (!source) {
         return source.error();

@@ -113,10 +113,11 @@ class Restore {
         if (!source) {
             throw OsFailure(source.error());
         }
-        const auto size = reader_.regular_file_size(source.value());
-        if (!size) {
-            throw OsFailure(size.error());
+        const auto status = reader_.regular_file(source.value());
+        if (!status) {
+            throw OsFailure(status.error());
         }
+        const std::uint64_t size = status.value().size;
         const std::string parent = platform::parent_path_text(*target);
         const std::string name(file_name_of(*target));
         auto folder = targets_.at(parent);
@@ -142,11 +143,11 @@ class Restore {
             candidate = beside_name(name, number);
         }
         targets_.add(candidate);  // simulated too: the next file sees the name taken
-        last_size_ = size.value();
+        last_size_ = size;
         if (request_.simulate) {
             const std::string restored_to = join_path(parent, candidate);
             engine_log::info("模拟恢复文件: " + restored_to + " <- " + copy_path);
-            restored_.add_simulated({copy.original, restored_to, size.value()});
+            restored_.add_simulated({copy.original, restored_to, size});
             return;
         }
         // A file at the temporary name may be what a killed restore left: the copy is written
@@ -155,13 +156,14 @@ class Restore {
         const std::string temporary = restore_temporary_name(candidate);
         const auto staging = targets_.taken(temporary) ? platform::Staging::temporary_name
                                                        : platform::Staging::unnamed;
-        auto staged = source.value().folder->stage_copy(source.value().name, *folder.value(),
-                                                        temporary, staging);
+        // The copy was found a regular file just above: it is opened as that very file.
+        auto staged = source.value().folder->stage_copy(
+            source.value().name, *folder.value(), temporary, staging, &status.value().identity);
         if (!staged) {
             throw OsFailure(staged.error());
         }
         batch_.add({std::move(staged.value()), targets_.held(), parent, name, number, copy.original,
-                    copy_path, size.value()});
+                    copy_path, size});
     }
 
     // Whether anything is at the name, as the system matches names (in a folder that exists).

@@ -97,7 +97,7 @@ Result<SetReader::Located> SetReader::locate(std::string_view copy) {
     return Located{folder_ ? &*folder_ : &set_, std::move(name)};
 }
 
-Result<std::uint64_t> SetReader::regular_file_size(const Located& located) const {
+Result<platform::EntryStatus> SetReader::regular_file(const Located& located) const {
     const auto status = located.folder->entry_status(located.name);
     if (!status) {
         return status.error();
@@ -105,7 +105,7 @@ Result<std::uint64_t> SetReader::regular_file_size(const Located& located) const
     if (status.value().is_link || status.value().type != platform::FileType::file) {
         return OsError{ErrorKind::other, "the copy is not a regular file"};
     }
-    return status.value().size;
+    return status;
 }
 
 Result<BackupRecordReader> read_restorable_record(const std::string& set_path) {
@@ -137,8 +137,8 @@ std::vector<BackupSetFile> backup_set_files(const EngineContext& engine,
     const auto read = manifest.value().for_each([&](const BackupCopy& copy) {
         std::uint64_t size = 0;
         if (const auto located = reader.locate(copy.copy)) {
-            const auto regular = reader.regular_file_size(located.value());
-            size = regular ? regular.value() : 0;
+            const auto regular = reader.regular_file(located.value());
+            size = regular ? regular.value().size : 0;
         }
         files.push_back({copy.original, copy_path_in(set_path, copy.copy), size});
         return true;

@@ -47,8 +47,8 @@ class SetReader {
     // The folder holding the copy and the copy's name in it; an error when a folder on the
     // way is missing or a link.
     platform::Result<Located> locate(std::string_view copy);
-    // The copy's size when it is a regular file (no link, no pipe).
-    platform::Result<std::uint64_t> regular_file_size(const Located& located) const;
+    // The copy's status when it is a regular file (no link, no pipe).
+    platform::Result<platform::EntryStatus> regular_file(const Located& located) const;
 
     const platform::OpenFolder& set() const { return set_; }
 

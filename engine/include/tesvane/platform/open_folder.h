@@ -28,6 +28,9 @@ struct EntryStatus {
     bool is_link = false;
     std::uint64_t size = 0;
     FileTime last_write{};
+    // POSIX: the entry's own; Windows reads a status without opening the entry, and leaves it
+    // empty.
+    FileIdentity identity{};
 };
 
 class OpenFolder;
@@ -144,10 +147,13 @@ class OpenFolder {
     // the program. Written under `temporary_name`, a file already there is taken for the leftover
     // of a killed restore and removed only when it is a regular file of this user with no other
     // name, held by no running restore, whose bytes begin those of `name`; anything else there is
-    // left alone and the copy fails.
+    // left alone and the copy fails. `checked`, where the caller has just found `name` a regular
+    // file by entry_status: POSIX reads only the identity of the file it opens, which must be
+    // that one; Windows checks the file as it opens it in any case.
     Result<StagedFile> stage_copy(std::string_view name, const OpenFolder& target,
                                   std::string_view temporary_name,
-                                  Staging staging = Staging::temporary_name) const;
+                                  Staging staging = Staging::temporary_name,
+                                  const FileIdentity* checked = nullptr) const;
     // Puts the folder's entries as they are now (the names files were renamed to) on the disk.
     Result<void> flush_entries() const;
     // The identity of the entry itself (a link's own, never what it points to).
