@@ -93,6 +93,18 @@ TEST_P(PosixCopy, WithoutASizeCopiesTheWholeFileFromWhereItStands) {
     EXPECT_EQ(contents_of(target.get()), contents);
 }
 
+// A file that holds more than its status said when the copy began, as one written to
+// meanwhile: the kernel's own files give a size of 0 and still hold text.
+TEST_P(PosixCopy, WithoutASizeCopiesWhatTheFileHoldsBeyondTheSizeItsStatusGave) {
+    const FileDescriptor source(::open("/proc/version", O_RDONLY | O_CLOEXEC));
+    const FileDescriptor target = unnamed_file();
+    ASSERT_TRUE(source.valid() && target.valid());
+    const std::string contents = contents_of(source.get());
+    ASSERT_FALSE(contents.empty());
+    ASSERT_TRUE(platform::posix::copy_contents(source.get(), target.get()));
+    EXPECT_EQ(contents_of(target.get()), contents);
+}
+
 TEST_P(PosixCopy, ATargetTheKernelCannotCopyIntoStillGetsTheBytes) {
     int ends[2];
     ASSERT_EQ(::pipe(ends), 0);

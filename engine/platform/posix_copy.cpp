@@ -10,6 +10,7 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <limits>
 
 #include "posix_support.h"
 #include "tesvane/platform/kernel_copies.h"
@@ -95,7 +96,13 @@ Result<void> posix::copy_contents(int source, int target) {
     if (::fstat(source, &info) != 0) {
         return last_error();
     }
-    return copy_contents(source, target, static_cast<std::uint64_t>(info.st_size));
+    if (auto copied = copy_contents(source, target, static_cast<std::uint64_t>(info.st_size));
+        !copied) {
+        return copied;
+    }
+    // Whatever was written to the source since its size was read is part of the copy too: the
+    // original of a backup copy goes once it is copied, and bytes left out would be lost.
+    return copy_through_memory(source, target, std::numeric_limits<std::uint64_t>::max());
 }
 
 Result<FileDescriptor> posix::open_regular_file(int folder, const std::string& name,

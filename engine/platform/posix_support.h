@@ -82,7 +82,7 @@ Result<void> write_all(int descriptor, std::string_view contents);
 // was read), or fewer where it ends first, having shrunk meanwhile. In the kernel where the
 // two files allow it, else through memory (posix_copy.cpp).
 Result<void> copy_contents(int source, int target, std::uint64_t size);
-// As above, `size` being the source's size now.
+// As above, from where the source stands to its end, bytes written to it meanwhile too.
 Result<void> copy_contents(int source, int target);
 // Opens `name` for reading when it is a regular file of the folder itself: never a link,
 // pipe, socket or device; `opened`, when given, receives the status of the file opened.
