@@ -4,10 +4,12 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <vector>
 
 #include "posix_support.h"
+#include "tesvane/platform/file_system_syncs.h"
 #include "tesvane/platform/open_folder.h"
 
 namespace tesvane::platform {
@@ -18,6 +20,8 @@ using posix::native_name;
 
 namespace {
 
+std::atomic<bool> file_system_syncs_allowed{true};
+
 // One syncfs writes out everything of its file system, names included, and reports a
 // write-back error since the descriptor was opened; where it fails, each file and folder
 // tells its own by fsync. Each file system is tried once a batch.
@@ -26,7 +30,8 @@ class FileSystemSyncs {
     // Whether a syncfs through `descriptor`, on `device`, has put its file system on the disk.
     bool sync(int descriptor, std::uint64_t device) {
         if (!has(synced_, device) && !has(unsynced_, device)) {
-            (::syncfs(descriptor) == 0 ? synced_ : unsynced_).push_back(device);
+            const bool allowed = file_system_syncs_allowed.load(std::memory_order_relaxed);
+            (allowed && ::syncfs(descriptor) == 0 ? synced_ : unsynced_).push_back(device);
         }
         return has(synced_, device);
     }
@@ -51,6 +56,10 @@ Result<void> fsync_file(int folder, const std::string& name) {
 }
 
 }  // namespace
+
+void allow_file_system_syncs(bool allowed) {
+    file_system_syncs_allowed.store(allowed, std::memory_order_relaxed);
+}
 
 StagedFile::Durable StagedFile::make_durable(std::span<StagedFile* const> files,
                                              std::span<const OpenFolder* const> folders) {
