@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "backup_manifest.h"
@@ -27,6 +28,24 @@ class BackupCopies {
                                        const std::string& original,
                                        const std::vector<std::string>& relative_folder);
 
+    // As copy, but the copy is neither flushed nor recorded: it joins the batch, which
+    // commit_batch puts on the disk and records at once. A batch holds the files of one
+    // folder: `relative_folder` is that of the copies already in it.
+    platform::Result<std::string> copy_into_batch(const platform::OpenFolder& source,
+                                                  std::string_view name,
+                                                  const std::string& original,
+                                                  const std::vector<std::string>& relative_folder);
+    // Puts the batch's copies on the disk, then their lines in the journal, each step once for
+    // them all, and empties the batch: a result per copy, in the order they were made. A copy
+    // that failed a step is removed again, and its original must stay.
+    std::vector<platform::Result<void>> commit_batch();
+    // Removes the batch's copies, none of them recorded: their originals stay.
+    void drop_batch();
+    // Takes the last `count` copies that the last commit_batch recorded out of the set: their
+    // originals stay. They leave the manifest, and the set once it is saved: until then the
+    // journal on the disk holds their lines, and a restore of a killed clean finds them whole.
+    void take_back(std::size_t count);
+
     // Writes the manifest with every copy made and drops the journal; nothing to do without
     // one.
     platform::Result<void> save_manifest();
@@ -39,8 +58,21 @@ class BackupCopies {
     platform::Result<const platform::OpenFolder*> folder_at(
         const std::vector<std::string>& relative_folder);
 
+    // Copies `name` to a free name in `folder`; the name given.
+    platform::Result<std::string> copy_to_free_name(const platform::OpenFolder& source,
+                                                    std::string_view name,
+                                                    const platform::OpenFolder& folder,
+                                                    platform::CopyFlush flush);
+    // Removes copies from `folder` that no record will name.
+    void remove_copies(const platform::OpenFolder& folder, const std::vector<std::string>& names);
+
     platform::OpenFolder root_;
     std::optional<BackupSetManifest> manifest_;
+    std::vector<BackupCopy> batch_;  // "copy": its name in batch_folder_
+    std::vector<std::string> batch_folder_;
+    std::vector<std::string> committed_;  // the names the last commit recorded, in order
+    // Copies to remove once the manifest is saved: their folder from the set's root, and names.
+    std::vector<std::pair<std::vector<std::string>, std::vector<std::string>>> taken_back_;
     std::vector<std::string> open_names_;
     std::vector<platform::OpenFolder> open_folders_;
 };

@@ -2,6 +2,8 @@
 // copy, and the manifest again with every copy at the end.
 #include "backup_manifest.h"
 
+#include <algorithm>
+
 #include <nlohmann/json.hpp>
 
 #include "tesvane/engine_log.h"
@@ -59,25 +61,63 @@ platform::Result<BackupSetManifest> BackupSetManifest::open(const std::string& s
 
 platform::Result<void> BackupSetManifest::add(const std::string& original,
                                               const std::string& relative_copy) {
-    const std::string entry =
-        "{\"original\": " + json_text(original) + ", \"copy\": " + json_text(relative_copy) + "}";
-    // The manifest that will hold every copy must stay readable: a full set takes no more.
-    if (copy_count_ >= kMaxBackupCopies || entry.size() + 1 > kMaxJournalLine ||
-        copies_json_.size() + entry.size() + 4096 > kMaxBackupRecordBytes) {
-        return OsError{ErrorKind::other, "备份集已满: " + set_folder_};
-    }
+    return std::move(add_batch({BackupCopy{original, relative_copy}}).front());
+}
+
+std::vector<platform::Result<void>> BackupSetManifest::add_batch(
+    const std::vector<BackupCopy>& copies) {
+    std::vector<platform::Result<void>> results(copies.size());
+    last_batch_starts_.clear();
     if (!journal_) {
-        return OsError{ErrorKind::other, "备份集已保存: " + set_folder_};
+        results.assign(copies.size(), OsError{ErrorKind::other, "备份集已保存: " + set_folder_});
+        return results;
     }
-    if (auto appended = journal_->append(entry + "\n"); !appended) {
-        return appended;
+    std::string lines;
+    std::string taken_json;
+    std::size_t taken = 0;
+    std::vector<std::size_t> starts;
+    for (std::size_t index = 0; index < copies.size(); ++index) {
+        const std::string entry = "{\"original\": " + json_text(copies[index].original) +
+                                  ", \"copy\": " + json_text(copies[index].copy) + "}";
+        // The manifest that will hold every copy must stay readable: a full set takes no more.
+        if (copy_count_ + taken >= kMaxBackupCopies || entry.size() + 1 > kMaxJournalLine ||
+            copies_json_.size() + taken_json.size() + entry.size() + 4096 > kMaxBackupRecordBytes) {
+            results[index] = OsError{ErrorKind::other, "备份集已满: " + set_folder_};
+            continue;
+        }
+        lines += entry + "\n";
+        starts.push_back(copies_json_.size() + taken_json.size());
+        if (copy_count_ + taken > 0) {
+            taken_json += ",\n    ";
+        }
+        taken_json += entry;
+        ++taken;
     }
-    if (copy_count_ > 0) {
-        copies_json_ += ",\n    ";
+    if (taken == 0) {
+        return results;
     }
-    copies_json_ += entry;
-    ++copy_count_;
-    return {};
+    if (auto appended = journal_->append(lines); !appended) {
+        for (platform::Result<void>& result : results) {
+            if (result) {
+                result = appended;
+            }
+        }
+        return results;
+    }
+    copies_json_ += taken_json;
+    copy_count_ += taken;
+    last_batch_starts_ = std::move(starts);
+    return results;
+}
+
+void BackupSetManifest::forget_last(std::size_t count) {
+    count = std::min(count, last_batch_starts_.size());
+    if (count == 0) {
+        return;
+    }
+    copies_json_.resize(last_batch_starts_[last_batch_starts_.size() - count]);
+    last_batch_starts_.resize(last_batch_starts_.size() - count);
+    copy_count_ -= count;
 }
 
 platform::Result<void> BackupSetManifest::add_copy_at(const std::string& original,

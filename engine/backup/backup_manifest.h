@@ -62,6 +62,13 @@ class BackupSetManifest {
     // nothing, when the journal cannot be written or the set is full; the original must then
     // stay.
     platform::Result<void> add(const std::string& original, const std::string& relative_copy);
+    // Records a batch of copies, each `copy` relative to the set folder, with one append and
+    // one flush of the journal: a result per copy, in order. A copy the full set cannot take
+    // is not recorded; when the journal cannot be written, none is.
+    std::vector<platform::Result<void>> add_batch(const std::vector<BackupCopy>& copies);
+    // Leaves the last `count` copies of the last batch out of the manifest: their originals
+    // stay. The journal keeps their lines until save() drops it.
+    void forget_last(std::size_t count);
     // Records a copy by its full path, which must lie inside the set folder.
     platform::Result<void> add_copy_at(const std::string& original, const std::string& copy_path);
 
@@ -79,6 +86,7 @@ class BackupSetManifest {
     std::string created_;
     std::string copies_json_;  // the copies' objects, serialized as they come, comma-separated
     std::size_t copy_count_ = 0;
+    std::vector<std::size_t> last_batch_starts_;  // where each copy of the last batch begins
     std::optional<platform::AppendFile> journal_;
 };
 

@@ -1,7 +1,11 @@
 // The folder cleaner: empties a folder tree bottom-up, each folder's files after everything
 // beneath it and then its emptied subfolders. Only the folder being worked on is held open;
 // its parent is opened again from it and must still be the same folder, so a tree of any
-// depth is walked, and a folder swapped for a link meanwhile is never entered.
+// depth is walked, and a folder swapped for a link meanwhile is never entered. With backup,
+// a folder's files are copied a batch at a time, and the batch waits for the disk once
+// before any of its originals goes.
+#include <algorithm>
+
 #include "item_clean.h"
 #include "statuses_ahead.h"
 #include "tesvane/engine_log.h"
@@ -16,6 +20,11 @@ using platform::OsError;
 using platform::OsFailure;
 
 namespace {
+
+// Bounds on a batch of copies not yet on the disk: what a kill or a failed flush leaves to
+// copy again, and the unwritten data the system holds for it.
+constexpr std::size_t kBatchFiles = 256;
+constexpr std::uint64_t kBatchBytes = 64ull << 20;
 
 struct Level {
     std::string name;  // empty for the folder item itself
@@ -34,6 +43,15 @@ class FolderClean {
     explicit FolderClean(const CleanContext& context)
         : context_(context),
           statuses_as_files_go_(!context.simulate && context.backup == nullptr) {}
+    FolderClean(const FolderClean&) = delete;
+    FolderClean& operator=(const FolderClean&) = delete;
+    // A clean stopped by a cancel or a failure keeps the originals of the batch copied so far,
+    // and their copies go: nothing goes after the stop, nor waits for the disk.
+    ~FolderClean() {
+        if (context_.backup != nullptr) {
+            context_.backup->drop_batch();
+        }
+    }
 
     std::uint64_t run(OpenFolder root) {
         current_ = std::move(root);
@@ -176,6 +194,7 @@ class FolderClean {
                 continue;
             }
             // Between two files, never within one: what went has its copy, what stays is whole.
+            // A batch copied so far is dropped with the clean (~FolderClean): its originals stay.
             stop_if_cancelled(context_);
             // A link to a file goes as a link: its target, elsewhere, stays and frees nothing.
             const std::uint64_t size = entry.is_link ? 0 : entry.size;
@@ -184,32 +203,71 @@ class FolderClean {
                 count_freed(context_, size, Removal::simulated);
                 continue;
             }
-            if (context_.backup != nullptr) {
-                // No copy, no removal: the user asked for a copy before anything goes, and a
-                // link has none that a restore could put back.
-                auto copy = entry.is_link
-                                ? platform::Result<std::string>(
-                                      OsError{platform::ErrorKind::not_contained, kLinkNotCopied})
-                                : context_.backup->copy(*current_, entry.name, path_of(entry.name),
-                                                        relative_folder());
-                if (!copy) {
-                    leave(path_of(entry.name), copy.error(), "备份文件 ",
-                          entry.is_link ? ErrorReason::link : ErrorReason::backup_failed);
-                    level.everything_removed = false;
-                    continue;
-                }
-                count_backed_up(context_, size);
+            if (context_.backup == nullptr) {
+                remove_original(level, entry.name, size, entry.is_link);
+                continue;
             }
-            if (auto removed = current_->remove_file(entry.name); !removed) {
-                leave(path_of(entry.name), removed.error(), "删除文件 ");
+            // No copy, no removal: the user asked for a copy before anything goes, and a
+            // link has none that a restore could put back.
+            auto copy = entry.is_link
+                            ? platform::Result<std::string>(
+                                  OsError{platform::ErrorKind::not_contained, kLinkNotCopied})
+                            : context_.backup->copy_into_batch(
+                                  *current_, entry.name, path_of(entry.name), relative_folder());
+            if (!copy) {
+                leave(path_of(entry.name), copy.error(), "备份文件 ",
+                      entry.is_link ? ErrorReason::link : ErrorReason::backup_failed);
                 level.everything_removed = false;
                 continue;
             }
-            total_ += size;
-            count_freed(context_, size, Removal::deleted);
-            engine_log::info((entry.is_link ? "已删除链接: " : "已删除文件: ") +
-                             path_of(entry.name));
+            batch_.push_back(Copied{entry.name, size});
+            batch_bytes_ += size;
+            if (batch_.size() >= kBatchFiles || batch_bytes_ >= kBatchBytes) {
+                finish_batch(level);
+            }
         }
+        // The folder's subfolders go only once the batch holding its last files has.
+        finish_batch(level);
+    }
+
+    // Puts the batch's copies on the disk and in the set's journal, then lets their originals
+    // go; an original whose copy could not be made durable or recorded stays.
+    void finish_batch(Level& level) {
+        if (batch_.empty()) {
+            return;
+        }
+        std::vector<platform::Result<void>> committed = context_.backup->commit_batch();
+        const std::vector<Copied> batch = std::exchange(batch_, {});
+        batch_bytes_ = 0;
+        for (std::size_t index = 0; index < batch.size(); ++index) {
+            if (!committed[index]) {
+                leave(path_of(batch[index].name), committed[index].error(), "备份文件 ",
+                      ErrorReason::backup_failed);
+                level.everything_removed = false;
+                continue;
+            }
+            // A cancel lands between two removals as between two files: the originals left
+            // stay, and the set does not keep their copies.
+            if (context_.monitor != nullptr && context_.monitor->cancelled()) {
+                context_.backup->take_back(static_cast<std::size_t>(std::count_if(
+                    committed.begin() + static_cast<std::ptrdiff_t>(index), committed.end(),
+                    [](const auto& result) { return bool(result); })));
+                stop_if_cancelled(context_);
+            }
+            count_backed_up(context_, batch[index].size);
+            remove_original(level, batch[index].name, batch[index].size, false);
+        }
+    }
+
+    void remove_original(Level& level, const std::string& name, std::uint64_t size, bool is_link) {
+        if (auto removed = current_->remove_file(name); !removed) {
+            leave(path_of(name), removed.error(), "删除文件 ");
+            level.everything_removed = false;
+            return;
+        }
+        total_ += size;
+        count_freed(context_, size, Removal::deleted);
+        engine_log::info((is_link ? "已删除链接: " : "已删除文件: ") + path_of(name));
     }
 
     void deal_with_subfolders(Level& level) {
@@ -228,8 +286,16 @@ class FolderClean {
         }
     }
 
+    // A file of the current folder whose copy waits in the backup's batch.
+    struct Copied {
+        std::string name;
+        std::uint64_t size;
+    };
+
     const CleanContext& context_;
     const bool statuses_as_files_go_;
+    std::vector<Copied> batch_;
+    std::uint64_t batch_bytes_ = 0;
     std::optional<OpenFolder> current_;
     StatusesAhead statuses_;  // after current_: its helper ends before the folder closes
     std::vector<Level> stack_;

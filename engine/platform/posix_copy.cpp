@@ -1,7 +1,8 @@
 // POSIX: the backup copy of one file between two open folders. Only a regular file is read
 // (a pipe would hang the clean, a device fill the disk), a copy that fails part-way is
 // removed, so a target either is a whole copy or does not exist, and a whole copy is on the
-// disk when the call returns. The bytes are copied in the kernel where it allows.
+// disk when the call returns, or when its batch is made durable. The bytes are copied in the
+// kernel where it allows.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -150,7 +151,7 @@ Result<FileDescriptor> posix::open_regular_file(int folder, const std::string& n
 }
 
 Result<void> OpenFolder::copy_file_to(std::string_view name, const OpenFolder& target,
-                                      std::string_view target_name) const {
+                                      std::string_view target_name, CopyFlush flush) const {
     auto source = posix::open_regular_file(static_cast<int>(handle_), native_name(name));
     if (!source) {
         return source.error();
@@ -169,16 +170,17 @@ Result<void> OpenFolder::copy_file_to(std::string_view name, const OpenFolder& t
     // Wine shows a file without write permission as read-only: keep the permission bits, but
     // no set-user-ID, set-group-ID or sticky bit: a copy is data, never a program to run.
     const struct timespec times[2] = {info.st_atim, info.st_mtim};
+    const bool at_once = flush == CopyFlush::at_once;
     Result<void> copied = posix::copy_contents(source.value().get(), copy.get());
     if (copied && (::fchmod(copy.get(), info.st_mode & 0777) != 0 ||
-                   ::futimens(copy.get(), times) != 0 || ::fsync(copy.get()) != 0)) {
+                   ::futimens(copy.get(), times) != 0 || (at_once && ::fsync(copy.get()) != 0))) {
         copied = last_error();
     }
     if (::close(copy.release()) != 0 && copied) {
         copied = last_error();
     }
     // The copy's name is on the disk with its folder before the caller lets the original go.
-    if (copied && ::fsync(target_folder) != 0) {
+    if (copied && at_once && ::fsync(target_folder) != 0) {
         copied = last_error();
     }
     if (!copied) {

@@ -49,7 +49,9 @@ Result<void> windows::copy_contents(HANDLE source, HANDLE target) {
 }
 
 Result<void> OpenFolder::copy_file_to(std::string_view name, const OpenFolder& target,
-                                      std::string_view target_name) const {
+                                      std::string_view target_name, CopyFlush) const {
+    // Each copy is flushed whatever the caller's batch: its handle is closed here, and its
+    // folder, held for reading only, takes no flush (see flush_entries).
     auto source = windows::open_regular_file(path_of(name), child_path(handle_, name));
     if (!source) {
         return source.error();

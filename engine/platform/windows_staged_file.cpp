@@ -247,6 +247,11 @@ StagedFile::Durable StagedFile::make_durable(std::span<StagedFile* const> files,
     return durable;
 }
 
+StagedFile::Durable OpenFolder::make_files_durable(std::span<const std::string> names) const {
+    // copy_file_to flushed each of them before closing it.
+    return StagedFile::Durable{std::vector<Result<void>>(names.size()), {}};
+}
+
 // NTFS logs a rename in its journal before the call returns, and the folder is held for
 // reading only (FlushFileBuffers wants it writable): nothing more to do.
 Result<void> OpenFolder::flush_entries() const {

@@ -35,6 +35,15 @@ struct EntryStatus {
 
 class OpenFolder;
 
+// When OpenFolder::copy_file_to puts its copy on the disk.
+enum class CopyFlush {
+    // Before it returns: the copy and its name.
+    at_once,
+    // POSIX: left to OpenFolder::make_files_durable, so that a batch of copies waits for the
+    // disk once; Windows flushes each copy all the same.
+    with_batch,
+};
+
 // How OpenFolder::stage_copy writes a copy.
 enum class Staging {
     // Under its temporary name, which a file already there may be the leftover of.
@@ -137,9 +146,16 @@ class OpenFolder {
     // Copies the regular file `name` (never a link, pipe, socket or device) to a new file
     // `target_name` in `target`, keeping its times and read-only attribute. Fails with
     // ErrorKind::already_exists, writing nothing, when the target name is taken; a copy that
-    // fails part-way is removed. A copy that succeeds has been flushed to the disk.
+    // fails part-way is removed. A copy that succeeds has been flushed to the disk, unless
+    // `flush` leaves that to make_files_durable.
     Result<void> copy_file_to(std::string_view name, const OpenFolder& target,
-                              std::string_view target_name) const;
+                              std::string_view target_name,
+                              CopyFlush flush = CopyFlush::at_once) const;
+    // Puts the files `names` of this folder, written by copy_file_to with CopyFlush::with_batch,
+    // on the disk with their names: a result per file, in order, and one for the folder's
+    // entries. POSIX: one syncfs of the folder's file system, each file's fsync and the
+    // folder's where that fails; Windows: nothing left to do, each copy was flushed.
+    StagedFile::Durable make_files_durable(std::span<const std::string> names) const;
     // Writes a copy of the regular file `name` into `target`, as `temporary_name` or unnamed as
     // `staging` says, to be made durable by StagedFile::make_durable and then placed by
     // StagedFile::place: on POSIX only its permission bits are kept (no set-user-ID,
