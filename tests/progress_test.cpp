@@ -2,6 +2,8 @@
 // what an observer sees, and what a cancelled scan or clean leaves behind.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <future>
 #include <map>
 #include <set>
@@ -269,6 +271,63 @@ TEST_F(CleanCancel, CleanCancelledAfterSomeFilesReportsExactlyThoseWithTheirCopi
             }
         }
         EXPECT_EQ(files_in_set, kCancelAfter);
+    }
+}
+
+// Writes to every file of `files` once the first has gone, as another program writing to
+// the files of a folder while its clean waits for the disk.
+struct WriteAfterFirstRemoval : ProgressObserver {
+    explicit WriteAfterFirstRemoval(std::vector<std::string> files) : files(std::move(files)) {}
+    void clean_progress(const CleanProgress& progress) override {
+        if (progress.files_removed >= 1 && !written) {
+            written = true;
+            for (const std::string& file : files) {
+                if (platform::exists(file)) {
+                    testing::write_file_at(file, contents_of(file) + " and more");
+                }
+            }
+        }
+    }
+    ProgressClock report_clock() const override {
+        return &testing::clock_an_interval_on_at_each_read;
+    }
+    std::vector<std::string> files;
+    bool written = false;
+};
+
+// A file written to between its copy and its removal is no longer what its copy holds: it
+// stays, with an error entry, and only the files that went count as freed.
+TEST_F(CleanCancel, AFileWrittenToAfterItsCopyStays) {
+    const std::vector<std::string> files = five_files("busy");
+    std::map<std::string, std::uint64_t> sizes;
+    for (const std::string& file : files) {
+        sizes[file] = contents_of(file).size();
+    }
+    WriteAfterFirstRemoval observer(files);
+    const std::string folder = join_path(scratch_.path(), "busy");
+
+    const CleanReport report =
+        engine_.clean_selected({{.path = folder, .type = "temp"}}, {}, &observer);
+
+    ASSERT_TRUE(observer.written);
+    std::vector<std::string> gone;
+    std::vector<std::string> changed;
+    for (const std::string& file : files) {
+        (platform::exists(file) ? changed : gone).push_back(file);
+    }
+    ASSERT_EQ(gone.size(), 1u);
+    EXPECT_EQ(report.freed_space, sizes[gone[0]]);
+    std::vector<std::string> refused;
+    for (const CleanError& error : report.errors) {
+        if (error.error.find("文件在备份后已更改") != std::string::npos) {
+            EXPECT_EQ(error.reason, ErrorReason::backup_failed);
+            refused.push_back(error.path);
+        }
+    }
+    std::sort(refused.begin(), refused.end());  // in the folder's listing order
+    EXPECT_EQ(refused, changed);
+    for (const std::string& file : changed) {
+        EXPECT_TRUE(contents_of(file).ends_with(" and more")) << file;
     }
 }
 

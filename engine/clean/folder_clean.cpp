@@ -220,7 +220,7 @@ class FolderClean {
                 level.everything_removed = false;
                 continue;
             }
-            batch_.push_back(Copied{entry.name, size});
+            batch_.push_back(Copied{entry.name, size, entry.last_write});
             batch_bytes_ += size;
             if (batch_.size() >= kBatchFiles || batch_bytes_ >= kBatchBytes) {
                 finish_batch(level);
@@ -253,6 +253,14 @@ class FolderClean {
                     committed.begin() + static_cast<std::ptrdiff_t>(index), committed.end(),
                     [](const auto& result) { return bool(result); })));
                 stop_if_cancelled(context_);
+            }
+            // The original waited for its batch: one written to since it was listed is no
+            // longer what its copy holds, and stays (the copy stays in the set beside it).
+            if (auto changed = changed_since_listed(batch[index])) {
+                leave(path_of(batch[index].name), *changed, "删除文件 ",
+                      ErrorReason::backup_failed);
+                level.everything_removed = false;
+                continue;
             }
             count_backed_up(context_, batch[index].size);
             remove_original(level, batch[index].name, batch[index].size, false);
@@ -290,7 +298,21 @@ class FolderClean {
     struct Copied {
         std::string name;
         std::uint64_t size;
+        platform::FileTime last_write;  // as listed
     };
+
+    // Why the original of `copied` is not the file its listing described any more, if it is not.
+    std::optional<OsError> changed_since_listed(const Copied& copied) const {
+        auto now = current_->entry_status(copied.name);
+        if (!now) {
+            return now.error();
+        }
+        if (now.value().type != FileType::file || now.value().is_link ||
+            now.value().size != copied.size || now.value().last_write != copied.last_write) {
+            return OsError{platform::ErrorKind::other, kChangedSinceCopied};
+        }
+        return std::nullopt;
+    }
 
     const CleanContext& context_;
     const bool statuses_as_files_go_;

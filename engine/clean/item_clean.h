@@ -89,5 +89,7 @@ std::uint64_t clean_folder_in(const platform::OpenFolder& parent, std::string_vi
 // inside a folder cleaned with backup, which stays since no copy of it could be restored.
 inline constexpr const char* kLinkNotFollowed = "链接，未跟随";
 inline constexpr const char* kLinkNotCopied = "链接，未复制";
+// A file written to between its listing and its removal: its copy holds what it held before.
+inline constexpr const char* kChangedSinceCopied = "文件在备份后已更改，未删除";
 
 }  // namespace tesvane
