@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include <functional>
 #include <future>
 #include <map>
 #include <set>
@@ -274,16 +275,18 @@ TEST_F(CleanCancel, CleanCancelledAfterSomeFilesReportsExactlyThoseWithTheirCopi
     }
 }
 
-// Writes to every file of `files` once the first has gone, as another program writing to
-// the files of a folder while its clean waits for the disk.
-struct WriteAfterFirstRemoval : ProgressObserver {
-    explicit WriteAfterFirstRemoval(std::vector<std::string> files) : files(std::move(files)) {}
+// Changes every file of `files` once the first has gone, as another program at work on the
+// files of a folder while its clean waits for the disk.
+struct ChangeAfterFirstRemoval : ProgressObserver {
+    ChangeAfterFirstRemoval(std::vector<std::string> files,
+                            std::function<void(const std::string&)> change)
+        : files(std::move(files)), change(std::move(change)) {}
     void clean_progress(const CleanProgress& progress) override {
-        if (progress.files_removed >= 1 && !written) {
-            written = true;
+        if (progress.files_removed >= 1 && !changed) {
+            changed = true;
             for (const std::string& file : files) {
                 if (platform::exists(file)) {
-                    testing::write_file_at(file, contents_of(file) + " and more");
+                    change(file);
                 }
             }
         }
@@ -292,42 +295,67 @@ struct WriteAfterFirstRemoval : ProgressObserver {
         return &testing::clock_an_interval_on_at_each_read;
     }
     std::vector<std::string> files;
-    bool written = false;
+    std::function<void(const std::string&)> change;
+    bool changed = false;
 };
 
-// A file written to between its copy and its removal is no longer what its copy holds: it
-// stays, with an error entry, and only the files that went count as freed.
-TEST_F(CleanCancel, AFileWrittenToAfterItsCopyStays) {
-    const std::vector<std::string> files = five_files("busy");
-    std::map<std::string, std::uint64_t> sizes;
-    for (const std::string& file : files) {
-        sizes[file] = contents_of(file).size();
-    }
-    WriteAfterFirstRemoval observer(files);
-    const std::string folder = join_path(scratch_.path(), "busy");
-
-    const CleanReport report =
-        engine_.clean_selected({{.path = folder, .type = "temp"}}, {}, &observer);
-
-    ASSERT_TRUE(observer.written);
-    std::vector<std::string> gone;
-    std::vector<std::string> changed;
-    for (const std::string& file : files) {
-        (platform::exists(file) ? changed : gone).push_back(file);
-    }
-    ASSERT_EQ(gone.size(), 1u);
-    EXPECT_EQ(report.freed_space, sizes[gone[0]]);
-    std::vector<std::string> refused;
-    for (const CleanError& error : report.errors) {
-        if (error.error.find("文件在备份后已更改") != std::string::npos) {
-            EXPECT_EQ(error.reason, ErrorReason::backup_failed);
-            refused.push_back(error.path);
+// A file written to, or swapped for another of the same size and time, between its copy and
+// its removal is no longer what its copy holds: it stays, with an error entry, and only the
+// files that went count as freed.
+TEST_F(CleanCancel, AFileChangedAfterItsCopyStays) {
+    const auto written_to = [](const std::string& file) { return contents_of(file) + " and more"; };
+    const auto same_size = [](const std::string& file) {
+        return std::string(contents_of(file).size(), 'z');
+    };
+    struct Case {
+        const char* folder;
+        std::function<std::string(const std::string&)> new_contents;
+        bool swapped;  // another file renamed over it, with its size and last-write time
+    };
+    for (const Case& change : {Case{"busy", written_to, false}, Case{"swapped", same_size, true}}) {
+        SCOPED_TRACE(change.folder);
+        const std::vector<std::string> files = five_files(change.folder);
+        std::map<std::string, std::uint64_t> sizes;
+        std::map<std::string, std::string> changed_contents;
+        for (const std::string& file : files) {
+            sizes[file] = contents_of(file).size();
+            changed_contents[file] = change.new_contents(file);
         }
-    }
-    std::sort(refused.begin(), refused.end());  // in the folder's listing order
-    EXPECT_EQ(refused, changed);
-    for (const std::string& file : changed) {
-        EXPECT_TRUE(contents_of(file).ends_with(" and more")) << file;
+        ChangeAfterFirstRemoval observer(files, [&](const std::string& file) {
+            if (!change.swapped) {
+                testing::write_file_at(file, changed_contents[file]);
+                return;
+            }
+            const std::string other = file + ".new";
+            testing::write_file_at(other, changed_contents[file]);
+            testing::set_last_write(other, platform::status(file).value().last_write);
+            ASSERT_TRUE(platform::rename_replacing(other, file));
+        });
+        const std::string folder = join_path(scratch_.path(), change.folder);
+
+        const CleanReport report =
+            engine_.clean_selected({{.path = folder, .type = "temp"}}, {}, &observer);
+
+        ASSERT_TRUE(observer.changed);
+        std::vector<std::string> gone;
+        std::vector<std::string> changed;
+        for (const std::string& file : files) {
+            (platform::exists(file) ? changed : gone).push_back(file);
+        }
+        ASSERT_EQ(gone.size(), 1u);
+        EXPECT_EQ(report.freed_space, sizes[gone[0]]);
+        std::vector<std::string> refused;
+        for (const CleanError& error : report.errors) {
+            if (error.error.find("文件在备份后已更改") != std::string::npos) {
+                EXPECT_EQ(error.reason, ErrorReason::backup_failed);
+                refused.push_back(error.path);
+            }
+        }
+        std::sort(refused.begin(), refused.end());  // in the folder's listing order
+        EXPECT_EQ(refused, changed);
+        for (const std::string& file : changed) {
+            EXPECT_EQ(contents_of(file), changed_contents[file]) << file;
+        }
     }
 }
 

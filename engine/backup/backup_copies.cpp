@@ -74,7 +74,8 @@ Result<const OpenFolder*> BackupCopies::folder_at(const std::vector<std::string>
 }
 
 Result<std::string> BackupCopies::copy_to_free_name(const OpenFolder& source, std::string_view name,
-                                                    const OpenFolder& folder, CopyFlush flush) {
+                                                    const OpenFolder& folder, CopyFlush flush,
+                                                    platform::FileIdentity* copied_from) {
     const std::size_t dot = name.rfind('.');
     const bool has_extension = dot != std::string_view::npos && dot > 0;
     const std::string_view stem = has_extension ? name.substr(0, dot) : name;
@@ -83,6 +84,9 @@ Result<std::string> BackupCopies::copy_to_free_name(const OpenFolder& source, st
     for (int number = 2;; ++number) {
         const auto copied = source.copy_file_to(name, folder, candidate, flush);
         if (copied) {
+            if (copied_from != nullptr) {
+                *copied_from = copied.value();
+            }
             return candidate;
         }
         if (copied.error().kind != ErrorKind::already_exists) {
@@ -128,7 +132,8 @@ Result<std::string> BackupCopies::copy(const OpenFolder& source, std::string_vie
 
 Result<std::string> BackupCopies::copy_into_batch(const OpenFolder& source, std::string_view name,
                                                   const std::string& original,
-                                                  const std::vector<std::string>& relative_folder) {
+                                                  const std::vector<std::string>& relative_folder,
+                                                  platform::FileIdentity* copied_from) {
     if (!batch_.empty() && relative_folder != batch_folder_) {
         return OsError{ErrorKind::other, "the backup batch holds another folder's copies"};
     }
@@ -136,7 +141,8 @@ Result<std::string> BackupCopies::copy_into_batch(const OpenFolder& source, std:
     if (!folder) {
         return folder.error();
     }
-    auto copied = copy_to_free_name(source, name, *folder.value(), CopyFlush::with_batch);
+    auto copied =
+        copy_to_free_name(source, name, *folder.value(), CopyFlush::with_batch, copied_from);
     if (!copied) {
         return copied.error();
     }

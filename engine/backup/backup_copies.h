@@ -30,11 +30,13 @@ class BackupCopies {
 
     // As copy, but the copy is neither flushed nor recorded: it joins the batch, which
     // commit_batch puts on the disk and records at once. A batch holds the files of one
-    // folder: `relative_folder` is that of the copies already in it.
+    // folder: `relative_folder` is that of the copies already in it. `copied_from`, if given,
+    // gets the identity of the file copied, which its caller may hold against the one it removes.
     platform::Result<std::string> copy_into_batch(const platform::OpenFolder& source,
                                                   std::string_view name,
                                                   const std::string& original,
-                                                  const std::vector<std::string>& relative_folder);
+                                                  const std::vector<std::string>& relative_folder,
+                                                  platform::FileIdentity* copied_from = nullptr);
     // Puts the batch's copies on the disk, then their lines in the journal, each step once for
     // them all, and empties the batch: a result per copy, in the order they were made. A copy
     // that failed a step is removed again, and its original must stay.
@@ -62,7 +64,8 @@ class BackupCopies {
     platform::Result<std::string> copy_to_free_name(const platform::OpenFolder& source,
                                                     std::string_view name,
                                                     const platform::OpenFolder& folder,
-                                                    platform::CopyFlush flush);
+                                                    platform::CopyFlush flush,
+                                                    platform::FileIdentity* copied_from = nullptr);
     // Removes copies from `folder` that no record will name.
     void remove_copies(const platform::OpenFolder& folder, const std::vector<std::string>& names);
 

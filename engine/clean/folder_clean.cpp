@@ -209,18 +209,19 @@ class FolderClean {
             }
             // No copy, no removal: the user asked for a copy before anything goes, and a
             // link has none that a restore could put back.
-            auto copy = entry.is_link
-                            ? platform::Result<std::string>(
-                                  OsError{platform::ErrorKind::not_contained, kLinkNotCopied})
-                            : context_.backup->copy_into_batch(
-                                  *current_, entry.name, path_of(entry.name), relative_folder());
+            FileIdentity copied_from;
+            auto copy = entry.is_link ? platform::Result<std::string>(OsError{
+                                            platform::ErrorKind::not_contained, kLinkNotCopied})
+                                      : context_.backup->copy_into_batch(
+                                            *current_, entry.name, path_of(entry.name),
+                                            relative_folder(), &copied_from);
             if (!copy) {
                 leave(path_of(entry.name), copy.error(), "备份文件 ",
                       entry.is_link ? ErrorReason::link : ErrorReason::backup_failed);
                 level.everything_removed = false;
                 continue;
             }
-            batch_.push_back(Copied{entry.name, size, entry.last_write});
+            batch_.push_back(Copied{entry.name, size, entry.last_write, copied_from});
             batch_bytes_ += size;
             if (batch_.size() >= kBatchFiles || batch_bytes_ >= kBatchBytes) {
                 finish_batch(level);
@@ -299,16 +300,19 @@ class FolderClean {
         std::string name;
         std::uint64_t size;
         platform::FileTime last_write;  // as listed
+        FileIdentity identity;          // of the file copied
     };
 
-    // Why the original of `copied` is not the file its listing described any more, if it is not.
+    // Why the original of `copied` is not the file its listing described and its copy was made
+    // of any more, if it is not: another file renamed over it may share its size and time.
     std::optional<OsError> changed_since_listed(const Copied& copied) const {
         auto now = current_->entry_status(copied.name);
         if (!now) {
             return now.error();
         }
         if (now.value().type != FileType::file || now.value().is_link ||
-            now.value().size != copied.size || now.value().last_write != copied.last_write) {
+            now.value().size != copied.size || now.value().last_write != copied.last_write ||
+            !(now.value().identity == copied.identity)) {
             return OsError{platform::ErrorKind::other, kChangedSinceCopied};
         }
         return std::nullopt;

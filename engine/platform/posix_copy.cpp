@@ -150,8 +150,8 @@ Result<FileDescriptor> posix::open_regular_file(int folder, const std::string& n
     return source;
 }
 
-Result<void> OpenFolder::copy_file_to(std::string_view name, const OpenFolder& target,
-                                      std::string_view target_name, CopyFlush flush) const {
+Result<FileIdentity> OpenFolder::copy_file_to(std::string_view name, const OpenFolder& target,
+                                              std::string_view target_name, CopyFlush flush) const {
     auto source = posix::open_regular_file(static_cast<int>(handle_), native_name(name));
     if (!source) {
         return source.error();
@@ -185,8 +185,10 @@ Result<void> OpenFolder::copy_file_to(std::string_view name, const OpenFolder& t
     }
     if (!copied) {
         ::unlinkat(target_folder, target_native.c_str(), 0);  // no half copy stays behind
+        return copied.error();
     }
-    return copied;
+    return FileIdentity{static_cast<std::uint64_t>(info.st_dev),
+                        static_cast<std::uint64_t>(info.st_ino)};
 }
 
 }  // namespace tesvane::platform

@@ -48,8 +48,8 @@ Result<void> windows::copy_contents(HANDLE source, HANDLE target) {
     }
 }
 
-Result<void> OpenFolder::copy_file_to(std::string_view name, const OpenFolder& target,
-                                      std::string_view target_name, CopyFlush) const {
+Result<FileIdentity> OpenFolder::copy_file_to(std::string_view name, const OpenFolder& target,
+                                              std::string_view target_name, CopyFlush) const {
     // Each copy is flushed whatever the caller's batch: its handle is closed here, and its
     // folder, held for reading only, takes no flush (see flush_entries).
     auto source = windows::open_regular_file(path_of(name), child_path(handle_, name));
@@ -77,8 +77,9 @@ Result<void> OpenFolder::copy_file_to(std::string_view name, const OpenFolder& t
     if (!copied) {
         ::SetFileAttributesW(target_path.c_str(), FILE_ATTRIBUTE_NORMAL);
         ::DeleteFileW(target_path.c_str());  // no half copy stays behind
+        return copied.error();
     }
-    return copied;
+    return FileIdentity{};  // as entry_status, which reads none here
 }
 
 Result<int> OpenFolder::recycle(std::string_view name) const {

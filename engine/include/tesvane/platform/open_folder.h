@@ -147,10 +147,11 @@ class OpenFolder {
     // `target_name` in `target`, keeping its times and read-only attribute. Fails with
     // ErrorKind::already_exists, writing nothing, when the target name is taken; a copy that
     // fails part-way is removed. A copy that succeeds has been flushed to the disk, unless
-    // `flush` leaves that to make_files_durable.
-    Result<void> copy_file_to(std::string_view name, const OpenFolder& target,
-                              std::string_view target_name,
-                              CopyFlush flush = CopyFlush::at_once) const;
+    // `flush` leaves that to make_files_durable. The identity of the file copied, as
+    // entry_status gives it (empty on Windows).
+    Result<FileIdentity> copy_file_to(std::string_view name, const OpenFolder& target,
+                                      std::string_view target_name,
+                                      CopyFlush flush = CopyFlush::at_once) const;
     // Puts the files `names` of this folder, written by copy_file_to with CopyFlush::with_batch,
     // on the disk with their names: a result per file, in order, and one for the folder's
     // entries. POSIX: one syncfs of the folder's file system, each file's fsync and the
