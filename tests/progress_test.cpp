@@ -6,15 +6,19 @@
 
 #include <functional>
 #include <future>
+#include <iostream>
 #include <map>
 #include <set>
 #include <stop_token>
+#include <streambuf>
 #include <thread>
+#include <utility>
 
 #include "backup_manifest.h"
 #include "progress_relay.h"
 #include "report_clock.h"
 #include "scan_fixture.h"
+#include "tesvane/engine_log.h"
 #include "tesvane/path_text.h"
 
 namespace tesvane {
@@ -275,6 +279,19 @@ TEST_F(CleanCancel, CleanCancelledAfterSomeFilesReportsExactlyThoseWithTheirCopi
     }
 }
 
+// Writes `contents` to `file`, or renames another file of them over it, given the last-write
+// time `file` had.
+void change_file(const std::string& file, const std::string& contents, bool swapped) {
+    if (!swapped) {
+        testing::write_file_at(file, contents);
+        return;
+    }
+    const std::string other = file + ".new";
+    testing::write_file_at(other, contents);
+    testing::set_last_write(other, platform::status(file).value().last_write);
+    ASSERT_TRUE(platform::rename_replacing(other, file));
+}
+
 // Changes every file of `files` once the first has gone, as another program at work on the
 // files of a folder while its clean waits for the disk.
 struct ChangeAfterFirstRemoval : ProgressObserver {
@@ -314,6 +331,11 @@ TEST_F(CleanCancel, AFileChangedAfterItsCopyStays) {
     };
     for (const Case& change : {Case{"busy", written_to, false}, Case{"swapped", same_size, true}}) {
         SCOPED_TRACE(change.folder);
+#ifdef _WIN32
+        if (change.swapped) {
+            continue;  // Windows reads a file's status without opening it, which gives no identity
+        }
+#endif
         const std::vector<std::string> files = five_files(change.folder);
         std::map<std::string, std::uint64_t> sizes;
         std::map<std::string, std::string> changed_contents;
@@ -322,14 +344,7 @@ TEST_F(CleanCancel, AFileChangedAfterItsCopyStays) {
             changed_contents[file] = change.new_contents(file);
         }
         ChangeAfterFirstRemoval observer(files, [&](const std::string& file) {
-            if (!change.swapped) {
-                testing::write_file_at(file, changed_contents[file]);
-                return;
-            }
-            const std::string other = file + ".new";
-            testing::write_file_at(other, changed_contents[file]);
-            testing::set_last_write(other, platform::status(file).value().last_write);
-            ASSERT_TRUE(platform::rename_replacing(other, file));
+            change_file(file, changed_contents[file], change.swapped);
         });
         const std::string folder = join_path(scratch_.path(), change.folder);
 
@@ -356,6 +371,58 @@ TEST_F(CleanCancel, AFileChangedAfterItsCopyStays) {
         for (const std::string& file : changed) {
             EXPECT_EQ(contents_of(file), changed_contents[file]) << file;
         }
+    }
+}
+
+// Calls `on_line` with each line written to it, as the engine log writes them.
+class LineHook : public std::streambuf {
+  public:
+    explicit LineHook(std::function<void(const std::string&)> on_line)
+        : on_line_(std::move(on_line)) {}
+
+  private:
+    int overflow(int c) override {
+        if (c != traits_type::eof()) {
+            line_ += static_cast<char>(c);
+            if (c == '\n') {
+                on_line_(std::exchange(line_, {}));
+            }
+        }
+        return traits_type::not_eof(c);
+    }
+    std::function<void(const std::string&)> on_line_;
+    std::string line_;
+};
+
+// A single-file item written to, or swapped for another of its size and time, once its copy
+// is made and before it goes, stays with an error entry; the copy stays in the set.
+TEST_F(CleanCancel, ASingleFileChangedAfterItsCopyStays) {
+    for (const bool swapped : {false, true}) {
+        SCOPED_TRACE(swapped ? "swapped" : "written to");
+#ifdef _WIN32
+        if (swapped) {
+            continue;  // Windows reads a file's status without opening it, which gives no identity
+        }
+#endif
+        const std::string file =
+            scratch_.write_file(swapped ? "single\\swapped.tmp" : "single\\busy.tmp", "before");
+        const std::string changed(6, 'z');
+        LineHook hook([&](const std::string& line) {
+            if (line.find(testing::logged("已备份文件: " + file)) != std::string::npos) {
+                change_file(file, changed, swapped);
+            }
+        });
+        std::ostream log(&hook);
+        engine_log::open_stream(log);
+        const CleanReport report = engine_.clean_selected({{.path = file, .type = "temp"}});
+        engine_log::open_stream(std::cerr);
+
+        EXPECT_EQ(contents_of(file), changed);
+        EXPECT_EQ(report.freed_space, 0u);
+        ASSERT_EQ(report.errors.size(), 1u);
+        EXPECT_EQ(report.errors[0].path, file);
+        EXPECT_EQ(report.errors[0].reason, ErrorReason::backup_failed);
+        EXPECT_NE(report.errors[0].error.find("文件在备份后已更改"), std::string::npos);
     }
 }
 

@@ -108,12 +108,13 @@ void BackupCopies::remove_copies(const OpenFolder& folder, const std::vector<std
 
 Result<std::string> BackupCopies::copy(const OpenFolder& source, std::string_view name,
                                        const std::string& original,
-                                       const std::vector<std::string>& relative_folder) {
+                                       const std::vector<std::string>& relative_folder,
+                                       platform::FileIdentity* copied_from) {
     auto folder = folder_at(relative_folder);
     if (!folder) {
         return folder.error();
     }
-    auto copied = copy_to_free_name(source, name, *folder.value(), CopyFlush::at_once);
+    auto copied = copy_to_free_name(source, name, *folder.value(), CopyFlush::at_once, copied_from);
     if (!copied) {
         return copied.error();
     }

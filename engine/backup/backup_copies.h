@@ -23,10 +23,11 @@ class BackupCopies {
 
     // Copies `name` of `source`, which had the path `original`, into the set's folder at
     // `relative_folder` (folder names from the set's root; empty for the root itself).
-    // Returns the copy's path.
+    // Returns the copy's path; `copied_from` as for copy_into_batch.
     platform::Result<std::string> copy(const platform::OpenFolder& source, std::string_view name,
                                        const std::string& original,
-                                       const std::vector<std::string>& relative_folder);
+                                       const std::vector<std::string>& relative_folder,
+                                       platform::FileIdentity* copied_from = nullptr);
 
     // As copy, but the copy is neither flushed nor recorded: it joins the batch, which
     // commit_batch puts on the disk and records at once. A batch holds the files of one

@@ -79,14 +79,30 @@ std::optional<std::uint64_t> clean_checked_path(const ItemPath& path, const Clea
                 engine_log::info("跳过扫描后修改过的文件: " + path.spelled);
                 return std::nullopt;  // written since the scan measured it
             }
-            return clean_file_in(parent.value(), name, path, status.value().size, context);
+            return clean_file_in(parent.value(), name, path, status.value(), context);
         default:
             return std::nullopt;  // neither a file nor a folder
     }
 }
 
+std::optional<OsError> changed_since_copied(const OpenFolder& folder, std::string_view name,
+                                            const platform::EntryStatus& before,
+                                            const platform::FileIdentity& copied) {
+    auto now = folder.entry_status(name);
+    if (!now) {
+        return now.error();
+    }
+    if (now.value().type != platform::FileType::file || now.value().is_link ||
+        now.value().size != before.size || now.value().last_write != before.last_write ||
+        !(now.value().identity == copied)) {
+        return OsError{ErrorKind::other, kChangedSinceCopied};
+    }
+    return std::nullopt;
+}
+
 std::uint64_t clean_file_in(const OpenFolder& folder, std::string_view name, const ItemPath& path,
-                            std::uint64_t size, const CleanContext& context) {
+                            const platform::EntryStatus& before, const CleanContext& context) {
+    const std::uint64_t size = before.size;
     stop_if_cancelled(context);
     const std::string& shown = path.spelled;
     if (context.simulate) {
@@ -95,7 +111,8 @@ std::uint64_t clean_file_in(const OpenFolder& folder, std::string_view name, con
         return size;
     }
     if (context.backup != nullptr) {
-        const auto copy = context.backup->copy(folder, name, path.canonical, {});
+        platform::FileIdentity copied_from;
+        const auto copy = context.backup->copy(folder, name, path.canonical, {}, &copied_from);
         if (!copy) {
             // No copy, no removal: the user asked for a copy before anything goes.
             engine_log::warning("备份文件 " + shown + " 失败: " + copy.error().description);
@@ -103,6 +120,12 @@ std::uint64_t clean_file_in(const OpenFolder& folder, std::string_view name, con
         }
         count_backed_up(context, size);
         engine_log::info("已备份文件: " + shown + " -> " + copy.value());
+        // The copy waited for the disk: a file written to or put at the name meanwhile stays
+        // (its copy stays in the set beside it).
+        if (const auto changed = changed_since_copied(folder, name, before, copied_from)) {
+            engine_log::warning("删除文件 " + shown + " 失败: " + changed->description);
+            throw ReasonedFailure(*changed, ErrorReason::backup_failed);
+        }
     }
     const auto recycled = folder.recycle(name);
     if (recycled && recycled.value() == 0) {
@@ -322,7 +345,7 @@ std::uint64_t clean_alone(const std::string& path, bool folder, const EngineCont
                                .left_in_place = nullptr,
                                .keep = &engine.keep};
     return folder ? clean_folder_in(parent.value(), name, item, context)
-                  : clean_file_in(parent.value(), name, item, status.value().size, context);
+                  : clean_file_in(parent.value(), name, item, status.value(), context);
 }
 
 }  // namespace

@@ -255,9 +255,14 @@ class FolderClean {
                     [](const auto& result) { return bool(result); })));
                 stop_if_cancelled(context_);
             }
-            // The original waited for its batch: one written to since it was listed is no
-            // longer what its copy holds, and stays (the copy stays in the set beside it).
-            if (auto changed = changed_since_listed(batch[index])) {
+            // The original waited for its batch: one written to since it was listed, or another
+            // file put at its name, is not what its copy holds, and stays (the copy stays in
+            // the set beside it).
+            const Copied& copied = batch[index];
+            if (auto changed = changed_since_copied(
+                    *current_, copied.name,
+                    {.type = FileType::file, .size = copied.size, .last_write = copied.last_write},
+                    copied.identity)) {
                 leave(path_of(batch[index].name), *changed, "删除文件 ",
                       ErrorReason::backup_failed);
                 level.everything_removed = false;
@@ -302,21 +307,6 @@ class FolderClean {
         platform::FileTime last_write;  // as listed
         FileIdentity identity;          // of the file copied
     };
-
-    // Why the original of `copied` is not the file its listing described and its copy was made
-    // of any more, if it is not: another file renamed over it may share its size and time.
-    std::optional<OsError> changed_since_listed(const Copied& copied) const {
-        auto now = current_->entry_status(copied.name);
-        if (!now) {
-            return now.error();
-        }
-        if (now.value().type != FileType::file || now.value().is_link ||
-            now.value().size != copied.size || now.value().last_write != copied.last_write ||
-            !(now.value().identity == copied.identity)) {
-            return OsError{platform::ErrorKind::other, kChangedSinceCopied};
-        }
-        return std::nullopt;
-    }
 
     const CleanContext& context_;
     const bool statuses_as_files_go_;

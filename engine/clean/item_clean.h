@@ -80,10 +80,20 @@ struct ItemPath {
 std::optional<std::uint64_t> clean_checked_path(const ItemPath& path, const CleanContext& context);
 
 // The two cleaners, given the open folder holding the entry `name` at `path`.
+// `before`: the file's status when the clean decided to take it.
 std::uint64_t clean_file_in(const platform::OpenFolder& folder, std::string_view name,
-                            const ItemPath& path, std::uint64_t size, const CleanContext& context);
+                            const ItemPath& path, const platform::EntryStatus& before,
+                            const CleanContext& context);
 std::uint64_t clean_folder_in(const platform::OpenFolder& parent, std::string_view name,
                               const ItemPath& path, const CleanContext& context);
+
+// Why the file `name` of `folder` is no longer the one of status `before` whose copy was made
+// from the file of identity `copied`, if it is not: written to, or another file at its name.
+// Its original must then stay, since its copy does not hold it.
+std::optional<platform::OsError> changed_since_copied(const platform::OpenFolder& folder,
+                                                      std::string_view name,
+                                                      const platform::EntryStatus& before,
+                                                      const platform::FileIdentity& copied);
 
 // The clean's own texts for a link met where a file or folder was expected, and for one
 // inside a folder cleaned with backup, which stays since no copy of it could be restored.
