@@ -247,13 +247,13 @@ Result<OpenFolder> OpenFolder::open_parent(const FileIdentity& expected) const {
     return OpenFolder(parent_path_text(path_), parent.release(), expected, file_system_);
 }
 
-Result<OpenFolder> OpenFolder::create_subfolder(std::string_view name) const {
+Result<OpenFolder> OpenFolder::create_subfolder(std::string_view name, NewFolderFlush flush) const {
     const std::string native = native_name(name);
     if (is_plain_name(native)) {
         if (::mkdirat(static_cast<int>(handle_), native.c_str(), 0777) == 0) {
             // The new name is on the disk before anything made inside it is taken as safe: a
             // copy flushed into a folder that a power loss takes away is no copy.
-            if (::fsync(static_cast<int>(handle_)) != 0) {
+            if (flush == NewFolderFlush::at_once && ::fsync(static_cast<int>(handle_)) != 0) {
                 return last_error();
             }
         } else if (errno != EEXIST) {

@@ -231,7 +231,7 @@ Result<OpenFolder> OpenFolder::open_parent(const FileIdentity& expected) const {
     return OpenFolder(path, release(handle.value()), expected, file_system_);
 }
 
-Result<OpenFolder> OpenFolder::create_subfolder(std::string_view name) const {
+Result<OpenFolder> OpenFolder::create_subfolder(std::string_view name, NewFolderFlush) const {
     if (!::CreateDirectoryW(native_path(path_of(name)).c_str(), nullptr) &&
         ::GetLastError() != ERROR_ALREADY_EXISTS) {
         return last_error();

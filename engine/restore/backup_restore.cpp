@@ -121,6 +121,7 @@ class Restore {
         const std::string parent = platform::parent_path_text(*target);
         const std::string name(file_name_of(*target));
         auto folder = targets_.at(parent);
+        batch_.add_changed(targets_.take_changed_parents());
         if (!folder) {
             throw OsFailure(folder.error());
         }

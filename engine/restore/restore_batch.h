@@ -56,6 +56,12 @@ class RestoreBatch {
                folder_runs_ >= kRestoreBatchFolders;
     }
     void add(StagedRestore file);
+    // Folders whose entries changed (folders made in them) since the last flush: they reach
+    // the disk with the batch's files.
+    void add_changed(std::vector<std::shared_ptr<const platform::OpenFolder>> folders) {
+        named_.insert(named_.end(), std::make_move_iterator(folders.begin()),
+                      std::make_move_iterator(folders.end()));
+    }
     // Hands the batch to be put on the disk, with the names given before, while the next
     // one is written; the batch handed before is waited for and its files given their names
     // without replacing anything (a file whose flush or naming fails is an error entry, and
@@ -86,7 +92,8 @@ class RestoreBatch {
     std::vector<StagedRestore> files_;
     std::uint64_t bytes_ = 0;
     std::size_t folder_runs_ = 0;
-    // The folders files took names in since the last flush, held open until it.
+    // The folders files took names in, or folders were made in, since the last flush, held
+    // open until it.
     std::vector<std::shared_ptr<const platform::OpenFolder>> named_;
     std::optional<Flushing> flushing_;
 };

@@ -109,7 +109,7 @@ Result<void> TargetFolders::keep(const std::string& path, bool create) {
     return {};
 }
 
-Result<std::optional<OpenFolder>> TargetFolders::open_or_create(const std::string& path) const {
+Result<std::optional<OpenFolder>> TargetFolders::open_or_create(const std::string& path) {
     auto opened = OpenFolder::open_beneath_drive(path);
     if (opened || opened.error().kind != ErrorKind::not_found) {
         if (!opened) {
@@ -138,12 +138,15 @@ Result<std::optional<OpenFolder>> TargetFolders::open_or_create(const std::strin
     if (simulate_) {
         return std::optional<OpenFolder>();
     }
+    // The new names reach the disk with the first batch of files written into them, one flush
+    // for the lot: until then no file in them has a name.
     for (auto name = missing.rbegin(); name != missing.rend(); ++name) {
-        auto made = folder.create_subfolder(*name);  // never through a link
+        auto made = folder.create_subfolder(*name, platform::NewFolderFlush::by_caller);
         if (!made) {
             return made.error();
         }
-        folder = std::move(made.value());
+        auto parent = std::make_shared<OpenFolder>(std::exchange(folder, std::move(made.value())));
+        changed_parents_.push_back(std::move(parent));
     }
     return std::optional(std::move(folder));
 }

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "tesvane/platform/open_folder.h"
@@ -42,6 +43,11 @@ class TargetFolders {
     platform::Result<const platform::OpenFolder*> at(const std::string& path);
     // The folder at() gave last, kept open for as long as the pointer is held.
     std::shared_ptr<const platform::OpenFolder> held() const { return cached_; }
+    // The folders at() created folders in since this was asked last, held open: their new
+    // entries are for the caller to flush before the files in them count as restored.
+    std::vector<std::shared_ptr<const platform::OpenFolder>> take_changed_parents() {
+        return std::exchange(changed_parents_, {});
+    }
 
     // How the folder at `path` spells the entry that `name` names ignoring letter case, as
     // Windows matches names (the name itself where it is there as written); nothing when the
@@ -55,8 +61,7 @@ class TargetFolders {
   private:
     // Makes `path` the kept folder: opened, and created when `create`; listed.
     platform::Result<void> keep(const std::string& path, bool create);
-    platform::Result<std::optional<platform::OpenFolder>> open_or_create(
-        const std::string& path) const;
+    platform::Result<std::optional<platform::OpenFolder>> open_or_create(const std::string& path);
 
     bool simulate_;
     std::string cached_path_;
@@ -64,6 +69,7 @@ class TargetFolders {
     std::shared_ptr<platform::OpenFolder> cached_;
     std::unordered_map<std::string, std::string> names_;  // folded -> as the folder spells it
     std::unordered_set<std::string> alternates_;          // more spellings of one folded name
+    std::vector<std::shared_ptr<const platform::OpenFolder>> changed_parents_;
 };
 
 // A file a restore put in place, as it was put there.

@@ -35,6 +35,15 @@ struct EntryStatus {
 
 class OpenFolder;
 
+// When OpenFolder::create_subfolder puts the new folder's name on the disk.
+enum class NewFolderFlush {
+    // Before it returns.
+    at_once,
+    // POSIX: left to the caller, who flushes the parent folder (or its whole file system)
+    // before anything depends on the new folder's name; Windows flushes no folder.
+    by_caller,
+};
+
 // When OpenFolder::copy_file_to puts its copy on the disk.
 enum class CopyFlush {
     // Before it returns: the copy and its name.
@@ -121,7 +130,8 @@ class OpenFolder {
     // The folder holding this one, provided it still is the folder with `expected` identity.
     Result<OpenFolder> open_parent(const FileIdentity& expected) const;
     // Creates the subfolder when it is missing, then opens it as open_subfolder does.
-    Result<OpenFolder> create_subfolder(std::string_view name) const;
+    Result<OpenFolder> create_subfolder(std::string_view name,
+                                        NewFolderFlush flush = NewFolderFlush::at_once) const;
 
     // `stop` as for list_directory.
     Result<std::vector<DirEntry>> list(const std::atomic<bool>* stop = nullptr) const;
