@@ -158,8 +158,14 @@ std::optional<std::string> canonical_drive_path(std::string_view path) {
 }
 
 bool is_within(std::string_view path, std::string_view folder) {
+    // Compared a letter at a time, without lowered copies: every file a restore writes is held
+    // against the backup store's folder.
+    const auto lower = [](char c) {
+        return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+    };
     if (path.size() < folder.size() ||
-        lower_ascii(path.substr(0, folder.size())) != lower_ascii(folder)) {
+        !std::equal(folder.begin(), folder.end(), path.begin(),
+                    [&](char a, char b) { return lower(a) == lower(b); })) {
         return false;
     }
     return path.size() == folder.size() || folder.ends_with('\\') || path[folder.size()] == '\\';
