@@ -116,7 +116,11 @@ std::optional<std::string> canonical_drive_path(std::string_view path) {
             return std::nullopt;
         }
     }
+    // Sized once: a path is canonicalised several times over for each file a clean or a
+    // restore takes, and the form is never longer than the text.
     std::vector<std::string_view> components;
+    components.reserve(static_cast<std::size_t>(
+        std::count_if(path.begin() + 3, path.end(), [](char c) { return is_separator(c); }) + 1));
     for (std::size_t start = 3; start <= path.size();) {
         std::size_t end = start;
         while (end < path.size() && !is_separator(path[end])) {
@@ -141,7 +145,9 @@ std::optional<std::string> canonical_drive_path(std::string_view path) {
         }
         components.push_back(component);
     }
-    std::string canonical{static_cast<char>(path[0] & ~0x20), ':', '\\'};
+    std::string canonical;
+    canonical.reserve(path.size());
+    canonical = {static_cast<char>(path[0] & ~0x20), ':', '\\'};
     for (std::size_t i = 0; i < components.size(); ++i) {
         if (i > 0) {
             canonical += '\\';
@@ -152,8 +158,14 @@ std::optional<std::string> canonical_drive_path(std::string_view path) {
 }
 
 bool is_within(std::string_view path, std::string_view folder) {
+    // Compared a letter at a time, without lowered copies: every file a restore writes is held
+    // against the backup store's folder.
+    const auto lower = [](char c) {
+        return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+    };
     if (path.size() < folder.size() ||
-        lower_ascii(path.substr(0, folder.size())) != lower_ascii(folder)) {
+        !std::equal(folder.begin(), folder.end(), path.begin(),
+                    [&](char a, char b) { return lower(a) == lower(b); })) {
         return false;
     }
     return path.size() == folder.size() || folder.ends_with('\\') || path[folder.size()] == '\\';

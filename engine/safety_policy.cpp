@@ -26,14 +26,28 @@ constexpr std::array<std::string_view, 4> kSystemFolders = {
     "C:\\ProgramData",
 };
 
+std::vector<std::string> normalized(const auto& paths) {
+    std::vector<std::string> result;
+    for (const auto& path : paths) {
+        result.push_back(normalize_path(path));
+    }
+    return result;
+}
+
+// The folders in their normal form, made once: every path checked is held against them all.
+const std::vector<std::string>& normal_system_folders() {
+    static const std::vector<std::string> folders = normalized(kSystemFolders);
+    return folders;
+}
+
 bool matches_protected(const std::string& folded, const std::vector<std::string>& prefixes) {
     for (const std::string& prefix : prefixes) {
-        if (folded.starts_with(normalize_path(prefix))) {
+        if (folded.starts_with(prefix)) {
             return true;
         }
     }
-    for (std::string_view folder : kSystemFolders) {
-        if (folded == normalize_path(folder)) {
+    for (const std::string& folder : normal_system_folders()) {
+        if (folded == folder) {
             return true;
         }
     }
@@ -49,7 +63,8 @@ std::string fold_text(std::string_view path) {
 
 }  // namespace
 
-SafetyPolicy::SafetyPolicy() : protected_prefixes_(kProtectedPrefixes) {}
+SafetyPolicy::SafetyPolicy()
+    : protected_prefixes_(kProtectedPrefixes), normal_prefixes_(normalized(kProtectedPrefixes)) {}
 
 bool SafetyPolicy::allows(std::string_view path) const {
     // Only a fully qualified drive path can be judged. Its text as written and the folder it
@@ -57,8 +72,8 @@ bool SafetyPolicy::allows(std::string_view path) const {
     // "C:\Windows\System32\.." nor "C:\Temp\..\Windows\System32" nor "C:\ProgramData." slips
     // through.
     const std::optional<std::string> canonical = canonical_drive_path(path);
-    return canonical && !matches_protected(fold_text(path), protected_prefixes_) &&
-           !matches_protected(fold_text(*canonical), protected_prefixes_);
+    return canonical && !matches_protected(fold_text(path), normal_prefixes_) &&
+           !matches_protected(fold_text(*canonical), normal_prefixes_);
 }
 
 }  // namespace tesvane

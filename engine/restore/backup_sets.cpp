@@ -70,9 +70,20 @@ std::vector<std::string> copy_components(std::string_view copy) {
 }
 
 std::string copy_path_in(const std::string& set_folder, std::string_view copy) {
-    std::string path = set_folder;
-    for (const std::string& component : copy_components(copy)) {
-        path = join_path(path, component);
+    // Each component joined as join_path joins it, in one string: this is made for every file.
+    std::string path;
+    path.reserve(set_folder.size() + 1 + copy.size());
+    path = set_folder;
+    std::size_t start = 0;
+    while (start <= copy.size()) {
+        const std::size_t end = std::min(copy.find_first_of("\\/", start), copy.size());
+        if (end > start) {
+            if (!path.empty() && path.back() != '\\' && path.back() != '/') {
+                path += path.front() == '/' ? '/' : '\\';
+            }
+            path += copy.substr(start, end - start);
+        }
+        start = end + 1;
     }
     return path;
 }

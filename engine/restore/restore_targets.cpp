@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cstdio>
 
 #include "tesvane/path_text.h"
 
@@ -21,14 +20,20 @@ std::string restore_temporary_name(std::string_view name) {
     for (const char byte : name) {
         hash = (hash ^ static_cast<unsigned char>(byte)) * 1099511628211ull;
     }
-    char text[17];
-    std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(hash));
-    return std::string(".tesvane-restore-") + text + ".part";
+    // Sixteen lowercase hex digits, written by hand: this is made for every file restored.
+    std::string text = ".tesvane-restore-0000000000000000.part";
+    constexpr std::size_t kDigitsEnd = 17 + 16;
+    for (std::size_t at = kDigitsEnd; at > 17; hash >>= 4) {
+        text[--at] = "0123456789abcdef"[hash & 0xF];
+    }
+    return text;
 }
 
 bool is_restore_temporary_name(std::string_view name) {
-    const std::string lower = lower_ascii(name);
-    return lower.starts_with(".tesvane-restore-") && lower.ends_with(".part");
+    constexpr std::string_view prefix = ".tesvane-restore-";
+    return name.size() >= prefix.size() &&
+           ends_with_ignoring_case(name.substr(0, prefix.size()), prefix) &&
+           ends_with_ignoring_case(name, ".part");
 }
 
 std::string beside_name(std::string_view name, int number) {

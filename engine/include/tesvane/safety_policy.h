@@ -21,6 +21,7 @@ class SafetyPolicy {
 
   private:
     std::vector<std::string> protected_prefixes_;
+    std::vector<std::string> normal_prefixes_;  // the same in normalize_path's form
 };
 
 }  // namespace tesvane
