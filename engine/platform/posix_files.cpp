@@ -148,7 +148,6 @@ Result<std::string> read_small_file(const std::string& path, std::uint64_t max_b
 
 Result<void> replace_file_atomically(const std::string& path, std::string_view contents,
                                      FileReaders readers) {
-    static std::atomic<unsigned> counter{0};
     const auto [folder, name] = native_folder_and_name(path);
     const std::string target = join_native(folder, name);
     // Only a file (or a link, replaced itself) gives way: a device, pipe or folder is the
@@ -157,12 +156,21 @@ Result<void> replace_file_atomically(const std::string& path, std::string_view c
                               !S_ISREG(existing.st_mode) && !S_ISLNK(existing.st_mode)) {
         return refusal("not a regular file: " + path);
     }
+    FileDescriptor parent(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!parent.valid()) {
+        return last_error();
+    }
+    return posix::replace_in_folder(parent.get(), name, contents,
+                                    readers == FileReaders::user_only ? 0600 : 0644);
+}
+
+Result<void> posix::replace_in_folder(int folder, const std::string& name,
+                                      std::string_view contents, mode_t mode) {
+    static std::atomic<unsigned> counter{0};
     const std::string temporary =
-        join_native(folder, "." + name + ".tmp-" + std::to_string(::getpid()) + "-" +
-                                std::to_string(counter++));
-    FileDescriptor file(::open(temporary.c_str(),
-                               O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
-                               readers == FileReaders::user_only ? 0600 : 0644));
+        "." + name + ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(counter++);
+    FileDescriptor file(::openat(folder, temporary.c_str(),
+                                 O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode));
     if (!file.valid()) {
         return last_error();
     }
@@ -173,18 +181,15 @@ Result<void> replace_file_atomically(const std::string& path, std::string_view c
     if (written && ::close(file.release()) != 0) {
         written = last_error();
     }
-    if (written && ::rename(temporary.c_str(), target.c_str()) != 0) {
+    if (written && ::renameat(folder, temporary.c_str(), folder, name.c_str()) != 0) {
         written = last_error();
     }
     if (!written) {
-        ::unlink(temporary.c_str());
+        ::unlinkat(folder, temporary.c_str(), 0);
         return written;
     }
     // The rename itself reaches the disk with the folder.
-    if (FileDescriptor parent(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-        parent.valid()) {
-        ::fsync(parent.get());
-    }
+    ::fsync(folder);
     return {};
 }
 

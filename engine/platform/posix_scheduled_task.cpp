@@ -6,7 +6,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cerrno>
 #include <charconv>
 #include <csignal>
@@ -98,34 +97,11 @@ void remove_leftovers(int folder, const std::string& name) {
 // Replaces the unit file whole: a new file under a name of its own, flushed, then renamed
 // over the old one, so systemd reads the old text or the new.
 Result<void> write_unit(int folder, const std::string& name, std::string_view contents) {
-    static std::atomic<unsigned> counter{0};
     if (auto existing = holds_regular_file(folder, name); !existing) {
         return existing.error();
     }
     remove_leftovers(folder, name);
-    const std::string temporary =
-        "." + name + ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(counter++);
-    FileDescriptor file(::openat(folder, temporary.c_str(),
-                                 O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644));
-    if (!file.valid()) {
-        return last_error();
-    }
-    Result<void> written = write_all(file.get(), contents);
-    if (written && ::fsync(file.get()) != 0) {
-        written = last_error();
-    }
-    if (written && ::close(file.release()) != 0) {
-        written = last_error();
-    }
-    if (written && ::renameat(folder, temporary.c_str(), folder, name.c_str()) != 0) {
-        written = last_error();
-    }
-    if (!written) {
-        ::unlinkat(folder, temporary.c_str(), 0);
-        return written;
-    }
-    ::fsync(folder);
-    return {};
+    return posix::replace_in_folder(folder, name, contents, 0644);
 }
 
 Result<void> remove_unit(int folder, const std::string& name) {

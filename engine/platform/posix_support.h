@@ -78,6 +78,11 @@ class FileDescriptor {
 // Writes all of `contents` to `descriptor`, again after an interrupted or short write
 // (posix_files.cpp).
 Result<void> write_all(int descriptor, std::string_view contents);
+// Replaces `name` in the open folder whole: `contents` go to a new file of `mode` under a name of
+// its own, flushed, renamed over `name`, and the folder flushed, so a reader sees the old text
+// or the new; nothing of the new file stays when a step fails (posix_files.cpp).
+Result<void> replace_in_folder(int folder, const std::string& name, std::string_view contents,
+                               mode_t mode);
 // Copies `source` from where it stands into `target`: `size` bytes (its size when its status
 // was read), or fewer where it ends first, having shrunk meanwhile. In the kernel where the
 // two files allow it, else through memory (posix_copy.cpp).
