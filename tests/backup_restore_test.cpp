@@ -20,12 +20,9 @@ void PrintTo(const RestoredFile& file, std::ostream* out) {
 
 namespace {
 
-using testing::logged;
+using testing::contents_of;
 
-std::string contents_of(const std::string& path) {
-    auto read = platform::read_small_file(path, 1 << 20);
-    return read ? read.value() : "<unreadable>";
-}
+using testing::logged;
 
 class RestoreBackup : public ::testing::Test {
   protected:

@@ -14,10 +14,7 @@
 namespace tesvane {
 namespace {
 
-std::string contents_of(const std::string& path) {
-    auto read = platform::read_small_file(path, 1 << 20);
-    return read ? read.value() : "<unreadable>";
-}
+using testing::contents_of;
 
 class BatchFlush : public ::testing::TestWithParam<bool> {
   protected:

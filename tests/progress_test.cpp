@@ -24,6 +24,8 @@
 namespace tesvane {
 namespace {
 
+using testing::contents_of;
+
 // ---- The relay ---------------------------------------------------------------------------
 
 std::chrono::steady_clock::time_point relay_now;  // what the clock below reads
@@ -193,11 +195,6 @@ class CleanCancel : public ::testing::Test {
     std::string backup_dir_ = join_path(scratch_.path(), "backups");
     CleanerLogic engine_;
 };
-
-std::string contents_of(const std::string& path) {
-    auto read = platform::read_small_file(path, 1 << 20);
-    return read ? read.value() : "<unreadable>";
-}
 
 // Single files and the files of one folder item alike: the cancel lands between two files.
 TEST_F(CleanCancel, CleanCancelledAfterSomeFilesReportsExactlyThoseWithTheirCopies) {

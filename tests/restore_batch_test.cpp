@@ -4,8 +4,6 @@
 // checked, while the restore goes on, and never a file displaced before its check.
 #include <gtest/gtest.h>
 
-#include <algorithm>
-
 #include "backup_manifest.h"
 #include "report_clock.h"
 #include "restore_batch.h"
@@ -16,26 +14,13 @@
 namespace tesvane {
 namespace {
 
+using testing::contents_of;
+using testing::names_in;
+
 using platform::OpenFolder;
 using platform::OsError;
 using platform::Result;
 using platform::StagedFile;
-
-std::vector<std::string> names_in(const std::string& folder) {
-    std::vector<std::string> names;
-    if (const auto listed = platform::list_directory(folder)) {
-        for (const auto& entry : listed.value()) {
-            names.push_back(entry.name);
-        }
-    }
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
-std::string contents_of(const std::string& path) {
-    auto read = platform::read_small_file(path, 1 << 20);
-    return read ? read.value() : "<unreadable>";
-}
 
 class RestoreBatches : public ::testing::Test {
   protected:

@@ -8,8 +8,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-
 #include "restore_targets.h"
 #include "test_support.h"
 #include "tesvane/cleaner_logic.h"
@@ -21,24 +19,11 @@
 namespace tesvane {
 namespace {
 
+using testing::contents_of;
+using testing::names_in;
+
 using platform::OpenFolder;
 using platform::Staging;
-
-std::vector<std::string> names_in(const std::string& folder) {
-    std::vector<std::string> names;
-    if (const auto listed = platform::list_directory(folder)) {
-        for (const auto& entry : listed.value()) {
-            names.push_back(entry.name);
-        }
-    }
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
-std::string contents_of(const std::string& path) {
-    auto read = platform::read_small_file(path, 1 << 20);
-    return read ? read.value() : "<unreadable>";
-}
 
 bool file_system_allows_unnamed_files(const std::string& folder) {
     const int file = ::open(platform::native_path(folder).c_str(), O_TMPFILE | O_RDWR, 0600);

@@ -18,23 +18,10 @@ void PrintTo(const RestoredFile& file, std::ostream* out);
 
 namespace {
 
+using testing::contents_of;
+using testing::names_in;
+
 using platform::OpenFolder;
-
-std::string contents_of(const std::string& path) {
-    auto read = platform::read_small_file(path, 1 << 24);
-    return read ? read.value() : "<unreadable>";
-}
-
-std::vector<std::string> names_in(const std::string& folder) {
-    std::vector<std::string> names;
-    if (const auto listed = platform::list_directory(folder)) {
-        for (const auto& entry : listed.value()) {
-            names.push_back(entry.name);
-        }
-    }
-    std::sort(names.begin(), names.end());
-    return names;
-}
 
 // Bytes that differ along the file, so a cut copy is told from a whole one.
 std::string patterned(std::size_t size) {

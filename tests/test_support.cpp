@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <iostream>
@@ -45,6 +46,22 @@ std::string ScratchFolder::write_file(const std::string& relative,
     EXPECT_TRUE(platform::create_directories(file.substr(0, separator)));
     write_file_at(file, contents);
     return file;
+}
+
+std::string contents_of(const std::string& path) {
+    auto read = platform::read_small_file(path, 1 << 24);
+    return read ? read.value() : "<unreadable>";
+}
+
+std::vector<std::string> names_in(const std::string& folder) {
+    std::vector<std::string> names;
+    if (const auto listed = platform::list_directory(folder)) {
+        for (const auto& entry : listed.value()) {
+            names.push_back(entry.name);
+        }
+    }
+    std::sort(names.begin(), names.end());
+    return names;
 }
 
 LogCapture::LogCapture() {

@@ -38,6 +38,10 @@ class ScratchFolder {
     std::string path_;
 };
 
+// A file's contents (up to 16 MiB), or "<unreadable>".
+std::string contents_of(const std::string& path);
+// The names of a folder's entries, sorted; none when it cannot be listed.
+std::vector<std::string> names_in(const std::string& folder);
 // Writes a file at a Windows path text, creating nothing else.
 void write_file_at(const std::string& path, const std::string& contents);
 // Writes a file of `size` bytes, sparse where the file system allows.
